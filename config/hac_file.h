@@ -1,0 +1,45 @@
+// The ".HAC" configuration file: 192 cell lines (per band 1..16, per row 1..6,
+// right then left), then the attack, release and knee calibration texts.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "tables/ear_table.h"
+
+namespace varnholt {
+
+inline constexpr int HacCellLines = 192;
+inline constexpr int HacLines = 195;
+inline constexpr int HacLineLimit = 20;
+
+// What a configuration file holds, as UTF-8 texts.
+struct Configuration {
+  std::array<std::string, HacCellLines> cells{};  // in file order
+  std::string attack;
+  std::string release;
+  std::string kneeCalibration;
+};
+
+// Line index (0-based) of a table cell; column 1..16, row 1..6.
+int HacLineOf(bool rightTable, int column, int row);
+
+Configuration CaptureConfiguration(const EarTable& left, const EarTable& right, std::string attack,
+                                   std::string release, std::string kneeCalibration);
+// Writes the 192 cell texts into the tables (ratio rows as stored, not recomputed).
+void ApplyCells(const Configuration& configuration, EarTable& left, EarTable& right);
+
+// Streams: each line is read with at most 20 characters kept.
+void WriteConfiguration(std::ostream& out, const Configuration& configuration);
+Configuration ReadConfiguration(std::istream& in);
+
+// Writes to a temporary file beside the target, syncs, renames over it.
+// Throws OperationError with the failure's text; the old file is kept.
+void SaveConfigurationFile(const std::filesystem::path& path, const Configuration& configuration);
+// Throws OperationError naming the file and the reason when it cannot be opened.
+Configuration LoadConfigurationFile(const std::filesystem::path& path);
+
+}  // namespace varnholt

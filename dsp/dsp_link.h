@@ -1,0 +1,64 @@
+// The program's side of the DSP link: the three exchange patterns, one direct
+// call per library function, no state beyond the function table and the sleep.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dsp/commands.h"
+#include "dsp/dsp_functions.h"
+
+namespace varnholt {
+
+using ParamBlock = std::array<std::uint32_t, ParamBlockWords>;
+
+// The reply of a read: the whole 10 000-word buffer (zeros past what was
+// fetched) and W, the word count of the exchange (may be 0 or negative).
+struct Reply {
+  std::vector<std::uint32_t> words = std::vector<std::uint32_t>(ReplyBufferWords, 0u);
+  std::int32_t count = 0;
+};
+
+class DspLink {
+ public:
+  using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+  explicit DspLink(DspFunctions functions = LinkedDspFunctions(), Sleep sleep = {});
+
+  // VH_Initialize with a pointer to the length byte of the prefixed text.
+  void Initialize(const std::vector<unsigned char>& lengthPrefixedPath);
+  void Close();
+  // VH_DLLVer: first 255 bytes up to the first zero; null gives "".
+  // The bytes are returned as they are (8-bit, Windows-1252).
+  std::string Version();
+
+  // Program pattern: Put(block, 98); Tx(100, 392); sleep 100 ms.
+  void Program(const ParamBlock& block);
+  // Mute and 0 dB pattern: Tx(code, 0) alone.
+  void Command(std::int32_t code);
+
+  // Read pattern, first half: Tx(code, 0); sleep 100 ms; Rx(code);
+  // returns W = reply bytes / 4 rounded half to even.
+  std::int32_t RequestReply(std::int32_t code);
+  // Read pattern, second half: Get(buffer, words) with words clamped to 0..10 000
+  // (nothing is fetched for 0 or less).
+  Reply FetchReply(std::int32_t words);
+  // Both halves; CmdReadAttackRelease always fetches 2 words.
+  Reply Read(std::int32_t code);
+
+ private:
+  DspFunctions functions_;
+  Sleep sleep_;
+};
+
+// The length-prefixed 8-bit text handed to VH_Initialize: the first 255
+// characters of the UTF-8 path, converted to Windows-1252, cut to 255 bytes,
+// after one length byte. No terminator.
+std::vector<unsigned char> LengthPrefixedPath(std::string_view utf8Path);
+
+}  // namespace varnholt

@@ -1,0 +1,32 @@
+// Programming the compressor and the status text it leaves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dsp/dsp_link.h"
+#include "tables/ear_table.h"
+
+namespace varnholt {
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// "DSP Programmed..." directly followed by HH<sep>MM<sep>SS (24-hour clock).
+std::string ProgrammedStatus(TimeOfDay time, std::string_view timeSeparator);
+
+// Builds the whole block first (an overflow throws and sends nothing), then
+// runs the program exchange.
+void ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& right,
+                       std::string_view attackText, std::string_view releaseText,
+                       std::int32_t kneeCalibration);
+
+// The knee calibration edit's rule: the text's value when the whole text is a
+// valid integer, else the current value.
+std::int32_t KneeCalibrationFromText(std::string_view text, std::int32_t current);
+
+}  // namespace varnholt

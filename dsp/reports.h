@@ -1,0 +1,21 @@
+// Read-back reports: reply words in, report text out (lines end with a lone CR).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dsp/dsp_link.h"
+
+namespace varnholt {
+
+// n = W / divisor rounded to nearest, halves to even.
+std::int32_t BlockLength(std::int32_t wordCount, int divisor);
+
+// Each throws OperationError("Invalid floating point operation") on a NaN word it prints.
+std::string GainReport(const Reply& reply);  // CmdReadGains and CmdReadTxFunction
+std::string TxInUseReport(const Reply& reply, double samplingRate);
+std::string KneeReport(const Reply& reply);
+std::string InputMagnitudeReport(const Reply& reply, double samplingRate, std::int32_t kneeCalibration);
+std::string AttackReleaseReport(const Reply& reply);
+
+}  // namespace varnholt

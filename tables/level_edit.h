@@ -1,0 +1,14 @@
+// One change of the level scroll bar applied to the active ear table.
+#pragma once
+
+#include "tables/ear_table.h"
+
+namespace varnholt {
+
+// position: the scroll bar's position, -130 (top) .. 0 (bottom).
+// firstColumn..lastColumn: the selection's columns; currentRow: the current cell's row.
+// Writes the level, narrowed afresh for every column by its row's limits,
+// into row currentRow of each column, then recomputes that column's ratios.
+void ApplyLevel(EarTable& table, int position, int firstColumn, int lastColumn, int currentRow);
+
+}  // namespace varnholt

@@ -1,0 +1,23 @@
+// The one rule for reading text as a signed 32-bit integer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tables/ear_table.h"
+
+namespace varnholt {
+
+struct IntReading {
+  std::int32_t value = 0;
+  bool valid = false;  // the whole text was an integer
+};
+
+// Leading blanks, one optional sign, decimal digits (hexadecimal after "$",
+// "x", "X", "0x", "0X") to the end of the text. Never fails.
+IntReading ReadIntText(std::string_view text);
+
+// The cell's text read by ReadIntText, validity ignored.
+std::int32_t ReadCellInt(const EarTable& table, int column, int row);
+
+}  // namespace varnholt
