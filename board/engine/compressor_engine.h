@@ -1,0 +1,59 @@
+// The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples,
+// a 128-point FFT with weighted overlap-add, 16 bands of 4 bins, a static gain
+// rule per band and ear, and attack/release smoothing of the gains.
+// No clock of its own: the caller feeds it block by block.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace varnholt::board {
+
+inline constexpr int SampleRate = 24000, BlockSize = 128, BinCount = 64, BandCount = 16;
+
+class CompressorEngine {
+ public:
+  CompressorEngine();
+  ~CompressorEngine();
+  CompressorEngine(CompressorEngine&&) noexcept;
+  CompressorEngine& operator=(CompressorEngine&&) noexcept;
+  CompressorEngine(const CompressorEngine&) = delete;
+  CompressorEngine& operator=(const CompressorEngine&) = delete;
+
+  // The 98 parameter words (index 0 holds word 1): words 1..16 left high gains,
+  // 17..32 left low gains, 33..48 right high gains, 49..64 right low gains,
+  // 65..80 left knees, 81..96 right knees (IEEE single bit patterns, linear
+  // factors), 97 attack and 98 release in blocks (signed). Ends mute and unity.
+  void Program(const std::array<std::uint32_t, 98>& words);
+  // Both outputs silent until the next Program.
+  void Mute();
+  // Both inputs pass at gain 1 until the next Program.
+  void UnityGain();
+  // One block of 128 samples per ear in and out (pointers to 128 floats each).
+  // Input and output may be the same buffers.
+  void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
+  // The fixed delay of the overlap-add, in samples.
+  int LatencySamples() const;
+  // Reply words of the read commands 200..205; empty for any other code.
+  std::vector<std::uint32_t> Reply(std::int32_t code) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Static gain rule of one band (linear factors): x band level, gL low gain,
+// gH high gain, K knee. gL while x·gL <= K, otherwise max(gH, K / x).
+double StaticBandGain(double x, double gL, double gH, double K);
+
+// A tone of X dB SPL at a bin centre reads X + LevelOffsetDb dB (20·log10 of
+// the bin magnitude).
+inline constexpr double LevelOffsetDb = 100.0;
+
+// Sample amplitude of a sine of `dbSpl` dB SPL (the engine's level scale: a
+// sample RMS of 1.0 is 100 dB SPL; see docs/board.md).
+double SineAmplitude(double dbSpl);
+
+}  // namespace varnholt::board
