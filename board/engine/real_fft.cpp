@@ -1,0 +1,43 @@
+#include "board/engine/real_fft.h"
+
+#include <fftw3.h>
+
+#include <new>
+
+namespace varnholt::board {
+
+std::mutex& FftPlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+RealFft::RealFft() {
+  std::lock_guard guard(FftPlannerLock());
+  time_ = fftwf_alloc_real(Size);
+  spectrum_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(SpectrumSize));
+  auto* spectrum = reinterpret_cast<fftwf_complex*>(spectrum_);
+  forward_ = fftwf_plan_dft_r2c_1d(Size, time_, spectrum, FFTW_MEASURE);
+  inverse_ = fftwf_plan_dft_c2r_1d(Size, spectrum, time_, FFTW_MEASURE);
+  if (time_ == nullptr || spectrum_ == nullptr || forward_ == nullptr || inverse_ == nullptr) {
+    ReleaseLocked();
+    throw std::bad_alloc();
+  }
+}
+
+RealFft::~RealFft() {
+  std::lock_guard guard(FftPlannerLock());
+  ReleaseLocked();
+}
+
+void RealFft::ReleaseLocked() {
+  if (forward_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(forward_));
+  if (inverse_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
+  fftwf_free(spectrum_);
+  fftwf_free(time_);
+}
+
+void RealFft::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
+
+void RealFft::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
+
+}  // namespace varnholt::board

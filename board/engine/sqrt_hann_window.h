@@ -1,0 +1,23 @@
+// The analysis and synthesis window of the overlap-add: a periodic square-root
+// Hann window of 128 points, sin(pi n / 128). Its square sums to exactly 1 at
+// a hop of 64, so analysis and synthesis together reproduce the input.
+#pragma once
+
+#include <array>
+
+namespace varnholt::board {
+
+inline constexpr int FrameSize = 128;
+inline constexpr int HopSize = 64;
+
+const std::array<float, FrameSize>& SqrtHannWindow();
+
+// Sum of the window's points: the bin magnitude of a unit-amplitude complex
+// exponential at a bin centre.
+double SqrtHannWindowSum();
+
+// Equivalent noise bandwidth of the window in bins, N·Σw² / (Σw)², about 1.234:
+// the power of a bin-centre tone spreads over this many bins.
+double SqrtHannNoiseBandwidth();
+
+}  // namespace varnholt::board

@@ -1,0 +1,22 @@
+// A stimulus that plays a fixed run of samples over and over.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "board/sim/stimulus.h"
+
+namespace varnholt::board {
+
+class LoopedSamples : public Stimulus {
+ public:
+  // `samples` must not be empty.
+  explicit LoopedSamples(std::vector<float> samples) : samples_(std::move(samples)) {}
+  void Fill(float* block) override;
+
+ private:
+  std::vector<float> samples_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace varnholt::board

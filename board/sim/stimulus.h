@@ -1,0 +1,24 @@
+// What the simulated board hears in one ear, one block at a time.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "board/sim/program_file.h"
+
+namespace varnholt::board {
+
+class Stimulus {
+ public:
+  virtual ~Stimulus() = default;
+  // Writes the next 128 samples.
+  virtual void Fill(float* block) = 0;
+};
+
+enum class Ear { Left, Right };
+
+// A relative WAV path is taken from `folder`. Nothing when the WAV cannot be
+// used (missing, unreadable, not 24000 Hz, empty).
+std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::filesystem::path& folder, Ear ear);
+
+}  // namespace varnholt::board

@@ -1,0 +1,20 @@
+#include "board/sim/tone_stimulus.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "board/engine/compressor_engine.h"
+
+namespace varnholt::board {
+
+ToneStimulus::ToneStimulus(double frequencyHz, double levelDbSpl)
+    : amplitude_(SineAmplitude(levelDbSpl)), phaseStep_(2.0 * std::numbers::pi * frequencyHz / SampleRate) {}
+
+void ToneStimulus::Fill(float* block) {
+  for (int n = 0; n < BlockSize; ++n) {
+    block[n] = static_cast<float>(amplitude_ * std::sin(phase_));
+    phase_ = std::fmod(phase_ + phaseStep_, 2.0 * std::numbers::pi);
+  }
+}
+
+}  // namespace varnholt::board

@@ -1,0 +1,19 @@
+// A steady sine at a frequency and level, starting at phase 0.
+#pragma once
+
+#include "board/sim/stimulus.h"
+
+namespace varnholt::board {
+
+class ToneStimulus : public Stimulus {
+ public:
+  ToneStimulus(double frequencyHz, double levelDbSpl);
+  void Fill(float* block) override;
+
+ private:
+  double amplitude_;
+  double phaseStep_;
+  double phase_ = 0.0;
+};
+
+}  // namespace varnholt::board

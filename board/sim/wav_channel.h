@@ -1,0 +1,14 @@
+// One channel of a WAV file as float samples (integer formats scaled to -1..1).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace varnholt::board {
+
+// The channel (from 0) is clamped to the channels the file has. Nothing when
+// the file is missing or unreadable, empty, or not at the board's 24000 Hz.
+std::optional<std::vector<float>> ReadWavChannel(const std::filesystem::path& path, int channel);
+
+}  // namespace varnholt::board
