@@ -1,0 +1,18 @@
+#include "config/hac_file.h"
+#include "text/ansi_code_page.h"
+
+namespace varnholt {
+namespace {
+
+void WriteLine(std::ostream& out, const std::string& text) { out << Utf8ToAnsi(text) << "\r\n"; }
+
+}  // namespace
+
+void WriteConfiguration(std::ostream& out, const Configuration& configuration) {
+  for (const auto& cell : configuration.cells) WriteLine(out, cell);
+  WriteLine(out, configuration.attack);
+  WriteLine(out, configuration.release);
+  WriteLine(out, configuration.kneeCalibration);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,45 @@
+#include "config/input_file_buffer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "config/io_error_text.h"
+#include "dsp/operation_error.h"
+
+namespace varnholt {
+namespace {
+
+[[noreturn]] void FailToOpen(const std::filesystem::path& path, int error) {
+  throw OperationError("Cannot open \"" + path.string() + "\": " + IoErrorText(error));
+}
+
+}  // namespace
+
+InputFileBuffer::InputFileBuffer(const std::filesystem::path& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) FailToOpen(path, errno);
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd_);
+    FailToOpen(path, error);
+  }
+}
+
+InputFileBuffer::~InputFileBuffer() { ::close(fd_); }
+
+InputFileBuffer::int_type InputFileBuffer::underflow() {
+  ssize_t count = 0;
+  do {
+    count = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0) return traits_type::eof();
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
+  return traits_type::to_int_type(buffer_[0]);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,11 @@
+// The operator's text for a failed file operation, from its error number.
+#pragma once
+
+#include <string>
+
+namespace varnholt {
+
+// "File access denied", "Disk full", or the system's own text; no full stop.
+std::string IoErrorText(int error);
+
+}  // namespace varnholt

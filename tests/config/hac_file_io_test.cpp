@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "config/hac_file.h"
+#include "dsp/operation_error.h"
+#include "tests/config/temporary_folder.h"
+
+namespace varnholt {
+namespace {
+
+std::string LoadError(const std::filesystem::path& path) {
+  try {
+    LoadConfigurationFile(path);
+  } catch (const OperationError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(ConfigurationFile, SavesOverAnOldFileAndLoadsBack) {
+  TemporaryFolder folder;
+  const auto path = folder / "TEMP.HAC";
+  WriteBytes(path, "an older, longer file\r\n" + std::string(5000, '#'));
+
+  Configuration saved;
+  saved.cells[0] = "100";
+  saved.cells[191] = "NA";
+  saved.attack = "1";
+  saved.release = "5";
+  saved.kneeCalibration = "100";
+  SaveConfigurationFile(path, saved);
+
+  std::ostringstream expected;
+  WriteConfiguration(expected, saved);
+  EXPECT_EQ(FileBytes(path), expected.str());
+  const Configuration loaded = LoadConfigurationFile(path);
+  EXPECT_EQ(loaded.cells, saved.cells);
+  EXPECT_EQ(loaded.attack, "1");
+  EXPECT_EQ(loaded.release, "5");
+  EXPECT_EQ(loaded.kneeCalibration, "100");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"TEMP.HAC"});
+}
+
+TEST(ConfigurationFile, ASaveThatFailsReportsIt) {
+  TemporaryFolder folder;
+  WriteBytes(folder / "file", "");
+  try {
+    SaveConfigurationFile(folder / "file" / "TEMP.HAC", Configuration{});
+    FAIL() << "no error";
+  } catch (const OperationError& error) {
+    EXPECT_STREQ(error.what(), std::strerror(ENOTDIR));
+  }
+}
+
+TEST(ConfigurationFile, LoadingWhatCannotBeOpenedNamesTheFileAndTheReason) {
+  TemporaryFolder folder;
+  const auto missing = folder / "TEMP.HAF";
+  EXPECT_EQ(LoadError(missing), "Cannot open \"" + missing.string() + "\": " + std::strerror(ENOENT));
+  EXPECT_EQ(LoadError(folder.path()), "Cannot open \"" + folder.path().string() + "\": " + std::strerror(EISDIR));
+}
+
+TEST(ConfigurationFile, LinesStraddlingTheReadBufferLoadWhole) {
+  TemporaryFolder folder;
+  const auto path = folder / "big.HAC";
+  std::string bytes;
+  for (int line = 0; line < HacLines; ++line) {
+    bytes += std::string(19, ' ') + static_cast<char>('a' + line % 26) + std::string(3001, '-') + "\r\n";
+  }
+  WriteBytes(path, bytes);
+
+  const Configuration loaded = LoadConfigurationFile(path);
+  for (int line = 0; line < HacCellLines; ++line) EXPECT_EQ(loaded.cells[line], std::string(1, 'a' + line % 26));
+  EXPECT_EQ(loaded.kneeCalibration, std::string(1, 'a' + 194 % 26));
+}
+
+}  // namespace
+}  // namespace varnholt
