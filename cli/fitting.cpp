@@ -1,0 +1,30 @@
+#include "cli/fitting.h"
+
+#include "cli/command_failure.h"
+#include "dsp/operation_error.h"
+#include "dsp/param_block.h"
+#include "dsp/program_compressor.h"
+
+namespace varnholt::cli {
+
+Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t> calibration) {
+  Fitting fitting;
+  ApplyCells(configuration, fitting.left, fitting.right);
+  fitting.kneeCalibration =
+      calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, DefaultKneeCalibration));
+  fitting.block = BuildParamBlock(fitting.left, fitting.right, configuration.attack, configuration.release,
+                                  fitting.kneeCalibration);
+  return fitting;
+}
+
+Fitting LoadFitting(const std::filesystem::path& hacFile, std::optional<std::int32_t> calibration) {
+  Configuration configuration;
+  try {
+    configuration = LoadConfigurationFile(hacFile);
+  } catch (const OperationError& error) {
+    throw CommandFailure(error.what());
+  }
+  return FittingOf(configuration, calibration);
+}
+
+}  // namespace varnholt::cli

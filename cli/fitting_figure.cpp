@@ -1,0 +1,194 @@
+#include "cli/fitting_figure.h"
+
+#include <QChart>
+#include <QColor>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "board/engine/compressor_engine.h"
+#include "cli/band_curves.h"
+#include "tables/table_layout.h"
+
+namespace varnholt::cli {
+
+namespace {
+
+constexpr double LowestInputDbSpl = 0.0;
+constexpr double HighestInputDbSpl = 130.0;
+constexpr double InputStepDb = 0.5;
+constexpr double LowestShownDb = -60.0;
+constexpr double GainAxisLeastReachDb = 10.0;  // the gain axis shows at least -10..10 dB
+constexpr std::array<double, 3> GainInputLevels = {50.0, 65.0, 80.0};
+constexpr std::array<const char*, 3> GainLevelColours = {"#2a9d8f", "#e9c46a", "#e76f51"};
+
+const char* EarName(Ear ear) { return ear == Ear::Left ? "Left ear" : "Right ear"; }
+
+QColor BandColour(int band) { return QColor::fromHsv((band - 1) * 330 / (BandCount - 1), 220, 200); }
+
+double RoundDownTo10(double value) { return std::floor(value / 10.0) * 10.0; }
+double RoundUpTo10(double value) { return std::ceil(value / 10.0) * 10.0; }
+
+// A value axis from the finite values' range, widened to multiples of 10 and
+// to include `always`, never below LowestShownDb.
+struct AxisRange {
+  double low;
+  double high;
+};
+
+AxisRange RangeOf(const std::vector<double>& values, double always) {
+  double low = always;
+  double high = always;
+  for (const double value : values) {
+    if (!std::isfinite(value)) continue;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  low = std::max(RoundDownTo10(low), LowestShownDb);
+  high = std::max(RoundUpTo10(high), low + 10.0);
+  return {low, high};
+}
+
+QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
+  auto* axis = new QValueAxis;
+  axis->setTitleText(title);
+  axis->setRange(low, high);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0.0);
+  axis->setTickInterval(tickInterval);
+  axis->setLabelFormat("%g");
+  return axis;
+}
+
+// Ticks every 5 dB on a short axis, 10 dB on a long one, 20 dB on a very long one.
+double LevelTicks(const AxisRange& range) {
+  const double span = range.high - range.low;
+  return span <= 40.0 ? 5.0 : (span <= 140.0 ? 10.0 : 20.0);
+}
+
+void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+  chart.addSeries(series);
+  series->attachAxis(x);
+  series->attachAxis(y);
+}
+
+QChart* NewChart(const QString& title) {
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->setBackgroundRoundness(0);
+  chart->legend()->setAlignment(Qt::AlignRight);
+  QFont legendFont = chart->legend()->font();
+  legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+  chart->legend()->setFont(legendFont);
+  return chart;
+}
+
+QScatterSeries* PointSeries(const QString& name, QScatterSeries::MarkerShape shape, const QColor& colour) {
+  auto* series = new QScatterSeries;
+  series->setName(name);
+  series->setMarkerShape(shape);
+  series->setMarkerSize(9.0);
+  series->setColor(colour);
+  series->setBorderColor(Qt::black);
+  return series;
+}
+
+QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
+  const int steps = static_cast<int>((HighestInputDbSpl - LowestInputDbSpl) / InputStepDb);
+  std::vector<std::vector<double>> outputs(BandCount);
+  std::vector<double> all;
+  for (int band = 1; band <= BandCount; ++band) {
+    const BandFactors factors = FactorsOf(fitting.block, ear, band);
+    for (int step = 0; step <= steps; ++step) {
+      outputs[band - 1].push_back(OutputLevelDbSpl(LowestInputDbSpl + step * InputStepDb, factors));
+    }
+    all.insert(all.end(), outputs[band - 1].begin(), outputs[band - 1].end());
+  }
+  const EarTable& table = fitting.Table(ear);
+  auto* knees = PointSeries("knee (TK)", QScatterSeries::MarkerShapeCircle, Qt::white);
+  auto* maxima = PointSeries("maximum", QScatterSeries::MarkerShapeRectangle, Qt::black);
+  for (int band = 1; band <= BandCount; ++band) {
+    if (const auto knee = KneePoint(table, band)) {
+      knees->append(knee->inputDbSpl, knee->outputDbSpl);
+      all.push_back(knee->outputDbSpl);
+    }
+    if (const auto maximum = MaximumPoint(table, band)) {
+      maxima->append(maximum->inputDbSpl, maximum->outputDbSpl);
+      all.push_back(maximum->outputDbSpl);
+    }
+  }
+  const AxisRange range = RangeOf(all, 0.0);
+
+  QChart* chart = NewChart(QString("%1: output against input, per band").arg(EarName(ear)));
+  auto* x = MakeAxis("input (dB SPL)", LowestInputDbSpl, HighestInputDbSpl, 10.0);
+  auto* y = MakeAxis("output (dB SPL)", range.low, range.high, LevelTicks(range));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (int band = 1; band <= BandCount; ++band) {
+    auto* series = new QLineSeries;
+    series->setName(QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
+    series->setPen(QPen(BandColour(band), 1.5));
+    for (int step = 0; step <= steps; ++step) {
+      series->append(LowestInputDbSpl + step * InputStepDb, std::max(outputs[band - 1][step], range.low));
+    }
+    Attach(*chart, series, x, y);
+  }
+  Attach(*chart, knees, x, y);
+  Attach(*chart, maxima, x, y);
+  return chart;
+}
+
+QChart* GainChart(const Fitting& fitting, Ear ear) {
+  std::vector<std::vector<double>> gains(GainInputLevels.size());
+  std::vector<double> all;
+  for (std::size_t level = 0; level < GainInputLevels.size(); ++level) {
+    for (int band = 1; band <= BandCount; ++band) {
+      gains[level].push_back(GainDb(GainInputLevels[level], FactorsOf(fitting.block, ear, band)));
+    }
+    all.insert(all.end(), gains[level].begin(), gains[level].end());
+  }
+  all.push_back(-GainAxisLeastReachDb);
+  all.push_back(GainAxisLeastReachDb);
+  const AxisRange range = RangeOf(all, 0.0);
+
+  QChart* chart = NewChart(QString("%1: gain against frequency").arg(EarName(ear)));
+  auto* x = MakeAxis("frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  auto* y = MakeAxis("gain (dB)", range.low, range.high, LevelTicks(range));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (std::size_t level = 0; level < GainInputLevels.size(); ++level) {
+    auto* series = new QLineSeries;
+    series->setName(QString("input %1 dB SPL").arg(GainInputLevels[level]));
+    series->setPen(QPen(QColor(GainLevelColours[level]), 2.5));
+    series->setPointsVisible(true);
+    for (int band = 1; band <= BandCount; ++band) {
+      series->append(BandFrequency(band, board::SampleRate), std::max(gains[level][band - 1], range.low));
+    }
+    Attach(*chart, series, x, y);
+  }
+  return chart;
+}
+
+}  // namespace
+
+std::unique_ptr<QGraphicsScene> FittingFigure(const Fitting& fitting) {
+  auto scene = std::make_unique<QGraphicsScene>(0, 0, FigureSize.width(), FigureSize.height());
+  scene->setBackgroundBrush(Qt::white);
+  const double width = FigureSize.width() / 2.0;
+  const double height = FigureSize.height() / 2.0;
+  const std::array<Ear, 2> ears = {Ear::Left, Ear::Right};
+  for (std::size_t column = 0; column < ears.size(); ++column) {
+    QChart* curves = InputOutputChart(fitting, ears[column]);
+    QChart* gains = GainChart(fitting, ears[column]);
+    curves->setGeometry(QRectF(column * width, 0, width, height));
+    gains->setGeometry(QRectF(column * width, height, width, height));
+    scene->addItem(curves);
+    scene->addItem(gains);
+  }
+  return scene;
+}
+
+}  // namespace varnholt::cli

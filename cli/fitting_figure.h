@@ -1,0 +1,19 @@
+// The fitting drawn as one figure of four charts: per ear (left column, right
+// column) the input/output curves of the 16 bands with their fitting points,
+// and below them the gain against frequency for soft, medium and loud inputs.
+#pragma once
+
+#include <QGraphicsScene>
+#include <QSize>
+#include <memory>
+
+#include "cli/fitting.h"
+
+namespace varnholt::cli {
+
+inline constexpr QSize FigureSize(1600, 1000);
+
+// The figure as a scene of FigureSize on a white background. Needs a QApplication.
+std::unique_ptr<QGraphicsScene> FittingFigure(const Fitting& fitting);
+
+}  // namespace varnholt::cli
