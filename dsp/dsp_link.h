@@ -45,10 +45,11 @@ class DspLink {
   // Read pattern, first half: Tx(code, 0); sleep 100 ms; Rx(code);
   // returns W = reply bytes / 4 rounded half to even.
   std::int32_t RequestReply(std::int32_t code);
-  // Read pattern, second half: Get(buffer, words) with words clamped to 0..10 000
-  // (nothing is fetched for 0 or less).
+  // Read pattern, second half: Get(buffer, count) with count = words clamped to
+  // 0..10 000, so the library never writes past the buffer and never sees a
+  // negative count. The Reply keeps W = words as given.
   Reply FetchReply(std::int32_t words);
-  // Both halves; CmdReadAttackRelease always fetches 2 words.
+  // Both halves; CmdReadAttackRelease always fetches 2 words (its W is then 2).
   Reply Read(std::int32_t code);
 
  private:
