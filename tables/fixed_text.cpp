@@ -68,7 +68,6 @@ std::string PadFront(std::string_view body, int width) {
 
 std::string FixedForm(double x, int w, int d) {
   Decimal18 decimal = ToDecimal18(std::fabs(x));
-  if (x == 0) decimal.exponent = 0;
   // Digits kept: those of the integer part and the d decimals.
   decimal.RoundHalfUp(decimal.exponent + 1 + d);
 

@@ -14,7 +14,9 @@ struct IntReading {
 };
 
 // Leading blanks, one optional sign, decimal digits (hexadecimal after "$",
-// "x", "X", "0x", "0X") to the end of the text. Never fails.
+// "x", "X", "0x", "0X") to the end of the text. Never fails. Text that stops
+// early gives the digits read so far without the sign (0 if none) and is not
+// valid. Digits beyond 32 bits wrap modulo 2^32, read as a signed pattern.
 IntReading ReadIntText(std::string_view text);
 
 // The cell's text read by ReadIntText, validity ignored.
