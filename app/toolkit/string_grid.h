@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QTableView>
+#include <optional>
 
 #include "app/toolkit/ear_table_model.h"
 
@@ -52,6 +53,7 @@ class StringGrid : public QTableView {
     QPersistentModelIndex corner;
   };
 
+  static std::optional<CursorAction> CursorActionFor(int key);
   QModelIndex CellUnder(QPoint viewportPoint, bool clampToView) const;
   void Select(const QModelIndex& current, const QModelIndex& corner);
   void ShowSelection();

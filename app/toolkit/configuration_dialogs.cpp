@@ -1,0 +1,30 @@
+#include "app/toolkit/configuration_dialogs.h"
+
+namespace varnholt::ui {
+
+namespace {
+
+void SetUpCommon(QFileDialog& dialog, const QString& folder) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(folder);
+  dialog.setNameFilter(QStringLiteral("*.HAC"));
+}
+
+}  // namespace
+
+void SetUpSaveDialog(QFileDialog& dialog, const QString& folder) {
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  SetUpCommon(dialog, folder);
+  dialog.setDefaultSuffix(QStringLiteral("HAC"));
+  dialog.selectFile(QStringLiteral("TEMP.HAC"));
+}
+
+void SetUpOpenDialog(QFileDialog& dialog, const QString& folder) {
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  SetUpCommon(dialog, folder);
+  dialog.selectFile(QStringLiteral("TEMP.HAF"));
+}
+
+}  // namespace varnholt::ui

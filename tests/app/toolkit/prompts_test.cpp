@@ -1,0 +1,226 @@
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+#include "app/toolkit/qt_prompts.h"
+#include "app/toolkit/report_dialog.h"
+
+using namespace varnholt::ui;
+
+namespace {
+
+// Runs inspect on the next modal box or dialog once it is open; inspect closes it.
+void WhenModalOpens(std::function<void(QWidget*)> inspect) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    inspect(modal);
+  });
+  timer->start();
+}
+
+struct BoxSeen {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString title;
+  QString text;
+  int buttons = 0;
+  bool okOnly = false;
+  bool modal = false;
+};
+
+BoxSeen CloseBox(QWidget* modal) {
+  BoxSeen seen;
+  auto* box = qobject_cast<QMessageBox*>(modal);
+  if (box == nullptr) {
+    modal->close();
+    return seen;
+  }
+  seen.icon = box->icon();
+  seen.title = box->windowTitle();
+  seen.text = box->text();
+  seen.buttons = box->buttons().size();
+  seen.okOnly = box->standardButtons() == QMessageBox::Ok;
+  seen.modal = box->isModal();
+  box->button(QMessageBox::Ok)->click();
+  return seen;
+}
+
+}  // namespace
+
+class PromptsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(400, 300);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  void cleanup() { window_.reset(); }
+
+  void messageIsPlainBoxWithOneOk() {
+    QtPrompts prompts(window_.get());
+    BoxSeen seen;
+    WhenModalOpens([&](QWidget* modal) { seen = CloseBox(modal); });
+    prompts.Message(QStringLiteral("Version 2.1\rBuild 7"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.title, QStringLiteral("Prompts_test"));
+    QCOMPARE(seen.text, QStringLiteral("Version 2.1\rBuild 7"));
+    QCOMPARE(seen.buttons, 1);
+    QVERIFY(seen.okOnly);
+    QVERIFY(seen.modal);
+  }
+
+  void errorBoxHasErrorIconAndFullStop() {
+    QtPrompts prompts(window_.get());
+    BoxSeen seen;
+    WhenModalOpens([&](QWidget* modal) { seen = CloseBox(modal); });
+    prompts.Error(QStringLiteral("Floating point overflow"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.title, QStringLiteral("Prompts_test"));
+    QCOMPARE(seen.text, QStringLiteral("Floating point overflow."));
+    QVERIFY(seen.okOnly);
+  }
+
+  void reportShowsLinesInFixedPitchWithOneOk() {
+    QtPrompts prompts(window_.get());
+    QString shown;
+    QString title;
+    bool fixedPitch = false;
+    int buttons = 0;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<ReportDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      shown = dialog->TextView()->toPlainText();
+      fixedPitch = QFontInfo(dialog->TextView()->font()).fixedPitch();
+      QVERIFY(dialog->TextView()->isReadOnly());
+      const auto* box = dialog->findChild<QDialogButtonBox*>();
+      buttons = box->buttons().size();
+      box->button(QDialogButtonBox::Ok)->click();
+    });
+    prompts.Report(QStringLiteral("Attack Time: 1\rRelease Time: 5"));
+    QCOMPARE(shown, QStringLiteral("Attack Time: 1\nRelease Time: 5"));
+    QCOMPARE(title, QStringLiteral("Prompts_test"));
+    QVERIFY(fixedPitch);
+    QCOMPARE(buttons, 1);
+  }
+
+  void reportDisplayTextTurnsEveryLineEndIntoALineFeed() {
+    QCOMPARE(ReportDisplayText(QStringLiteral("HIGH VALUES: \r  1\r\r")),
+             QStringLiteral("HIGH VALUES: \n  1\n\n"));
+    QCOMPARE(ReportDisplayText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\nb\nc"));
+  }
+
+  void reportFitsShortTextAndStaysOnScreenWithLongText() {
+    ReportDialog small(QStringLiteral("Attack Time: 1\rRelease Time: 5"), window_.get());
+    const QSize room = small.screen()->availableSize();
+    QVERIFY(small.height() < room.height() / 2);
+    const QFontMetrics metrics(small.TextView()->font());
+    QVERIFY(small.TextView()->width() >= metrics.horizontalAdvance(QStringLiteral("Release Time: 5")));
+
+    QString words;
+    for (int i = 0; i < 10000; ++i) {
+      words += QStringLiteral("%1     0.500000     -6.02 %2").arg(i % 64, 4).arg(QChar(i % 2 ? '\r' : ' '));
+    }
+    ReportDialog large(words, window_.get());
+    large.show();
+    QVERIFY(large.width() <= room.width());
+    QVERIFY(large.height() <= room.height());
+    QVERIFY(large.TextView()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(large.TextView()->blockCount(), 5001);
+  }
+
+  void saveDialogSettingsAndNoOverwriteQuestion() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile existing(folder.filePath(QStringLiteral("TEMP.HAC")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QtPrompts prompts(window_.get());
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+      QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+      QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.HAC")});
+      QCOMPARE(dialog->defaultSuffix(), QStringLiteral("HAC"));
+      QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+      dialog->accept();
+    });
+    const std::optional<QString> chosen = prompts.SaveFileName(folder.path());
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(existing).absoluteFilePath());
+  }
+
+  void saveDialogAddsTheDefaultSuffix() {
+    QTemporaryDir folder;
+    QtPrompts prompts(window_.get());
+    WhenModalOpens([](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      dialog->selectFile(QStringLiteral("LEFTFIT"));
+      dialog->accept();
+    });
+    const std::optional<QString> chosen = prompts.SaveFileName(folder.path());
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).fileName(), QStringLiteral("LEFTFIT.HAC"));
+  }
+
+  void openDialogOffersAMissingFile() {
+    QTemporaryDir folder;
+    QtPrompts prompts(window_.get());
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+      QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+      QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+      QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.HAC")});
+      QVERIFY(dialog->defaultSuffix().isEmpty());
+      dialog->accept();
+    });
+    const std::optional<QString> chosen = prompts.OpenFileName(folder.path());
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).absoluteFilePath(),
+             QFileInfo(folder.filePath(QStringLiteral("TEMP.HAF"))).absoluteFilePath());
+  }
+
+  void cancelGivesNoFile_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+  }
+  void cancelGivesNoFile() {
+    QFETCH(bool, saving);
+    QTemporaryDir folder;
+    QtPrompts prompts(window_.get());
+    WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    const std::optional<QString> chosen =
+        saving ? prompts.SaveFileName(folder.path()) : prompts.OpenFileName(folder.path());
+    QVERIFY(!chosen.has_value());
+  }
+
+ private:
+  std::unique_ptr<QWidget> window_;
+};
+
+QTEST_MAIN(PromptsTest)
+#include "prompts_test.moc"
