@@ -1,0 +1,96 @@
+// Helpers shared by the board tests: a temporary folder, parameter blocks,
+// tones at bin centres and level readings.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/engine/compressor_engine.h"
+
+namespace varnholt::board::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "board-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path Write(const std::string& name, const std::string& text) const {
+    const auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+inline float Value(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+inline float Factor(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+inline double Db(double v) { return 20.0 * std::log10(v); }
+
+// One setting for every band of both ears: gains in dB, the knee in dB SPL
+// (calibrated by LevelOffsetDb as the tool does), times in blocks.
+struct Setting {
+  double highDb = 0.0, lowDb = 0.0, kneeDbSpl = 200.0;
+  std::int32_t attack = 0, release = 0;
+};
+
+inline std::array<std::uint32_t, 98> Words(const Setting& s) {
+  std::array<std::uint32_t, 98> w{};
+  for (int b = 0; b < 16; ++b) {
+    w[b] = w[32 + b] = Bits(Factor(s.highDb));
+    w[16 + b] = w[48 + b] = Bits(Factor(s.lowDb));
+    w[64 + b] = w[80 + b] = Bits(Factor(s.kneeDbSpl + LevelOffsetDb));
+  }
+  w[96] = static_cast<std::uint32_t>(s.attack);
+  w[97] = static_cast<std::uint32_t>(s.release);
+  return w;
+}
+
+inline double BinCentreHz(int bin) { return bin * double(SampleRate) / (2 * BinCount); }
+
+// A steady sine at a bin centre, generated block by block.
+class Tone {
+ public:
+  Tone(int bin, double dbSpl) : step_(2.0 * std::numbers::pi * BinCentreHz(bin) / SampleRate),
+                                amplitude_(SineAmplitude(dbSpl)) {}
+  std::array<float, BlockSize> Next() {
+    std::array<float, BlockSize> block{};
+    for (auto& s : block) s = static_cast<float>(amplitude_ * std::sin(step_ * n_++));
+    return block;
+  }
+
+ private:
+  double step_, amplitude_;
+  std::int64_t n_ = 0;
+};
+
+inline double RmsDb(const std::vector<float>& samples) {
+  double squares = 0.0;
+  for (float s : samples) squares += double(s) * s;
+  return Db(std::sqrt(squares / samples.size()));
+}
+
+}  // namespace varnholt::board::testing

@@ -1,0 +1,195 @@
+// The built library, loaded by path as the tool loads it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "tests/board/board_test_support.h"
+
+namespace varnholt::board {
+namespace {
+
+using testing::Db;
+using testing::Factor;
+using testing::TempFolder;
+using testing::Value;
+using testing::Words;
+
+struct Functions {
+  std::int32_t (*initialize)(const unsigned char*);
+  std::int32_t (*close)();
+  const char* (*version)();
+  std::int32_t (*tx)(std::int32_t, std::int32_t);
+  std::int32_t (*rx)(std::int32_t);
+  std::int32_t (*put)(const std::int32_t*, std::int32_t);
+  std::int32_t (*get)(std::int32_t*, std::int32_t);
+};
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    handle_ = dlopen(VARNHOLT_BOARD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    const auto bind = [](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle_, name));
+      ASSERT_NE(function, nullptr) << name;
+    };
+    bind(f_.initialize, "VH_Initialize");
+    bind(f_.close, "VH_Close");
+    bind(f_.version, "VH_DLLVer");
+    bind(f_.tx, "VH_DSPFuncTx");
+    bind(f_.rx, "VH_DSPFuncRx");
+    bind(f_.put, "VH_PutIntArray");
+    bind(f_.get, "VH_GetIntArray");
+  }
+  void TearDown() override {
+    if (f_.close != nullptr) f_.close();
+  }
+
+  // The path as the tool hands it over: a length byte, then exactly that many
+  // bytes on the heap, nothing after them.
+  static std::int32_t Initialize(const std::string& ansiPath) {
+    auto bytes = std::make_unique<unsigned char[]>(ansiPath.size() + 1);
+    bytes[0] = static_cast<unsigned char>(ansiPath.size());
+    std::memcpy(bytes.get() + 1, ansiPath.data(), ansiPath.size());
+    return f_.initialize(bytes.get());
+  }
+  static std::vector<std::int32_t> Read(std::int32_t code) {
+    f_.tx(code, 0);
+    std::vector<std::int32_t> words(static_cast<std::size_t>(f_.rx(code)) / 4);
+    f_.get(words.data(), static_cast<std::int32_t>(words.size()));
+    return words;
+  }
+  static void Program(const testing::Setting& setting) {
+    const auto words = Words(setting);
+    std::vector<std::int32_t> block(words.begin(), words.end());
+    f_.put(block.data(), 98);
+    f_.tx(100, 392);
+  }
+  static void ExpectUnloaded() {
+    for (std::int32_t code : {200, 201, 202, 203, 204, 205}) {
+      f_.tx(code, 0);
+      EXPECT_EQ(f_.rx(code), 0) << code;
+    }
+    std::int32_t buffer[3] = {5, 5, 5};
+    f_.get(buffer, 2);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 0);
+    EXPECT_EQ(buffer[2], 5);
+  }
+
+  static inline void* handle_ = nullptr;
+  static inline Functions f_{};
+};
+
+TEST_F(LibraryTest, VersionText) { EXPECT_STREQ(f_.version(), "VARNHOLTDLL simulated board 1.0.0"); }
+
+TEST_F(LibraryTest, DefaultProgramFileBesideTheLibraryLoadsAndRunsNoise) {
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  const struct {
+    std::int32_t code, bytes;
+  } sizes[] = {{200, 256}, {201, 1024}, {202, 512}, {203, 128}, {204, 1024}, {205, 8}};
+  for (const auto& s : sizes) {
+    f_.tx(s.code, 0);
+    EXPECT_EQ(f_.rx(s.code), s.bytes) << s.code;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto magnitudes = Read(204);
+  for (int k = 0; k < 128; ++k) EXPECT_GT(Value(magnitudes[k]), 0.0f) << "input bin " << k;
+}
+
+TEST_F(LibraryTest, SimulatedTimeFollowsTheWallClock) {
+  TempFolder folder;
+  ASSERT_EQ(Initialize(folder.Write("p.OUT",
+                                    "sample_rate = 24000\nblock_size = 128\nleft = tone 1875 70\nright = silence\n")
+                           .string()),
+            0);
+  // A long attack makes the gain in use a clock: after n blocks it stands at
+  // 0.1 + 0.9·exp(-n / 1000).
+  const auto before = std::chrono::steady_clock::now();
+  Program({.highDb = -20.0, .lowDb = -20.0, .attack = 1000});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto gains = Read(202);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  const double blocks = -1000.0 * std::log((Value(gains[9]) - Factor(-20.0)) / (1.0 - Factor(-20.0)));
+  EXPECT_GE(blocks, 17.5);
+  EXPECT_LE(blocks, seconds * SampleRate / BlockSize + 1.5);
+}
+
+TEST_F(LibraryTest, ProgramAndReadBack) {
+  TempFolder folder;
+  ASSERT_EQ(Initialize(folder.Write("p.OUT", "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n")
+                           .string()),
+            0);
+  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{0, 0}));
+  Program({.highDb = 20.0, .lowDb = -6.0, .kneeDbSpl = 80.0, .attack = 1, .release = 5});
+  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{1, 5}));
+  const auto gains = Read(200);
+  ASSERT_EQ(gains.size(), 64u);
+  EXPECT_FLOAT_EQ(Value(gains[0]), 10.0f);
+  EXPECT_FLOAT_EQ(Value(gains[63]), Factor(-6.0));
+  EXPECT_FLOAT_EQ(Value(Read(203)[31]), Factor(180.0));
+  f_.tx(101, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Value(Read(202)[0]), 0.0f) << "muted";
+}
+
+TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
+  TempFolder folder;
+  const std::string invalid = folder.Write("bad.OUT", "sample_rate = 24000\n").string();
+  for (const std::string& path : {(folder.path() / "missing.OUT").string(), invalid, folder.path().string(),
+                                  std::string()}) {
+    Initialize(path);
+    ExpectUnloaded();
+    Program({});
+    f_.tx(101, 0);
+    ExpectUnloaded();
+  }
+  EXPECT_EQ(f_.initialize(nullptr), -1);
+  ExpectUnloaded();
+}
+
+TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
+  TempFolder folder;
+  const std::string program = "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n";
+  folder.Write("caf\xC3\xA9/p.OUT", program);
+  const std::string ansiFolder = folder.path().string() + "/caf\xE9";
+  EXPECT_EQ(Initialize(ansiFolder + "/p.OUT"), 0);
+  f_.tx(205, 0);
+  EXPECT_EQ(f_.rx(205), 8);
+  // The bytes after the length are not part of the path.
+  folder.Write("p.OUT", program);
+  const std::string path = (folder.path() / "p.OUT").string();
+  std::string withTail = path + "XYZ";
+  withTail.insert(withTail.begin(), static_cast<char>(path.size()));
+  EXPECT_EQ(f_.initialize(reinterpret_cast<const unsigned char*>(withTail.c_str())), 0);
+  f_.close();
+  ExpectUnloaded();
+}
+
+TEST_F(LibraryTest, MalformedCallsAreHarmless) {
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  std::int32_t buffer[4] = {9, 9, 9, 9};
+  f_.put(nullptr, 98);
+  f_.put(buffer, 0);
+  f_.put(buffer, -1);
+  f_.tx(100, 392);
+  f_.tx(100, -392);
+  f_.tx(12345, 1 << 30);
+  EXPECT_EQ(f_.rx(12345), 0);
+  EXPECT_EQ(f_.rx(203), 0) << "nothing sent";
+  f_.get(nullptr, 10);
+  f_.get(buffer, -2);
+  f_.get(buffer, 3);
+  EXPECT_EQ(std::vector<std::int32_t>(buffer, buffer + 4), (std::vector<std::int32_t>{0, 0, 0, 9}));
+  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{0, 0})) << "still unprogrammed";
+  f_.close();
+  f_.close();
+  ExpectUnloaded();
+}
+
+}  // namespace
+}  // namespace varnholt::board
