@@ -1,5 +1,6 @@
 #include "dsp/report_pieces.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "dsp/operation_error.h"
@@ -8,7 +9,7 @@
 namespace varnholt {
 namespace {
 
-const std::string ErrorText = "Error   ";
+constexpr std::string_view ErrorText = "Error   ";
 
 // The comparison v > 0 that decides between a level and "Error   "; a NaN
 // word is an invalid operation.
@@ -19,39 +20,60 @@ bool IsPositive(float value) {
 
 double Level(float value) { return 20.0 * std::log(static_cast<double>(value)) / std::log(10.0); }
 
-std::string DbText(float value, int width) { return IsPositive(value) ? FixedText(Level(value), width, 2) : ErrorText; }
+void AppendDb(std::string& out, double level, int width) { out += FixedText(level, width, 2); }
 
-std::string RawText(float value) { return FixedText(value, 8, 4); }
+// The index right-aligned in 3 characters (1000 and above take more), then ":  ".
+void AppendIndex(std::string& out, std::int64_t index) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < 3) out.append(3 - length, ' ');
+  out.append(digits, length);
+  out += ":  ";
+}
+
+void AppendDbThenRaw(std::string& out, float value) {
+  if (IsPositive(value)) {
+    AppendDb(out, Level(value), 4);
+  } else {
+    out += ErrorText;
+  }
+  out += "dB = X ";
+  out += FixedText(value, 8, 4);
+}
 
 }  // namespace
 
-std::string IndexText(std::int64_t index) {
-  std::string digits = std::to_string(index);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
-  return digits;
+void AppendGainPiece(std::string& out, std::int64_t index, float value) {
+  AppendIndex(out, index);
+  AppendDbThenRaw(out, value);
 }
 
-std::string GainPiece(std::int64_t index, float value) {
-  std::string dB = DbText(value, 4);
-  return IndexText(index) + ":  " + dB + "dB = X " + RawText(value);
+void AppendFrequencyGainPiece(std::string& out, std::int64_t index, const std::string& frequency, float value) {
+  AppendIndex(out, index);
+  out += frequency;
+  out += "Hz  ";
+  AppendDbThenRaw(out, value);
 }
 
-std::string FrequencyGainPiece(std::int64_t index, const std::string& frequency, float value) {
-  std::string dB = DbText(value, 4);
-  return IndexText(index) + ":  " + frequency + "Hz  " + dB + "dB = X " + RawText(value);
-}
-
-std::string MagnitudePiece(std::int64_t index, const std::string& frequency, float value,
-                           std::int32_t kneeCalibration) {
-  std::string wide = ErrorText;
-  std::string calibrated = ErrorText;
+void AppendMagnitudePiece(std::string& out, std::int64_t index, const std::string& frequency, float value,
+                          std::int32_t kneeCalibration) {
+  AppendIndex(out, index);
+  out += frequency;
+  out += "Hz  ";
   if (IsPositive(value)) {
     const double level = Level(value);
-    wide = FixedText(level, 8, 2);
-    calibrated = FixedText(level - kneeCalibration, 8, 2);
+    AppendDb(out, level, 8);
+    out += "dB = ";
+    AppendDb(out, level - kneeCalibration, 8);
+  } else {
+    out += ErrorText;
+    out += "dB = ";
+    out += ErrorText;
   }
-  return IndexText(index) + ":  " + frequency + "Hz  " + wide + "dB = " + calibrated + "dB (" +
-         FixedText(value, 15, 0) + ")";
+  out += "dB (";
+  out += FixedText(value, 15, 0);
+  out += ')';
 }
 
 }  // namespace varnholt

@@ -6,14 +6,15 @@
 
 namespace varnholt {
 
-// The index right-aligned in 3 characters (1000 and above take more).
-std::string IndexText(std::int64_t index);
+// Each appends its piece to `out`. A NaN value throws
+// OperationError("Invalid floating point operation").
+
 // index + ":  " + dB + "dB = X " + raw.
-std::string GainPiece(std::int64_t index, float value);
+void AppendGainPiece(std::string& out, std::int64_t index, float value);
 // index + ":  " + frequency + "Hz  " + dB + "dB = X " + raw.
-std::string FrequencyGainPiece(std::int64_t index, const std::string& frequency, float value);
+void AppendFrequencyGainPiece(std::string& out, std::int64_t index, const std::string& frequency, float value);
 // index + ":  " + frequency + "Hz  " + wide dB + "dB = " + calibrated dB + "dB (" + magnitude + ")".
-std::string MagnitudePiece(std::int64_t index, const std::string& frequency, float value,
-                           std::int32_t kneeCalibration);
+void AppendMagnitudePiece(std::string& out, std::int64_t index, const std::string& frequency, float value,
+                          std::int32_t kneeCalibration);
 
 }  // namespace varnholt

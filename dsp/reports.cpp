@@ -11,6 +11,10 @@ namespace {
 
 constexpr char LineEnd = '\r';
 const std::string PieceGap(9, ' ');
+// Usual line lengths, for reserving the report text.
+constexpr std::size_t GainLineLength = 64;
+constexpr std::size_t FrequencyGainLineLength = 80;
+constexpr std::size_t MagnitudeLineLength = 128;
 
 // The value at a 1-based position of the reply buffer; positions outside the
 // buffer read as 0.
@@ -20,18 +24,24 @@ float WordAt(const Reply& reply, std::int64_t position) {
 }
 
 // The lines of the block pair (firstBlock, firstBlock + 1), entries 1..n.
-// piece(i, value) makes the piece of entry i.
-template <typename MakePiece>
+// appendPiece(out, i, value) appends the piece of entry i.
+template <typename AppendPiece>
 void AppendBlockPair(std::string& report, const Reply& reply, std::int64_t n, std::int64_t firstBlock,
-                     MakePiece&& piece) {
+                     AppendPiece&& appendPiece) {
   const std::int64_t firstStart = (firstBlock - 1) * n;
   const std::int64_t secondStart = firstBlock * n;
   for (std::int64_t i = 1; i <= n; ++i) {
-    report += piece(i, WordAt(reply, firstStart + i));
+    appendPiece(report, i, WordAt(reply, firstStart + i));
     report += PieceGap;
-    report += piece(i, WordAt(reply, secondStart + i));
+    appendPiece(report, i, WordAt(reply, secondStart + i));
     report += LineEnd;
   }
+}
+
+// Room for `lines` lines of about `lineLength` characters; only as much as a
+// reply that fits the buffer can need, so a huge count reserves nothing extra.
+void ReserveLines(std::string& report, std::int64_t lines, std::size_t lineLength) {
+  if (lines > 0 && lines <= ReplyBufferWords) report.reserve(static_cast<std::size_t>(lines) * lineLength);
 }
 
 // The frequency text of entry i of a report: q is formed once per report.
@@ -52,12 +62,14 @@ std::int32_t BlockLength(std::int32_t wordCount, int divisor) {
 
 std::string GainReport(const Reply& reply) {
   const std::int64_t n = BlockLength(reply.count, 4);
-  std::string report = "HIGH VALUES: ";
+  std::string report;
+  ReserveLines(report, 2 * n, GainLineLength);
+  report += "HIGH VALUES: ";
   report += LineEnd;
-  AppendBlockPair(report, reply, n, 1, GainPiece);
+  AppendBlockPair(report, reply, n, 1, AppendGainPiece);
   report += "LOW VALUES: ";
   report += LineEnd;
-  AppendBlockPair(report, reply, n, 3, GainPiece);
+  AppendBlockPair(report, reply, n, 3, AppendGainPiece);
   return report;
 }
 
@@ -65,15 +77,18 @@ std::string TxInUseReport(const Reply& reply, double samplingRate) {
   const FrequencyAxis axis(samplingRate);
   const std::int64_t n = BlockLength(reply.count, 2);
   std::string report;
-  AppendBlockPair(report, reply, n, 1, [&axis](std::int64_t i, float value) {
-    return FrequencyGainPiece(i, axis.Text(i), value);
+  ReserveLines(report, n, FrequencyGainLineLength);
+  AppendBlockPair(report, reply, n, 1, [&axis](std::string& out, std::int64_t i, float value) {
+    AppendFrequencyGainPiece(out, i, axis.Text(i), value);
   });
   return report;
 }
 
 std::string KneeReport(const Reply& reply) {
+  const std::int64_t n = BlockLength(reply.count, 2);
   std::string report;
-  AppendBlockPair(report, reply, BlockLength(reply.count, 2), 1, GainPiece);
+  ReserveLines(report, n, GainLineLength);
+  AppendBlockPair(report, reply, n, 1, AppendGainPiece);
   return report;
 }
 
@@ -81,8 +96,9 @@ std::string InputMagnitudeReport(const Reply& reply, double samplingRate, std::i
   const FrequencyAxis axis(samplingRate);
   const std::int64_t n = BlockLength(reply.count, 4);
   std::string report;
-  AppendBlockPair(report, reply, n, 1, [&axis, kneeCalibration](std::int64_t i, float value) {
-    return MagnitudePiece(i, axis.Text(i), value, kneeCalibration);
+  ReserveLines(report, n, MagnitudeLineLength);
+  AppendBlockPair(report, reply, n, 1, [&axis, kneeCalibration](std::string& out, std::int64_t i, float value) {
+    AppendMagnitudePiece(out, i, axis.Text(i), value, kneeCalibration);
   });
   return report;
 }

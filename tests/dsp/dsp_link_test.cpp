@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <ostream>
@@ -135,8 +136,6 @@ TEST(DspLinkSleep, DefaultSleepWaitsForReal) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
-std::vector<unsigned char> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 TEST(LengthPrefixedPath, LengthByteThenWindows1252BytesWithoutTerminator) {
   struct Case {
     std::string utf8;
@@ -152,10 +151,12 @@ TEST(LengthPrefixedPath, LengthByteThenWindows1252BytesWithoutTerminator) {
   };
   for (const Case& c : cases) EXPECT_EQ(LengthPrefixedPath(c.utf8), c.expected) << c.utf8;
 
-  std::vector<unsigned char> cut = Bytes(std::string(1, '\xFF') + std::string(255, 'a'));
+  std::vector<unsigned char> cut(256, 'a');
+  cut[0] = 255;
   EXPECT_EQ(LengthPrefixedPath(ascii300), cut);
   // 256 code points in 258 bytes of UTF-8: the first 255 become 255 bytes.
-  cut = Bytes(std::string(1, '\xFF') + ascii254 + "\xE9");
+  std::fill(cut.begin() + 1, cut.end(), 'b');
+  cut.back() = 0xE9;
   EXPECT_EQ(LengthPrefixedPath(ascii254 + "\xC3\xA9\xE2\x82\xAC"), cut);
 }
 
