@@ -1,0 +1,74 @@
+// Processes a stereo 24 kHz WAV file through the compressor engine (16 bands,
+// a compressive setting) and prints the seconds the processing took, reading
+// and writing included: board_file_bench <in.wav> <out.wav>
+#include <sndfile.h>
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "board/engine/compressor_engine.h"
+
+namespace {
+
+using varnholt::board::BlockSize;
+using varnholt::board::CompressorEngine;
+
+std::array<std::uint32_t, 98> CompressiveSetting() {
+  std::array<std::uint32_t, 98> words{};
+  for (int b = 0; b < 16; ++b) {
+    words[b] = words[32 + b] = std::bit_cast<std::uint32_t>(0.5f);
+    words[16 + b] = words[48 + b] = std::bit_cast<std::uint32_t>(4.0f);
+    words[64 + b] = words[80 + b] = std::bit_cast<std::uint32_t>(1.0e8f);
+  }
+  words[96] = 1;
+  words[97] = 5;
+  return words;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: board_file_bench <in.wav> <out.wav>\n");
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  SF_INFO info{};
+  SNDFILE* in = sf_open(argv[1], SFM_READ, &info);
+  if (in == nullptr || info.channels != 2 || info.samplerate != varnholt::board::SampleRate) {
+    std::fprintf(stderr, "need a stereo 24000 Hz file: %s\n", argv[1]);
+    return 1;
+  }
+  SF_INFO outInfo = info;
+  outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(argv[2], SFM_WRITE, &outInfo);
+  if (out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  CompressorEngine engine;
+  engine.Program(CompressiveSetting());
+  std::array<float, 2 * BlockSize> frames{};
+  std::array<float, BlockSize> left{}, right{};
+  sf_count_t read = 0;
+  while ((read = sf_readf_float(in, frames.data(), BlockSize)) > 0) {
+    for (int n = 0; n < BlockSize; ++n) {
+      left[n] = n < read ? frames[2 * n] : 0.0f;
+      right[n] = n < read ? frames[2 * n + 1] : 0.0f;
+    }
+    engine.ProcessBlock(left.data(), right.data(), left.data(), right.data());
+    for (int n = 0; n < BlockSize; ++n) {
+      frames[2 * n] = left[n];
+      frames[2 * n + 1] = right[n];
+    }
+    sf_writef_float(out, frames.data(), read);
+  }
+  sf_close(out);
+  sf_close(in);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.6f\n", seconds);
+  return 0;
+}

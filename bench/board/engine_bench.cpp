@@ -1,0 +1,70 @@
+// Engine throughput in stereo blocks per second, against a baseline of one
+// forward and inverse 128-point FFT per ear (the least any FFT-based
+// processing of a stereo block must do). Counter rtf: seconds of sound
+// processed per second.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "board/engine/compressor_engine.h"
+#include "board/engine/real_fft.h"
+
+namespace varnholt::board {
+namespace {
+
+std::array<float, BlockSize> NoiseBlock(unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<float> normal(0.0f, 0.05f);
+  std::array<float, BlockSize> block{};
+  for (auto& s : block) s = normal(random);
+  return block;
+}
+
+void SetRates(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rtf"] = benchmark::Counter(double(state.iterations()) * BlockSize / SampleRate,
+                                             benchmark::Counter::kIsRate);
+}
+
+void FftPairPerEarBaseline(benchmark::State& state) {
+  RealFft fft;
+  const auto left = NoiseBlock(1), right = NoiseBlock(2);
+  for (auto _ : state) {
+    for (const auto* ear : {&left, &right}) {
+      std::copy(ear->begin(), ear->end(), fft.Time());
+      fft.Forward();
+      fft.Inverse();
+      benchmark::DoNotOptimize(fft.Time()[0]);
+    }
+  }
+  SetRates(state);
+}
+BENCHMARK(FftPairPerEarBaseline);
+
+void EngineStereoBlock(benchmark::State& state) {
+  CompressorEngine engine;
+  std::array<std::uint32_t, 98> words{};
+  for (int b = 0; b < 16; ++b) {
+    words[b] = words[32 + b] = std::bit_cast<std::uint32_t>(0.5f);   // high gains
+    words[16 + b] = words[48 + b] = std::bit_cast<std::uint32_t>(4.0f);  // low gains
+    words[64 + b] = words[80 + b] = std::bit_cast<std::uint32_t>(1.0e8f);  // knees near 60 dB SPL
+  }
+  words[96] = 1;
+  words[97] = 5;
+  engine.Program(words);
+  const auto left = NoiseBlock(1), right = NoiseBlock(2);
+  std::array<float, BlockSize> outLeft{}, outRight{};
+  for (auto _ : state) {
+    engine.ProcessBlock(left.data(), right.data(), outLeft.data(), outRight.data());
+    benchmark::DoNotOptimize(outLeft[0]);
+    benchmark::DoNotOptimize(outRight[0]);
+  }
+  SetRates(state);
+}
+BENCHMARK(EngineStereoBlock);
+
+}  // namespace
+}  // namespace varnholt::board
