@@ -1,6 +1,11 @@
 #include "cli/audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <memory>
 
@@ -27,6 +32,10 @@ int WavFormatFor(const Audio& audio) {
 }  // namespace
 
 Audio ReadAudio(const std::filesystem::path& path) {
+  // The system's reason for a file that cannot be opened at all reads better than libsndfile's.
+  const int probe = open(path.c_str(), O_RDONLY);
+  if (probe < 0) throw FileFailure(path, std::strerror(errno));
+  close(probe);
   SF_INFO info{};
   SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) throw FileFailure(path, sf_strerror(nullptr));

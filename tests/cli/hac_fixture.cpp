@@ -1,0 +1,36 @@
+#include "tests/cli/hac_fixture.h"
+
+#include <fstream>
+
+#include "tables/ear_table.h"
+
+namespace varnholt::cli::test {
+
+HacFixture::HacFixture() {
+  configuration_.attack = "1";
+  configuration_.release = "5";
+  configuration_.kneeCalibration = "100";
+}
+
+HacFixture& HacFixture::Set(Side side, int band, int row, const std::string& text) {
+  if (side != Side::Right) configuration_.cells[HacLineOf(false, band, row)] = text;
+  if (side != Side::Left) configuration_.cells[HacLineOf(true, band, row)] = text;
+  return *this;
+}
+
+HacFixture& HacFixture::SetAllBands(Side side, int row, const std::string& text) {
+  for (int band = 1; band <= BandCount; ++band) Set(side, band, row, text);
+  return *this;
+}
+
+HacFixture& HacFixture::Calibration(const std::string& text) {
+  configuration_.kneeCalibration = text;
+  return *this;
+}
+
+void HacFixture::Write(const std::filesystem::path& path) const {
+  std::ofstream out(path, std::ios::binary);
+  WriteConfiguration(out, configuration_);
+}
+
+}  // namespace varnholt::cli::test

@@ -1,0 +1,29 @@
+// Builds ".HAC" files for the tests: start-up texts, then the cells a test sets.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "config/hac_file.h"
+
+namespace varnholt::cli::test {
+
+enum class Side { Left, Right, Both };
+
+class HacFixture {
+ public:
+  // All cells empty; attack "1", release "5", knee calibration "100".
+  HacFixture();
+
+  HacFixture& Set(Side side, int band, int row, const std::string& text);
+  // The same text in one row of every band.
+  HacFixture& SetAllBands(Side side, int row, const std::string& text);
+  HacFixture& Calibration(const std::string& text);
+
+  void Write(const std::filesystem::path& path) const;
+
+ private:
+  Configuration configuration_;
+};
+
+}  // namespace varnholt::cli::test

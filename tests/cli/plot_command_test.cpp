@@ -1,0 +1,97 @@
+// varnholt plot: valid SVG and PNG figures of the documented size, and bad output paths.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QSvgRenderer>
+
+#include "tables/ear_table.h"
+#include "tests/cli/hac_fixture.h"
+#include "tests/cli/program_run.h"
+#include "tests/cli/temp_folder.h"
+
+namespace varnholt::cli::test {
+namespace {
+
+const QSize Figure(1600, 1000);
+
+HacFixture EveryBandSet() {
+  HacFixture fixture;
+  for (int band = 1; band <= BandCount; ++band) {
+    fixture.Set(Side::Both, band, MaxOutputRow, std::to_string(100 + band))
+        .Set(Side::Both, band, HighGainRow, std::to_string(band % 5))
+        .Set(Side::Both, band, HighRatioRow, "1.00")
+        .Set(Side::Left, band, KneeRow, std::to_string(50 + band))
+        .Set(Side::Right, band, KneeRow, std::to_string(60 + band))
+        .Set(Side::Both, band, LowGainRow, std::to_string(10 + band))
+        .Set(Side::Both, band, LowRatioRow, "2.00");
+  }
+  return fixture;
+}
+
+HacFixture SomeCellsEmptyOrNa() {
+  HacFixture fixture;
+  fixture.Set(Side::Left, 1, KneeRow, "60").Set(Side::Left, 1, LowGainRow, "NA");
+  fixture.Set(Side::Right, 5, LowGainRow, "-30").Set(Side::Right, 5, KneeRow, "70");  // a band cut to silence
+  return fixture;
+}
+
+// Share of pixels that are not white: a drawn figure has axes, curves and text.
+double InkShare(const QImage& image) {
+  long inked = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) inked += image.pixelColor(x, y) != QColor(Qt::white);
+  }
+  return static_cast<double>(inked) / (image.width() * image.height());
+}
+
+TEST(PlotCommand, WritesValidSvgAndPngOfTheFigureSize) {
+  const TempFolder folder;
+  const std::vector<std::pair<std::string, HacFixture>> fittings = {
+      {"empty-or-na", SomeCellsEmptyOrNa()}, {"every-band", EveryBandSet()}, {"start-up", HacFixture()}};
+  for (const auto& [name, fixture] : fittings) {
+    const auto hac = folder / (name + ".HAC");
+    fixture.Write(hac);
+    const auto svg = folder / (name + ".svg");
+    const auto png = folder / (name + ".PNG");
+    for (const auto& image : {svg, png}) {
+      const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", image.string()});
+      ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+    }
+    QSvgRenderer renderer(QString::fromStdString(svg.string()));
+    ASSERT_TRUE(renderer.isValid()) << name;
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), Figure)) << name;
+
+    QImageReader reader(QString::fromStdString(png.string()));
+    EXPECT_EQ(reader.format(), "png") << name;
+    const QImage picture = reader.read();
+    ASSERT_EQ(picture.size(), Figure) << name;
+    EXPECT_GT(InkShare(picture), 0.02) << name;
+  }
+  // Only the inputs and the six figures: no temporary files left beside them.
+  EXPECT_EQ(folder.Names().size(), 9u);
+}
+
+TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
+  const TempFolder folder;
+  const auto hac = folder / "f.HAC";
+  HacFixture().Write(hac);
+  const std::string target = (folder / "missing" / "out.svg").string();
+  const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", target});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(target + ": No such file or directory"), std::string::npos) << run.err;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"f.HAC"});
+}
+
+}  // namespace
+}  // namespace varnholt::cli::test
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,203 @@
+// varnholt process: levels through a fitting, unity, alignment, rates, channels and bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "tables/ear_table.h"
+#include "tests/cli/hac_fixture.h"
+#include "tests/cli/program_run.h"
+#include "tests/cli/temp_folder.h"
+#include "tests/cli/wav_fixture.h"
+
+namespace varnholt::cli::test {
+namespace {
+
+constexpr int BoardRate = 24000;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every band of both ears the same.
+HacFixture EveryBand(const std::string& maxOutput, const std::string& highGain, const std::string& knee,
+                     const std::string& lowGain) {
+  HacFixture fixture;
+  fixture.SetAllBands(Side::Both, MaxOutputRow, maxOutput)
+      .SetAllBands(Side::Both, HighGainRow, highGain)
+      .SetAllBands(Side::Both, KneeRow, knee)
+      .SetAllBands(Side::Both, LowGainRow, lowGain);
+  return fixture;
+}
+
+class ProcessCommand : public ::testing::Test {
+ protected:
+  ProgramRun Process(const HacFixture& fitting, const Sound& input, std::vector<std::string> options = {}) {
+    fitting.Write(hac_);
+    WriteSound(in_, input);
+    std::vector<std::string> arguments{"process", hac_.string(), in_.string(), out_.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunVarnholt(arguments);
+  }
+
+  TempFolder folder_;
+  const std::filesystem::path hac_ = folder_ / "fitting.HAC";
+  const std::filesystem::path in_ = folder_ / "in.wav";
+  const std::filesystem::path out_ = folder_ / "out.wav";
+};
+
+TEST_F(ProcessCommand, AToneComesOutAtTheLevelTheGainRulePredicts) {
+  struct Case {
+    const char* region;
+    HacFixture fitting;
+    double inputDbSpl;
+    double fullScaleDbSpl;
+    double expectedDbSpl;
+  };
+  // Knee K = TK + 100 (calibration 100) in magnitude units; a band at X dB SPL reads X + 100.
+  const std::vector<Case> cases = {
+      {"below the knee: L-Gain", EveryBand("120", "0", "100", "20"), 60.0, 100.0, 80.0},
+      {"at the knee: held there", EveryBand("120", "0", "80", "20"), 70.0, 100.0, 80.0},
+      {"above: H-Gain carries", EveryBand("120", "5", "80", "30"), 90.0, 100.0, 95.0},
+      {"full scale at 120 dB SPL", EveryBand("120", "0", "100", "20"), 60.0, 120.0, 80.0},
+  };
+  const std::size_t frames = 2 * BoardRate;
+  for (const Case& c : cases) {
+    const double amplitude = std::pow(10.0, (c.inputDbSpl - c.fullScaleDbSpl) / 20.0);
+    const auto tone = Tone(1000.0, amplitude, BoardRate, frames);
+    const ProgramRun run = Process(c.fitting, {BoardRate, 2, Interleave({tone, tone})},
+                                   {"--full-scale", std::to_string(c.fullScaleDbSpl)});
+    ASSERT_EQ(run.status, 0) << c.region << ": " << run.err;
+    const Sound output = ReadSound(out_);
+    ASSERT_EQ(output.Frames(), frames);
+    for (int ear = 0; ear < 2; ++ear) {
+      const double level = LevelDbFs(output.Channel(ear), frames / 2, frames) + c.fullScaleDbSpl;
+      EXPECT_NEAR(level, c.expectedDbSpl, 0.5) << c.region << ", ear " << ear;
+    }
+  }
+}
+
+TEST_F(ProcessCommand, UnitySettingsGiveTheInputBackAlignedAndWhole) {
+  const std::size_t frames = BoardRate + 77;  // not a whole number of blocks
+  const Sound input{BoardRate, 2, Interleave({Noise(1, 0.3, frames), Noise(2, 0.1, frames)})};
+  const ProgramRun run = Process(HacFixture(), input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Sound output = ReadSound(out_);
+  ASSERT_EQ(output.rate, BoardRate);
+  ASSERT_EQ(output.channels, 2);
+  ASSERT_EQ(output.samples.size(), input.samples.size());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < input.samples.size(); ++i) {
+    worst = std::max(worst, std::fabs(static_cast<double>(output.samples[i]) - input.samples[i]));
+  }
+  EXPECT_LT(worst, 1e-4);
+}
+
+TEST_F(ProcessCommand, AMonoFileFeedsBothEarsAndKeepsTheLeftOne) {
+  HacFixture fitting;
+  fitting.SetAllBands(Side::Left, LowGainRow, "20").SetAllBands(Side::Both, KneeRow, "100");
+  const std::size_t frames = BoardRate;
+  const ProgramRun run = Process(fitting, {BoardRate, 1, Tone(1000.0, 0.01, BoardRate, frames)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Sound output = ReadSound(out_);
+  ASSERT_EQ(output.channels, 1);
+  ASSERT_EQ(output.Frames(), frames);
+  EXPECT_NEAR(LevelDbFs(output.samples, frames / 2, frames), -20.0, 0.5);
+}
+
+TEST_F(ProcessCommand, Another44100HzFileKeepsItsRateLengthAndSound) {
+  constexpr int Rate = 44100;
+  const std::size_t frames = Rate + 1234;
+  const auto tone = Tone(1000.0, 0.25, Rate, frames);
+  const ProgramRun run = Process(HacFixture(), {Rate, 1, tone});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Sound output = ReadSound(out_);
+  ASSERT_EQ(output.rate, Rate);
+  ASSERT_EQ(output.Frames(), frames);
+  // Away from the ends, the tone is back in place (a shift of one sample would differ by 0.035).
+  double worst = 0.0;
+  for (std::size_t i = Rate / 10; i < frames - Rate / 10; ++i) {
+    worst = std::max(worst, std::fabs(static_cast<double>(output.samples[i]) - tone[i]));
+  }
+  EXPECT_LT(worst, 0.005);
+}
+
+TEST_F(ProcessCommand, AnIntegerFileStaysIntegerAndIsClippedNotWrapped) {
+  const std::size_t frames = BoardRate;
+  HacFixture loud = EveryBand("120", "0", "120", "20");  // +20 dB everywhere
+  loud.Write(hac_);
+  WriteSound(in_, {BoardRate, 1, Tone(1000.0, 0.5, BoardRate, frames)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const ProgramRun run = RunVarnholt({"process", hac_.string(), in_.string(), out_.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(out_.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  sf_close(file);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const Sound output = ReadSound(out_);
+  // A wrapped sample would flip sign at the peaks; clipped ones sit at full scale.
+  const auto tone = Tone(1000.0, 0.5, BoardRate, frames);
+  for (std::size_t i = frames / 2; i < frames; ++i) {
+    if (std::fabs(tone[i]) > 0.2) {
+      ASSERT_GT(output.samples[i] * tone[i], 0.0f) << "sample " << i;
+    }
+  }
+}
+
+TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
+  HacFixture().Write(hac_);
+  const auto garbage = folder_ / "garbage.wav";
+  {
+    std::ofstream out(garbage);
+    out << "this is not a sound file\n";
+  }
+  const auto threeChannels = folder_ / "three.wav";
+  WriteSound(threeChannels, {BoardRate, 3, std::vector<float>(3 * 1000, 0.1f)});
+  const auto goodInput = folder_ / "good.wav";
+  WriteSound(goodInput, {BoardRate, 1, std::vector<float>(1000, 0.1f)});
+  const std::string missingFolderOutput = (folder_ / "no-such-folder" / "out.wav").string();
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {{"process", (folder_ / "missing.HAC").string(), goodInput.string(), out_.string()},
+       (folder_ / "missing.HAC").string(), "No such file"},
+      {{"process", hac_.string(), (folder_ / "missing.wav").string(), out_.string()},
+       (folder_ / "missing.wav").string(), ""},
+      {{"process", hac_.string(), garbage.string(), out_.string()}, garbage.string(), ""},
+      {{"process", hac_.string(), threeChannels.string(), out_.string()}, threeChannels.string(), "3 channels"},
+      {{"process", hac_.string(), goodInput.string(), missingFolderOutput}, missingFolderOutput,
+       "No such file or directory"},
+      {{"process", hac_.string(), goodInput.string(), folder_.path().string()}, folder_.path().string(), ""},
+  };
+  const std::vector<std::string> before = folder_.Names();
+  for (const Case& c : cases) {
+    const ProgramRun run = RunVarnholt(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, c.named)) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(folder_.Names(), before) << c.named;
+  }
+}
+
+TEST_F(ProcessCommand, AFailedRunKeepsTheOldOutputFile) {
+  HacFixture().Write(hac_);
+  {
+    std::ofstream old(out_);
+    old << "old";
+  }
+  const ProgramRun run = RunVarnholt({"process", hac_.string(), (folder_ / "missing.wav").string(), out_.string()});
+  EXPECT_EQ(run.status, 1);
+  std::ifstream kept(out_);
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "old");
+}
+
+}  // namespace
+}  // namespace varnholt::cli::test

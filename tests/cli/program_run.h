@@ -1,0 +1,18 @@
+// Runs the built varnholt program and collects what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varnholt::cli::test {
+
+struct ProgramRun {
+  int status = -1;  // exit status; -1 when the program did not exit normally (a crash)
+  std::string out;
+  std::string err;
+};
+
+// Runs varnholt with `arguments` (the program name is added).
+ProgramRun RunVarnholt(const std::vector<std::string>& arguments);
+
+}  // namespace varnholt::cli::test
