@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config/ascii_text.h"
 #include "config/hac_file.h"
 #include "text/ansi_code_page.h"
 
@@ -48,7 +49,8 @@ std::string HacLineReader::NextLine() {
     if (byte == CarriageReturn || count == sizeof kept) continue;
     kept[count++] = static_cast<char>(byte);
   }
-  return Trimmed(AnsiToUtf8(std::string_view(kept, count)));
+  const std::string_view line(kept, count);
+  return Trimmed(IsAscii(line) ? std::string(line) : AnsiToUtf8(line));
 }
 
 }  // namespace varnholt

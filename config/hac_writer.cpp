@@ -1,10 +1,18 @@
+#include "config/ascii_text.h"
 #include "config/hac_file.h"
 #include "text/ansi_code_page.h"
 
 namespace varnholt {
 namespace {
 
-void WriteLine(std::ostream& out, const std::string& text) { out << Utf8ToAnsi(text) << "\r\n"; }
+void WriteLine(std::ostream& out, const std::string& text) {
+  if (IsAscii(text)) {
+    out << text;
+  } else {
+    out << Utf8ToAnsi(text);
+  }
+  out << "\r\n";
+}
 
 }  // namespace
 

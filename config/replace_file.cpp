@@ -39,6 +39,16 @@ std::optional<mode_t> ExistingMode(const fs::path& target) {
   return status.st_mode & 07777;
 }
 
+// A hidden name beside the target's, such as ".TEMP.HAC.123456.tmp".
+std::string TemporaryName(const fs::path& target, unsigned number) {
+  std::string name(".");
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(number % 1000000);
+  name += ".tmp";
+  return name;
+}
+
 // A new, exclusively created file beside the target that is removed again
 // unless it was renamed over the target.
 class TemporaryFile {
@@ -48,7 +58,7 @@ class TemporaryFile {
     std::random_device random;
     constexpr int Attempts = 100;
     for (int attempt = 0; attempt < Attempts && fd_ < 0; ++attempt) {
-      path_ = folder / ("." + target.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+      path_ = folder / TemporaryName(target, random());
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) Fail(errno);
     }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the configuration reader and checks what every read
-// text must be: at most 20 code-page characters, not starting or ending with a
-// character of code 32 or less, and unchanged by a save and a second read.
+// text must be: at most 20 characters of the file, not starting or ending with
+// a character of code 32 or less, and unchanged by a save and a second read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,23 +9,35 @@
 #include <string_view>
 
 #include "config/hac_file.h"
-#include "text/ansi_code_page.h"
 
 namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-void CheckText(const std::string& text) {
-  if (varnholt::Utf8ToAnsi(text).size() > static_cast<std::size_t>(varnholt::HacLineLimit)) std::abort();
-  if (!text.empty() && (IsBlankOrControl(text.front()) || IsBlankOrControl(text.back()))) std::abort();
+bool IsTrimmed(std::string_view text) {
+  return text.empty() || (!IsBlankOrControl(text.front()) && !IsBlankOrControl(text.back()));
 }
 
-template <typename Visit>
-void ForEachText(const varnholt::Configuration& configuration, Visit visit) {
-  for (const auto& cell : configuration.cells) visit(cell);
-  visit(configuration.attack);
-  visit(configuration.release);
-  visit(configuration.kneeCalibration);
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool operator==(const varnholt::Configuration& a, const varnholt::Configuration& b) {
+  return a.cells == b.cells && a.attack == b.attack && a.release == b.release &&
+         a.kneeCalibration == b.kneeCalibration;
+}
+
+// The saved file holds each text in the code page, as it was before conversion.
+void CheckSavedLines(std::string_view file) {
+  int lines = 0;
+  for (std::size_t end = file.find("\r\n"); end != std::string_view::npos; end = file.find("\r\n")) {
+    const std::string_view line = file.substr(0, end);
+    Require(line.size() <= static_cast<std::size_t>(varnholt::HacLineLimit));
+    Require(IsTrimmed(line));
+    file.remove_prefix(end + 2);
+    ++lines;
+  }
+  Require(file.empty() && lines == varnholt::HacLines);
 }
 
 }  // namespace
@@ -33,14 +45,12 @@ void ForEachText(const varnholt::Configuration& configuration, Visit visit) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   const varnholt::Configuration read = varnholt::ReadConfiguration(in);
-  ForEachText(read, CheckText);
+  for (const auto& cell : read.cells) Require(IsTrimmed(cell));
+  Require(IsTrimmed(read.attack) && IsTrimmed(read.release) && IsTrimmed(read.kneeCalibration));
 
   std::stringstream saved;
   varnholt::WriteConfiguration(saved, read);
-  const varnholt::Configuration again = varnholt::ReadConfiguration(saved);
-  if (again.cells != read.cells || again.attack != read.attack || again.release != read.release ||
-      again.kneeCalibration != read.kneeCalibration) {
-    std::abort();
-  }
+  CheckSavedLines(saved.str());
+  Require(varnholt::ReadConfiguration(saved) == read);
   return 0;
 }

@@ -66,17 +66,10 @@ TEST(ConfigurationRoundTrip, RestoresEveryTextOfUpToTwentyCharacters) {
 }
 
 TEST(ConfigurationRoundTrip, LosesWhatTheReaderDoesNotKeep) {
-  Configuration configuration;
-  configuration.cells[0] = std::string("ABCDEFGHIJKLMNOPQRSTUVWXY");
-  configuration.cells[1] = "\xE6\x97\xA5";
-  configuration.attack = "   4";
-  configuration.kneeCalibration = "90\t ";
-
-  Configuration expected;
-  expected.cells[0] = "ABCDEFGHIJKLMNOPQRST";
-  expected.cells[1] = "?";
-  expected.attack = "4";
-  expected.kneeCalibration = "90";
+  const Configuration configuration{
+      .cells = {"ABCDEFGHIJKLMNOPQRSTUVWXY", "\xE6\x97\xA5"}, .attack = "   4", .release = "", .kneeCalibration = "90\t "};
+  const Configuration expected{
+      .cells = {"ABCDEFGHIJKLMNOPQRST", "?"}, .attack = "4", .release = "", .kneeCalibration = "90"};
   ExpectSame(ReadBack(configuration), expected);
 }
 
