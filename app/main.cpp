@@ -1,0 +1,17 @@
+// The program entry: the toolkit, the one window on the linked DSP library,
+// the event loop until the window closes. No arguments, exit status 0.
+#include <QApplication>
+
+#include "app/toolkit/qt_prompts.h"
+#include "app/window/darizuro.h"
+#include "app/window/library_presence.h"
+#include "dsp/dsp_link.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  varnholt::ui::QtPrompts prompts(nullptr);
+  varnholt::ui::TDarizURO window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
+                                 varnholt::ui::DspLibraryFileName);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,16 @@
+#include "app/window/start_values.h"
+
+#include "tables/fixed_text.h"
+
+namespace varnholt::ui {
+
+std::string DspProgramPath(const std::string& workDir) {
+  return workDir + "/" + DspProgramFileName;
+}
+
+std::string SamplingRateCaption(double samplingRate) {
+  constexpr std::size_t numberLimit = 20;
+  return "Sampling Rate: " + FixedText(samplingRate, 8, 0).substr(0, numberLimit) + " Hz";
+}
+
+}  // namespace varnholt::ui

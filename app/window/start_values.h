@@ -1,0 +1,18 @@
+// The texts start-up derives from its start values.
+#pragma once
+
+#include <string>
+
+namespace varnholt::ui {
+
+inline constexpr double StartSamplingRate = 24000.0;
+inline constexpr int StartKneeCalibration = 100;
+inline constexpr const char* DspProgramFileName = "Zidezi200_DevudadAdudadevar.OUT";
+
+// WorkDir, "/" and the DSP program file name; at the root this gives "//<name>".
+std::string DspProgramPath(const std::string& workDir);
+
+// "Sampling Rate: " + the rate rounded, right-aligned in 8 (at most 20 characters) + " Hz".
+std::string SamplingRateCaption(double samplingRate);
+
+}  // namespace varnholt::ui

@@ -1,0 +1,10 @@
+// The window's own 32 x 32 icon: two ears' band levels as bars.
+#pragma once
+
+#include <QIcon>
+
+namespace varnholt::ui {
+
+QIcon WindowIcon();
+
+}  // namespace varnholt::ui
