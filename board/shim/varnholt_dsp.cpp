@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "board/engine/real_fft.h"
 #include "board/sim/block_pacer.h"
 #include "board/sim/board.h"
 #include "text/ansi_code_page.h"
@@ -20,6 +21,10 @@ constexpr char VersionText[] = "VARNHOLTDLL simulated board 1.0.0";
 constexpr int32_t Done = 0, Failed = -1;
 
 struct Library {
+  // The FFT planner lock is made first so that it outlives the board's FFT
+  // plans when statics are destroyed at exit or unload.
+  Library() { varnholt::board::FftPlannerLock(); }
+
   std::mutex lock;
   Board board;
   BlockPacer pacer;

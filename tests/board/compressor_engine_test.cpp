@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 #include <random>
+#include <string_view>
 
 #include "tests/board/board_test_support.h"
 
@@ -148,19 +149,27 @@ TEST(CompressorEngine, UnityReproducesBothInputsAfterTheFixedDelay) {
   const int blocks = 50;
   const auto left = Noise(blocks * BlockSize, 1), right = Noise(blocks * BlockSize, 2);
   const auto compressing = Words({.highDb = -10.0, .lowDb = 10.0, .kneeDbSpl = 50.0});
-  for (bool unprogrammed : {true, false}) {
+  for (const char* start : {"unprogrammed", "unity after programming", "unprogrammed, in place"}) {
     CompressorEngine engine;
-    if (!unprogrammed) {
+    std::array<std::vector<float>, 2> out;
+    if (std::string_view(start) == "unity after programming") {
       engine.Program(compressing);
       engine.UnityGain();
     }
-    const auto out = Process(engine, left, right);
+    if (std::string_view(start) == "unprogrammed, in place") {
+      out = {left, right};
+      for (int i = 0; i < blocks * BlockSize; i += BlockSize) {
+        engine.ProcessBlock(&out[0][i], &out[1][i], &out[0][i], &out[1][i]);
+      }
+    } else {
+      out = Process(engine, left, right);
+    }
     const int delay = engine.LatencySamples();
     ASSERT_GT(delay, 0);
     ASSERT_LT(delay, BlockSize * 2);
     for (int n = delay; n < blocks * BlockSize; ++n) {
-      ASSERT_NEAR(out[0][n], left[n - delay], 1e-5) << "left sample " << n << " unprogrammed " << unprogrammed;
-      ASSERT_NEAR(out[1][n], right[n - delay], 1e-5) << "right sample " << n << " unprogrammed " << unprogrammed;
+      ASSERT_NEAR(out[0][n], left[n - delay], 1e-5) << "left sample " << n << ", " << start;
+      ASSERT_NEAR(out[1][n], right[n - delay], 1e-5) << "right sample " << n << ", " << start;
     }
   }
 }
