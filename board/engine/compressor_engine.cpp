@@ -30,9 +30,9 @@ struct CompressorEngine::State {
   double attackStep = 1.0;
   double releaseStep = 1.0;
   std::array<std::array<double, BandCount>, 2> gainInUse{};
-  // Magnitude units, bins 1..64 at index 0..63.
-  std::array<std::array<double, BinCount>, 2> inputMagnitude{};
-  std::array<std::array<double, BinCount>, 2> outputMagnitude{};
+  // Squared input magnitudes of the latest block, bins 1..64 at index 0..63;
+  // magnitudes are only formed when asked for.
+  std::array<std::array<double, BinCount>, 2> inputPower{};
   const double magnitudeScale = BinMagnitudeScale();
   const double noiseBandwidth = SqrtHannNoiseBandwidth();
 
@@ -99,13 +99,8 @@ void CompressorEngine::ProcessBlock(const float* inLeft, const float* inRight, f
   const std::array<float*, 2> out{outLeft, outRight};
   for (int e = 0; e < 2; ++e) {
     s.ears[e].Analyse(s.fft, in[e]);
-    const auto power = s.BinPowers(s.ears[e]);
-    s.UpdateGains(e, power);
-    for (int k = 1; k <= BinCount; ++k) {
-      const double magnitude = std::sqrt(power[k - 1]);
-      s.inputMagnitude[e][k - 1] = magnitude;
-      s.outputMagnitude[e][k - 1] = magnitude * std::abs(s.gainInUse[e][BandOfBin(k)]);
-    }
+    s.inputPower[e] = s.BinPowers(s.ears[e]);
+    s.UpdateGains(e, s.inputPower[e]);
   }
   for (int e = 0; e < 2; ++e) {
     std::array<float, RealFft::SpectrumSize> binGains{};
@@ -144,9 +139,12 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
       curve(RightKneeWord);
       break;
     case 204:
-      for (const auto* magnitudes : {&s.inputMagnitude, &s.outputMagnitude}) {
-        for (const auto& ear : *magnitudes) {
-          for (double m : ear) reply.push_back(bits(m));
+      for (bool output : {false, true}) {
+        for (int e = 0; e < 2; ++e) {
+          for (int k = 1; k <= BinCount; ++k) {
+            const double gain = output ? std::abs(s.gainInUse[e][BandOfBin(k)]) : 1.0;
+            reply.push_back(bits(std::sqrt(s.inputPower[e][k - 1]) * gain));
+          }
         }
       }
       break;
