@@ -2,7 +2,7 @@
 // tones at bin centres and level readings.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <array>
 #include <bit>
