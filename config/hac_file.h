@@ -32,14 +32,20 @@ Configuration CaptureConfiguration(const EarTable& left, const EarTable& right, 
 // Writes the 192 cell texts into the tables (ratio rows as stored, not recomputed).
 void ApplyCells(const Configuration& configuration, EarTable& left, EarTable& right);
 
-// Streams: each line is read with at most 20 characters kept.
+// Writes the 195 texts as they are, in Windows-1252, each ended by CR LF.
 void WriteConfiguration(std::ostream& out, const Configuration& configuration);
+// Reads 195 lines: at most 20 characters of each are kept, LF or CR LF ends a
+// line, a lone CR is dropped, Ctrl-Z ends the file, both ends are trimmed of
+// characters of code 32 or less; lines past the end of the input are empty.
+// Memory use does not depend on the input.
 Configuration ReadConfiguration(std::istream& in);
 
 // Writes to a temporary file beside the target, syncs, renames over it.
-// Throws OperationError with the failure's text; the old file is kept.
+// Throws OperationError with the failure's text ("File access denied",
+// "Disk full", or the system's text); the old file is kept.
 void SaveConfigurationFile(const std::filesystem::path& path, const Configuration& configuration);
-// Throws OperationError naming the file and the reason when it cannot be opened.
+// Throws OperationError `Cannot open "<path>": <reason>` when the file cannot
+// be opened or is a folder; a short or malformed file loads by the rules.
 Configuration LoadConfigurationFile(const std::filesystem::path& path);
 
 }  // namespace varnholt
