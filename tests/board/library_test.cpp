@@ -45,6 +45,7 @@ class LibraryTest : public ::testing::Test {
     bind(f_.put, "VH_PutIntArray");
     bind(f_.get, "VH_GetIntArray");
   }
+  void SetUp() override { ASSERT_NE(f_.get, nullptr) << "the library did not load"; }
   void TearDown() override {
     if (f_.close != nullptr) f_.close();
   }
