@@ -89,7 +89,6 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
   if (!cell.isValid()) {
     return;
   }
-  beforePress_ = span_;
   if (event->modifiers() & Qt::ShiftModifier) {
     Select(span_.current, cell);
   } else {
@@ -122,16 +121,9 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
   emit Click();
 }
 
-// The second press of a double click arrives as a press followed by this
-// event: undo what that press selected, and let its release fire nothing.
-void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton || !pressed_) {
-    return;
-  }
-  pressed_ = false;
-  Select(beforePress_.current, beforePress_.corner);
-}
+// Qt delivers the second press of a double click as this event alone: it
+// selects nothing, and the release after it fires nothing.
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 std::optional<QAbstractItemView::CursorAction> StringGrid::CursorActionFor(int key) {
   switch (key) {

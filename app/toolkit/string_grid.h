@@ -63,7 +63,6 @@ class StringGrid : public QTableView {
   EarTableModel* model_;
   HeaderCorner* corner_;
   Span span_;
-  Span beforePress_;
   bool pressed_ = false;
   bool showing_ = false;
   bool checkPending_ = false;

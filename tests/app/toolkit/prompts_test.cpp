@@ -1,6 +1,5 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,7 +107,9 @@ class PromptsTest : public QObject {
       QVERIFY(dialog != nullptr);
       title = dialog->windowTitle();
       shown = dialog->TextView()->toPlainText();
-      fixedPitch = QFontInfo(dialog->TextView()->font()).fixedPitch();
+      const QFontMetrics metrics(dialog->TextView()->font());
+      fixedPitch = metrics.horizontalAdvance(QStringLiteral("iiii1111")) ==
+                   metrics.horizontalAdvance(QStringLiteral("MMMM----"));
       QVERIFY(dialog->TextView()->isReadOnly());
       const auto* box = dialog->findChild<QDialogButtonBox*>();
       buttons = box->buttons().size();
@@ -127,12 +128,19 @@ class PromptsTest : public QObject {
     QCOMPARE(ReportDisplayText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\nb\nc"));
   }
 
-  void reportFitsShortTextAndStaysOnScreenWithLongText() {
-    ReportDialog small(QStringLiteral("Attack Time: 1\rRelease Time: 5"), window_.get());
-    const QSize room = small.screen()->availableSize();
-    QVERIFY(small.height() < room.height() / 2);
-    const QFontMetrics metrics(small.TextView()->font());
-    QVERIFY(small.TextView()->width() >= metrics.horizontalAdvance(QStringLiteral("Release Time: 5")));
+  void reportFitsItsTextAndStaysOnScreenWithLongText() {
+    QString lines;
+    for (int i = 1; i <= 16; ++i) {
+      lines += QStringLiteral("%1      2.000000      6.02         %2      0.500000     -6.02\r")
+                   .arg(i, 4).arg(i + 16, 4);
+    }
+    ReportDialog fitting(lines, window_.get());
+    fitting.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fitting));
+    const QSize room = fitting.screen()->availableSize();
+    QTRY_VERIFY(!fitting.TextView()->horizontalScrollBar()->isVisible());
+    QVERIFY(!fitting.TextView()->verticalScrollBar()->isVisible());
+    QVERIFY(fitting.height() < room.height());
 
     QString words;
     for (int i = 0; i < 10000; ++i) {
@@ -163,7 +171,7 @@ class PromptsTest : public QObject {
       QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.HAC")});
       QCOMPARE(dialog->defaultSuffix(), QStringLiteral("HAC"));
       QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
     const std::optional<QString> chosen = prompts.SaveFileName(folder.path());
     QVERIFY(chosen.has_value());
@@ -177,7 +185,7 @@ class PromptsTest : public QObject {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog != nullptr);
       dialog->selectFile(QStringLiteral("LEFTFIT"));
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
     const std::optional<QString> chosen = prompts.SaveFileName(folder.path());
     QVERIFY(chosen.has_value());
@@ -195,7 +203,7 @@ class PromptsTest : public QObject {
       QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
       QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.HAC")});
       QVERIFY(dialog->defaultSuffix().isEmpty());
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
     const std::optional<QString> chosen = prompts.OpenFileName(folder.path());
     QVERIFY(chosen.has_value());

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -249,28 +250,22 @@ class StringGridTest : public QObject {
     QCOMPARE(clicks_->size(), 0);
   }
 
-  // The platform delivers the second press of a double click as a press
-  // followed by a double-click event; that press must leave no trace, even
-  // when it lands on the neighbouring cell.
-  void secondPressOfADoubleClickSelectsNothing() {
-    const QRect cell = grid_->visualRect(grid_->Model().index(1, 2));
-    const QPoint first(cell.right() - 1, cell.center().y());
-    const QPoint second = first + QPoint(3, 0);  // across the border into band 4
-    QWidget* viewport = grid_->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, first);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, first);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, second);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second, viewport->mapToGlobal(second),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &doubleClick);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, second);
-    QCOMPARE(Current(), (Cell{3, 2}));
-    QCOMPARE(Selected(), (Rect{3, 3, 2, 2}));
-    QCOMPARE(clicks_->size(), 1);
-
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, Centre(6, 6));
+  // A double click through the platform: press, release, double-click event, release.
+  void doubleClickFiresOnceAndItsSecondPressSelectsNothing() {
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, Centre(2, 2));
+    const QPoint inWindow = grid_->viewport()->mapTo(window_.get(), Centre(5, 3));
+    QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, Qt::ShiftModifier, inWindow);
     QCOMPARE(clicks_->size(), 2);
-    QCOMPARE(Current(), (Cell{6, 6}));
+    QCOMPARE(Current(), (Cell{2, 2}));
+    QCOMPARE(Selected(), (Rect{2, 5, 2, 3}));
+
+    QMouseEvent secondPress(QEvent::MouseButtonDblClick, Centre(7, 6),
+                            grid_->viewport()->mapToGlobal(Centre(7, 6)), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid_->viewport(), &secondPress);
+    QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, Centre(7, 6));
+    QCOMPARE(clicks_->size(), 2);
+    QCOMPARE(Selected(), (Rect{2, 5, 2, 3}));
   }
 
   void selectionStaysOneRectangle() {
