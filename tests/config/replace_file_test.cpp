@@ -89,13 +89,16 @@ TEST(ReplaceFileContents, RefusesTargetsThatCannotBeFiles) {
   TemporaryFolder folder;
   WriteBytes(folder / "plain", "keep");
   fs::create_directory(folder / "sub");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
 
   EXPECT_EQ(ErrorOf(folder / "sub"), std::strerror(EISDIR));
+  EXPECT_EQ(ErrorOf(folder / "pipe"), "Not a regular file");
   EXPECT_EQ(ErrorOf(folder / "plain" / "TEMP.HAC"), std::strerror(ENOTDIR));
   EXPECT_EQ(ErrorOf(folder / "missing" / "TEMP.HAC"), std::strerror(ENOENT));
   EXPECT_EQ(ErrorOf(""), std::strerror(ENOENT));
   EXPECT_EQ(FileBytes(folder / "plain"), "keep");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"plain", "sub"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"pipe", "plain", "sub"}));
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
   EXPECT_TRUE(fs::is_empty(folder / "sub"));
 }
 
