@@ -1,0 +1,206 @@
+// The configuration menu items: the dialogs, a failing save or load, and a
+// load programming the DSP at most once with the loaded state.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <bit>
+#include <cmath>
+#include <map>
+
+#include "app/toolkit/string_grid.h"
+#include "config/hac_file.h"
+#include "tests/app/window/window_fixture.h"
+
+using namespace varnholt;
+using namespace varnholt::ui;
+
+namespace {
+
+// A configuration file of 195 lines: the given cell lines set, the rest empty.
+QByteArray FileText(const std::map<int, QByteArray>& cellLines, const QByteArray& attack,
+                    const QByteArray& release, const QByteArray& knee) {
+  QByteArray text;
+  for (int line = 0; line < HacCellLines; ++line) {
+    const auto found = cellLines.find(line);
+    text += (found == cellLines.end() ? QByteArray() : found->second) + "\r\n";
+  }
+  return text + attack + "\r\n" + release + "\r\n" + knee + "\r\n";
+}
+
+void Write(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+struct WindowState {
+  std::vector<std::string> cells;
+  QStringList edits;
+  std::int32_t kneeCalibration;
+  bool operator==(const WindowState&) const = default;
+};
+
+WindowState StateOf(const WindowFixture& fixture) {
+  WindowState state{{}, {}, fixture.window->KneeCalibration()};
+  for (const EarTable* table : {&fixture.window->LeftTable(), &fixture.window->RightTable()}) {
+    for (int column = 0; column < ColumnCount; ++column) {
+      for (int row = 0; row < RowCount; ++row) {
+        state.cells.push_back(table->Cell(column, row));
+      }
+    }
+  }
+  for (const char* name : {"LabeledEdit1", "LabeledEdit2", "LabeledEdit3"}) {
+    state.edits << fixture.Find<QLineEdit>(name)->text();
+  }
+  return state;
+}
+
+// Sets H-Gain of bands 2..4 of the right table and the three edits to something of their own.
+void EditSomething(WindowFixture& fixture, int level) {
+  auto* grid = fixture.Find<StringGrid>("RGrid");
+  grid->SetSelection(2, HighGainRow, 4, HighGainRow);
+  emit grid->Click();
+  fixture.Find<QScrollBar>("ScrollBar1")->setValue(-level);
+  fixture.Find<QLineEdit>("LabeledEdit1")->setText(QString::number(level));
+  fixture.Find<QLineEdit>("LabeledEdit3")->setText(QString::number(level + 1));
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+}  // namespace
+
+class WindowConfigurationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QVERIFY(folder_.isValid()); }
+
+  void cancellingEitherDialogDoesNothing() {
+    WindowFixture fixture;
+    EditSomething(fixture, 20);
+    const WindowState before = StateOf(fixture);
+    fixture.ForgetStartUp();
+
+    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
+    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+
+    const QString workDir = QString::fromStdString(fixture.window->WorkDir());
+    QCOMPARE(fixture.prompts.folders, (QStringList{workDir, workDir}));
+    QVERIFY(fixture.prompts.shown.isEmpty());
+    QVERIFY(recording::Calls().empty());
+    QVERIFY(StateOf(fixture) == before);
+  }
+
+  void aSaveAndALoadThroughTheMenuRestoreEveryText() {
+    WindowFixture fixture;
+    EditSomething(fixture, 20);
+    const WindowState saved = StateOf(fixture);
+    const QString path = folder_.filePath(QStringLiteral("round trip.HAC"));
+    fixture.prompts.saveAnswer = path;
+    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
+    QVERIFY(QFile::exists(path));
+
+    EditSomething(fixture, 30);
+    QVERIFY(!(StateOf(fixture) == saved));
+    fixture.prompts.openAnswer = path;
+    QSignalSpy leftShown(fixture.Find<StringGrid>("LGrid")->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy rightShown(fixture.Find<StringGrid>("RGrid")->model(), &QAbstractItemModel::dataChanged);
+    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+
+    QVERIFY(StateOf(fixture) == saved);
+    QVERIFY(!leftShown.isEmpty());
+    QVERIFY(!rightShown.isEmpty());
+    QVERIFY(fixture.prompts.shown.isEmpty());
+    QCOMPARE(fixture.Find<StringGrid>("RGrid")->model()->index(HighGainRow - 1, 2).data().toString(),
+             QStringLiteral("20"));
+  }
+
+  void aFailedSaveShowsTheErrorAndChangesNothing_data() {
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("folder missing") << "no such folder/a.HAC";
+    QTest::newRow("parent is a file") << "plain file/a.HAC";
+  }
+
+  void aFailedSaveShowsTheErrorAndChangesNothing() {
+    QFETCH(QString, relativePath);
+    Write(folder_.filePath(QStringLiteral("plain file")), "x");
+    WindowFixture fixture;
+    EditSomething(fixture, 20);
+    const WindowState before = StateOf(fixture);
+    fixture.ForgetStartUp();
+
+    fixture.prompts.saveAnswer = folder_.filePath(relativePath);
+    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
+
+    QCOMPARE(fixture.prompts.shown.size(), 1);
+    QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
+    QVERIFY(fixture.prompts.shown[0].size() > 7);
+    QVERIFY(!QFile::exists(folder_.filePath(relativePath)));
+    QVERIFY(recording::Calls().empty());
+    QVERIFY(StateOf(fixture) == before);
+  }
+
+  void aFileThatCannotBeOpenedChangesNothingAndSendsNothing() {
+    WindowFixture fixture;
+    EditSomething(fixture, 20);
+    const WindowState before = StateOf(fixture);
+    fixture.ForgetStartUp();
+
+    fixture.prompts.openAnswer = folder_.filePath(QStringLiteral("TEMP.HAF"));
+    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+
+    QCOMPARE(fixture.prompts.shown.size(), 1);
+    QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
+    QVERIFY(fixture.prompts.shown[0].contains(QStringLiteral("TEMP.HAF")));
+    QVERIFY(recording::Calls().empty());
+    QVERIFY(StateOf(fixture) == before);
+  }
+
+  void aLoadChangingTheTimesProgramsOnceWithTheLoadedCalibration() {
+    const QString path = folder_.filePath(QStringLiteral("fitting.HAC"));
+    Write(path, FileText({{HacLineOf(true, 1, KneeRow), "60"}, {HacLineOf(false, 3, HighGainRow), "6"}},
+                         "7", "9", "0"));
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+
+    fixture.prompts.openAnswer = path;
+    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+
+    QCOMPARE(recording::CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
+    const std::vector<std::uint32_t>& block = recording::Calls()[0].words;
+    QCOMPARE(block[2], Bits(static_cast<float>(std::pow(10.0, 6.0 / 20.0))));  // left H-Gain, band 3
+    QCOMPARE(block[64], Bits(1.0f));     // left knee, band 1: 0 dB + calibration 0
+    QCOMPARE(block[80], Bits(1000.0f));  // right knee, band 1: 60 dB + calibration 0
+    QCOMPARE(block[96], 7u);
+    QCOMPARE(block[97], 9u);
+    QCOMPARE(fixture.window->KneeCalibration(), 0);
+    QVERIFY(fixture.prompts.shown.isEmpty());
+  }
+
+  void aLoadLeavingTheTimesAloneProgramsNothing() {
+    const QString path = folder_.filePath(QStringLiteral("knee only.HAC"));
+    Write(path, FileText({{HacLineOf(false, 16, MaxOutputRow), "110"}}, "1", "5", "abc"));
+    WindowFixture fixture;
+    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("90"));
+    fixture.ForgetStartUp();
+
+    fixture.prompts.openAnswer = path;
+    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+
+    QVERIFY(recording::Calls().empty());
+    QCOMPARE(fixture.window->LeftTable().Cell(16, MaxOutputRow), "110");
+    QCOMPARE(fixture.Find<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("abc"));
+    QCOMPARE(fixture.window->KneeCalibration(), 90);  // not an integer: kept
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+QTEST_MAIN(WindowConfigurationTest)
+#include "window_configuration_test.moc"

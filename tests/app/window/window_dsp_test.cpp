@@ -1,0 +1,206 @@
+// What the buttons and edits send to the DSP, what they show, and how an
+// error in a handler ends in the error box with the window going on.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <bit>
+
+#include "tests/app/window/window_fixture.h"
+
+using namespace varnholt;
+using namespace varnholt::ui;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const Texts ProgramExchange{"Put(98)", "Tx(100,392)", "Sleep(100)"};
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The words of the last block sent with VH_PutIntArray.
+std::vector<std::uint32_t> LastBlock() {
+  for (auto call = recording::Calls().rbegin(); call != recording::Calls().rend(); ++call) {
+    if (call->kind == recording::CallKind::PutIntArray) {
+      return call->words;
+    }
+  }
+  return {};
+}
+
+Texts Repeated(const Texts& texts, int times) {
+  Texts all;
+  for (int i = 0; i < times; ++i) {
+    all.insert(all.end(), texts.begin(), texts.end());
+  }
+  return all;
+}
+
+}  // namespace
+
+class WindowDspTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void programValuesSendsTheBlockAndShowsTheStatus() {
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+
+    QCOMPARE(recording::CallTexts(), ProgramExchange);
+    const std::vector<std::uint32_t> block = LastBlock();
+    QCOMPARE(block.size(), 98u);
+    QCOMPARE(block[0], Bits(1.0f));        // empty H-Gain: 0 dB
+    QCOMPARE(block[64], Bits(100000.0f));  // empty knee plus calibration 100
+    QCOMPARE(block[96], 1u);
+    QCOMPARE(block[97], 5u);
+    auto* status = fixture.Find<QLabel>("Label1");
+    QVERIFY2(status->text().startsWith(QStringLiteral("DSP Programmed...")), qPrintable(status->text()));
+    QCOMPARE(status->text().size(), 25);
+    QVERIFY(status->width() >= status->sizeHint().width());
+  }
+
+  void typingInTheTimeEditsProgramsAtEachChange() {
+    WindowFixture fixture;
+    auto* attack = fixture.Find<QLineEdit>("LabeledEdit1");
+    auto* release = fixture.Find<QLineEdit>("LabeledEdit2");
+    fixture.ForgetStartUp();
+
+    attack->setFocus();
+    QTest::keyClick(attack, Qt::Key_End);
+    QTest::keyClicks(attack, "2x");  // "12", then "12x"
+    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 2));
+    QCOMPARE(LastBlock()[96], 12u);
+
+    attack->setText(attack->text());  // the same text is no change
+    QCOMPARE(recording::CallTexts().size(), 6u);
+
+    release->clear();
+    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 3));
+    QCOMPARE(LastBlock()[97], 0u);
+    QCOMPARE(LastBlock()[96], 12u);
+  }
+
+  void theKneeEditTakesValidIntegersAndSendsNothing() {
+    WindowFixture fixture;
+    auto* knee = fixture.Find<QLineEdit>("LabeledEdit3");
+    fixture.ForgetStartUp();
+
+    knee->clear();
+    QCOMPARE(fixture.window->KneeCalibration(), 100);
+    const std::pair<const char*, int> steps[] = {{"1", 1}, {"2", 12}, {"0", 120}, {"a", 120}};
+    for (const auto& [key, expected] : steps) {
+      QTest::keyClicks(knee, key);
+      QCOMPARE(fixture.window->KneeCalibration(), expected);
+    }
+    knee->setText(QStringLiteral("-40"));
+    QCOMPARE(fixture.window->KneeCalibration(), -40);
+    QVERIFY(recording::Calls().empty());
+    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+
+    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(LastBlock()[64], Bits(0.01f));  // the calibration reaches the DSP with this programming
+  }
+
+  void muteAndUnityGainSendOneCommandEach_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("Mute") << "Button3" << "Tx(101,0)";
+    QTest::newRow("0 dB Gain") << "Button4" << "Tx(102,0)";
+  }
+
+  void muteAndUnityGainSendOneCommandEach() {
+    QFETCH(QString, button);
+    QFETCH(QString, sent);
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    QTest::mouseClick(fixture.Find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+    QCOMPARE(recording::CallTexts(), Texts{sent.toStdString()});
+    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+    QVERIFY(fixture.prompts.shown.isEmpty());
+  }
+
+  void readGainValuesShowsTheCountsThenTheReport() {
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    recording::SetReplySize(CmdReadGains, 256);
+    std::vector<std::uint32_t> words(64, Bits(1.0f));
+    words[0] = Bits(2.0f);
+    words[16] = Bits(0.5f);
+    recording::SetReplyWords(CmdReadGains, words);
+
+    QTest::mouseClick(fixture.Find<QPushButton>("Button1"), Qt::LeftButton);
+
+    QCOMPARE(recording::CallTexts(), (Texts{"Tx(200,0)", "Sleep(100)", "Rx(200)", "Get(64)"}));
+    const QStringList& shown = fixture.prompts.shown;
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0], QStringLiteral("Message: 64"));
+    QCOMPARE(shown[1], QStringLiteral("Message: 16"));
+    QVERIFY(shown[2].startsWith(QStringLiteral(
+        "Report: HIGH VALUES: \r  1:  6.02dB = X   2.0000           1:  -6.02dB = X   0.5000\r")));
+  }
+
+  void eachReadButtonRunsItsCommand_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reportStart");
+    QTest::newRow("Tx Function") << "Button5" << 201 << "HIGH VALUES: \r  1:  ";
+    QTest::newRow("Tx in Use") << "Button6" << 202 << "  1:    188Hz  ";
+    QTest::newRow("Knee Values") << "Button7" << 203 << "  1:  ";
+    QTest::newRow("Input Magnitudes") << "Button8" << 204 << "  1:    188Hz  ";
+    QTest::newRow("Attack / Release") << "Button9" << 205 << "Attack Time: 1065353216\rRelease Time: ";
+  }
+
+  void eachReadButtonRunsItsCommand() {
+    QFETCH(QString, button);
+    QFETCH(int, code);
+    QFETCH(QString, reportStart);
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    recording::SetReplySize(code, 64);
+    recording::SetReplyWords(code, std::vector<std::uint32_t>(16, Bits(1.0f)));
+
+    QTest::mouseClick(fixture.Find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+
+    const std::string fetched = code == CmdReadAttackRelease ? "Get(2)" : "Get(16)";
+    const std::string request = "Tx(" + std::to_string(code) + ",0)";
+    const std::string reply = "Rx(" + std::to_string(code) + ")";
+    QCOMPARE(recording::CallTexts(), (Texts{request, "Sleep(100)", reply, fetched}));
+    QCOMPARE(fixture.prompts.shown.size(), 1);
+    QVERIFY2(fixture.prompts.shown[0].startsWith(QStringLiteral("Report: ") + reportStart),
+             qPrintable(fixture.prompts.shown[0]));
+  }
+
+  void anOverflowShowsTheErrorBoxSendsNothingAndTheWindowGoesOn() {
+    WindowFixture fixture;
+    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("771"));
+    fixture.ForgetStartUp();
+
+    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Floating point overflow")});
+    QVERIFY(recording::Calls().empty());
+    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+
+    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("770"));
+    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(recording::CallTexts(), ProgramExchange);
+    QCOMPARE(fixture.prompts.shown.size(), 1);
+  }
+
+  void aNaNReplyEndsTheReportWithTheErrorBox() {
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    recording::SetReplySize(CmdReadTxInUse, 8);
+    recording::SetReplyWords(CmdReadTxInUse, {0x7FC00000u, Bits(1.0f)});
+
+    QTest::mouseClick(fixture.Find<QPushButton>("Button6"), Qt::LeftButton);
+    QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Invalid floating point operation")});
+
+    QTest::mouseClick(fixture.Find<QPushButton>("Button3"), Qt::LeftButton);
+    QCOMPARE(recording::CallTexts().back(), std::string("Tx(101,0)"));
+  }
+};
+
+QTEST_MAIN(WindowDspTest)
+#include "window_dsp_test.moc"

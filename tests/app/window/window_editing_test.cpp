@@ -1,0 +1,151 @@
+// The grids' click events and the level scroll bar writing the active table.
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/toolkit/string_grid.h"
+#include "tests/app/window/window_fixture.h"
+
+using namespace varnholt;
+using namespace varnholt::ui;
+
+namespace {
+
+// Centre of table cell (column, row) in the grid's viewport.
+QPoint CellCentre(StringGrid* grid, int column, int row) {
+  return grid->visualRect(grid->model()->index(row - 1, column - 1)).center();
+}
+
+// Presses on the first cell, drags to the second, releases there.
+void Drag(StringGrid* grid, int fromColumn, int fromRow, int toColumn, int toRow) {
+  QWidget* viewport = grid->viewport();
+  const QPoint from = CellCentre(grid, fromColumn, fromRow);
+  const QPoint to = CellCentre(grid, toColumn, toRow);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, (from + to) / 2);
+  QTest::mouseMove(viewport, to);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+std::vector<std::string> RowTexts(const EarTable& table, int row) {
+  std::vector<std::string> cells;
+  for (int column = 1; column <= BandCount; ++column) {
+    cells.push_back(table.Cell(column, row));
+  }
+  return cells;
+}
+
+bool BodyIsEmpty(const EarTable& table) {
+  for (int row = MaxOutputRow; row <= LowRatioRow; ++row) {
+    for (const std::string& cell : RowTexts(table, row)) {
+      if (!cell.empty()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+class WindowEditingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aDragGivesOneClickAtReleaseAndChoosesThatGrid() {
+    WindowFixture fixture;
+    auto* grid = fixture.Find<StringGrid>("LGrid");
+    QSignalSpy clicks(grid, &StringGrid::Click);
+    QWidget* viewport = grid->viewport();
+    const QPoint from = CellCentre(grid, 2, HighGainRow);
+    const QPoint to = CellCentre(grid, 5, HighGainRow);
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, to);
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(fixture.window->ActiveEar(), QString());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+    QCOMPARE(grid->FirstSelectedColumn(), 2);
+    QCOMPARE(grid->LastSelectedColumn(), 5);
+    QCOMPARE(grid->CurrentRow(), static_cast<int>(HighGainRow));
+
+    Drag(fixture.Find<StringGrid>("RGrid"), 1, 1, 1, 1);
+    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("RIGHT"));
+    QCOMPARE(grid->LastSelectedColumn(), 5);  // the left grid keeps its selection
+  }
+
+  void headerClicksChangeNothing() {
+    WindowFixture fixture;
+    auto* grid = fixture.Find<StringGrid>("RGrid");
+    Drag(grid, 3, KneeRow, 4, KneeRow);
+    Drag(fixture.Find<StringGrid>("LGrid"), 1, 1, 1, 1);
+    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+
+    QHeaderView* top = grid->horizontalHeader();
+    QHeaderView* side = grid->verticalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      QPoint(top->sectionViewportPosition(6) + 5, top->height() / 2));
+    QTest::mouseClick(side->viewport(), Qt::LeftButton, {},
+                      QPoint(side->width() / 2, side->sectionViewportPosition(1) + 5));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+    QCOMPARE(grid->FirstSelectedColumn(), 3);
+    QCOMPARE(grid->LastSelectedColumn(), 4);
+    QCOMPARE(grid->CurrentRow(), static_cast<int>(KneeRow));
+  }
+
+  void theScrollBarDoesNothingBeforeAGridIsClicked() {
+    WindowFixture fixture;
+    fixture.Find<QScrollBar>("ScrollBar1")->setValue(-60);
+    QVERIFY(BodyIsEmpty(fixture.window->LeftTable()));
+    QVERIFY(BodyIsEmpty(fixture.window->RightTable()));
+  }
+
+  void scrollEditsLandInTheSelectionOfTheActiveTableOnly() {
+    WindowFixture fixture;
+    auto* right = fixture.Find<StringGrid>("RGrid");
+    auto* scrollBar = fixture.Find<QScrollBar>("ScrollBar1");
+    Drag(fixture.Find<StringGrid>("LGrid"), 7, MaxOutputRow, 9, MaxOutputRow);
+    Drag(right, 2, HighGainRow, 5, LowGainRow);  // the current cell stays in row 2
+
+    QSignalSpy shown(right->model(), &QAbstractItemModel::dataChanged);
+    scrollBar->setValue(-30);
+
+    const EarTable& table = fixture.window->RightTable();
+    const std::vector<std::string> highGains{"", "30", "30", "30", "30", "", "", "", "", "", "", "", "", "", "", ""};
+    QCOMPARE(RowTexts(table, HighGainRow), highGains);
+    QCOMPARE(table.Cell(2, HighRatioRow), "NA");
+    QCOMPARE(table.Cell(5, LowRatioRow), "NA");
+    QCOMPARE(table.Cell(6, HighRatioRow), "");
+    QCOMPARE(table.Cell(3, LowGainRow), "");
+    QVERIFY(BodyIsEmpty(fixture.window->LeftTable()));
+    // The grid is told about the written columns.
+    QCOMPARE(shown.count(), 1);
+    const QModelIndex from = shown[0][0].toModelIndex();
+    const QModelIndex to = shown[0][1].toModelIndex();
+    QVERIFY(from.column() <= 1 && to.column() >= 4 && from.row() <= HighRatioRow - 1);
+    QCOMPARE(right->model()->index(HighGainRow - 1, 3).data().toString(), QStringLiteral("30"));
+
+    scrollBar->setValue(-100);  // H-Gain stops at 40
+    QCOMPARE(table.Cell(4, HighGainRow), "40");
+    QCOMPARE(right->model()->index(HighGainRow - 1, 3).data().toString(), QStringLiteral("40"));
+  }
+
+  void aKeyboardMoveInAGridAlsoChoosesIt() {
+    WindowFixture fixture;
+    auto* grid = fixture.Find<StringGrid>("RGrid");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("RIGHT"));
+    fixture.Find<QScrollBar>("ScrollBar1")->setValue(-90);
+    QCOMPARE(fixture.window->RightTable().Cell(2, MaxOutputRow), "90");
+  }
+};
+
+QTEST_MAIN(WindowEditingTest)
+#include "window_editing_test.moc"

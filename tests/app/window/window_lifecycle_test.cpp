@@ -1,0 +1,143 @@
+// Start-up, shutdown and the DLL version box.
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/app/window/window_fixture.h"
+
+using namespace varnholt;
+using namespace varnholt::ui;
+
+namespace {
+
+// Runs the window's start-up with the process's current directory set to folder.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const QString& folder) : previous_(QDir::currentPath()) {
+    QDir::setCurrent(folder);
+  }
+  ~CurrentDirectory() { QDir::setCurrent(previous_); }
+
+ private:
+  QString previous_;
+};
+
+std::vector<unsigned char> Prefixed(const std::string& path) {
+  std::vector<unsigned char> bytes(path.begin(), path.end());
+  bytes.insert(bytes.begin(), static_cast<unsigned char>(path.size()));
+  return bytes;
+}
+
+}  // namespace
+
+class WindowLifecycleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUpSendsOnlyInitializeWithTheProgramPath_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expectedPath");
+    static QTemporaryDir temporary;
+    const QString folder = QDir(temporary.path()).canonicalPath();
+    QTest::newRow("a folder") << folder << folder + QStringLiteral("/Zidezi200_DevudadAdudadevar.OUT");
+    QTest::newRow("the root") << QStringLiteral("/") << QStringLiteral("//Zidezi200_DevudadAdudadevar.OUT");
+  }
+
+  void startUpSendsOnlyInitializeWithTheProgramPath() {
+    QFETCH(QString, folder);
+    QFETCH(QString, expectedPath);
+    const CurrentDirectory current(folder);
+    WindowFixture fixture;
+
+    const auto& calls = recording::Calls();
+    QCOMPARE(recording::CallTexts().size(), 1u);
+    QCOMPARE(calls[0].kind, recording::CallKind::Initialize);
+    QCOMPARE(calls[0].bytes, Prefixed(expectedPath.toStdString()));
+    QCOMPARE(QString::fromStdString(fixture.window->WorkDir()), folder);
+  }
+
+  void startUpSetsTheStartValuesAndTexts() {
+    WindowFixture fixture;
+    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+    QCOMPARE(fixture.Find<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("100"));
+    QCOMPARE(fixture.window->KneeCalibration(), 100);
+    QCOMPARE(fixture.window->SamplingRate(), 24000.0);
+    QCOMPARE(fixture.Find<QAction>("StimulusSamplingRate1")->text(),
+             QStringLiteral("Sampling Rate:    24000 Hz"));
+    QCOMPARE(fixture.window->ActiveEar(), QString());
+    QCOMPARE(fixture.window->LeftTable().Cell(1, FreqRow), "750");
+    QCOMPARE(fixture.window->RightTable().Cell(16, FreqRow), "12000");
+    QCOMPARE(fixture.window->RightTable().Cell(0, LowRatioRow), "L-CR");
+    QCOMPARE(fixture.window->LeftTable().Cell(5, HighGainRow), "");
+    QVERIFY(fixture.prompts.shown.isEmpty());
+  }
+
+  void aMissingLibraryIsReportedAndStartUpGoesOn() {
+    WindowFixture fixture("libvarnholt-no-such-library.so");
+    QCOMPARE(fixture.prompts.shown,
+             QStringList{QStringLiteral("Message: Error Loading KorrinInterface DLL Library")});
+    QCOMPARE(recording::Calls().size(), 1u);
+    QCOMPARE(recording::Calls()[0].kind, recording::CallKind::Initialize);
+    QVERIFY(fixture.window->isVisible());
+  }
+
+  void everyCloseStopsTheTimerAndClosesTheLinkOnce_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("menu Exit") << true;
+    QTest::newRow("close request") << false;
+  }
+
+  void everyCloseStopsTheTimerAndClosesTheLinkOnce() {
+    QFETCH(bool, byMenu);
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    if (byMenu) {
+      fixture.Find<QAction>("Exit1")->trigger();
+    } else {
+      QVERIFY(fixture.window->close());
+    }
+    fixture.window->close();  // a second request after the window has gone
+
+    QVERIFY(!fixture.window->isVisible());
+    QCOMPARE(recording::CallTexts(), std::vector<std::string>{"Close()"});
+    auto* timer = fixture.Find<QTimer>("Timer1");
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->interval(), 0);
+    QVERIFY(fixture.prompts.shown.isEmpty());
+  }
+
+  void dllVersionShowsTheLibraryTextConverted_data() {
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("null");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Windows-1252 text") << QByteArray("V\xE9rsion 2.1 \x80") << false
+                                       << QStringLiteral("V\u00E9rsion 2.1 \u20AC");
+    QTest::newRow("null") << QByteArray() << true << QString();
+    QTest::newRow("cut at 255") << QByteArray(300, 'v') << false << QString(255, u'v');
+  }
+
+  void dllVersionShowsTheLibraryTextConverted() {
+    QFETCH(QByteArray, version);
+    QFETCH(bool, null);
+    QFETCH(QString, expected);
+    WindowFixture fixture;
+    recording::SetVersionText(null ? nullptr : version.constData());
+    fixture.Find<QAction>("DLLVersion1")->trigger();
+    QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Message: ") + expected});
+  }
+
+  void theSamplingRateItemDoesNothing() {
+    WindowFixture fixture;
+    fixture.ForgetStartUp();
+    fixture.Find<QAction>("StimulusSamplingRate1")->trigger();
+    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.prompts.shown.isEmpty());
+  }
+};
+
+QTEST_MAIN(WindowLifecycleTest)
+#include "window_lifecycle_test.moc"
