@@ -24,6 +24,8 @@ constexpr double LowestShownDb = -60.0;
 constexpr double GainAxisLeastReachDb = 10.0;  // the gain axis shows at least -10..10 dB
 constexpr std::array<double, 3> GainInputLevels = {50.0, 65.0, 80.0};
 constexpr std::array<const char*, 3> GainLevelColours = {"#2a9d8f", "#e9c46a", "#e76f51"};
+// Wider pens under narrower ones, so lines that coincide stay visible.
+constexpr std::array<double, 3> GainLevelPenWidths = {6.0, 3.5, 1.5};
 
 const char* EarName(Ear ear) { return ear == Ear::Left ? "Left ear" : "Right ear"; }
 
@@ -162,7 +164,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
   for (std::size_t level = 0; level < GainInputLevels.size(); ++level) {
     auto* series = new QLineSeries;
     series->setName(QString("input %1 dB SPL").arg(GainInputLevels[level]));
-    series->setPen(QPen(QColor(GainLevelColours[level]), 2.5));
+    series->setPen(QPen(QColor(GainLevelColours[level]), GainLevelPenWidths[level]));
     series->setPointsVisible(true);
     for (int band = 1; band <= BandCount; ++band) {
       series->append(BandFrequency(band, board::SampleRate), std::max(gains[level][band - 1], range.low));

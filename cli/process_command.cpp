@@ -1,54 +1,75 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "cli/audio_file.h"
 #include "cli/command_failure.h"
 #include "cli/commands.h"
+#include "cli/engine_stream.h"
 #include "cli/fitting.h"
-#include "cli/offline_processing.h"
 #include "cli/progress_bar.h"
+#include "cli/rate_converter.h"
 #include "cli/replacement_file.h"
-#include "cli/sample_rate_conversion.h"
+#include "cli/sound_files.h"
 
 namespace varnholt::cli {
 
 namespace {
 
 constexpr int MaxChannels = 2;
+constexpr long long ChunkFrames = 8192;
 
-// Both ears at the engine's rate and level scale; a mono file feeds both.
-EarSignals EarInputs(const Audio& audio, float scale) {
-  const std::size_t frames = static_cast<std::size_t>(audio.Frames());
-  const std::size_t converted = ConvertedLength(frames, audio.sampleRate, board::SampleRate);
-  const auto channel = [&](std::size_t index) {
-    std::vector<float> samples(frames);
-    for (std::size_t i = 0; i < frames; ++i) samples[i] = audio.samples[i * audio.channels + index] * scale;
-    return ConvertSampleRate(samples, audio.sampleRate, board::SampleRate, converted);
-  };
-  EarSignals inputs{channel(0), {}};
-  inputs.right = audio.channels == 1 ? inputs.left : channel(1);
-  return inputs;
+// The file's frames as both ears' input in the engine's level scale; a mono
+// file feeds both ears.
+void ToEars(const std::vector<float>& file, long long frames, int channels, float scale, std::vector<float>& ears) {
+  ears.resize(static_cast<std::size_t>(2 * frames));
+  const auto width = static_cast<std::size_t>(channels);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
+    ears[2 * i] = file[i * width] * scale;
+    ears[2 * i + 1] = file[i * width + width - 1] * scale;
+  }
 }
 
-// Back to the file's rate, scale and length; a mono file keeps the left ear.
-Audio OutputAudio(const EarSignals& outputs, const Audio& input, float scale) {
-  const std::size_t frames = static_cast<std::size_t>(input.Frames());
-  Audio output{input.sampleRate, input.channels, input.format, {}};
-  output.samples.resize(frames * static_cast<std::size_t>(input.channels));
-  const std::vector<float> left = ConvertSampleRate(outputs.left, board::SampleRate, input.sampleRate, frames);
-  const std::vector<float> right = input.channels == 1
-                                       ? std::vector<float>()
-                                       : ConvertSampleRate(outputs.right, board::SampleRate, input.sampleRate, frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    if (input.channels == 1) {
-      output.samples[i] = left[i] / scale;
-    } else {
-      output.samples[2 * i] = left[i] / scale;
-      output.samples[2 * i + 1] = right[i] / scale;
+// Writes the ears' output as the file's channels (a mono file keeps the left
+// ear), never more frames than `limit` in all.
+class EarsToFile {
+ public:
+  EarsToFile(WavWriter& writer, int channels, float scale) : writer_(writer), channels_(channels), scale_(scale) {}
+
+  void Write(const std::vector<float>& ears, long long limit) {
+    const long long frames = std::min(static_cast<long long>(ears.size() / 2), limit - written_);
+    if (frames <= 0) return;
+    buffer_.resize(static_cast<std::size_t>(frames * channels_));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
+      for (std::size_t c = 0; c < static_cast<std::size_t>(channels_); ++c) {
+        buffer_[i * channels_ + c] = ears[2 * i + c] / scale_;
+      }
     }
+    writer_.Write(buffer_.data(), frames);
+    written_ += frames;
   }
-  return output;
+
+  // Silence up to `frames` in all, should the converters have come out short.
+  void PadTo(long long frames) {
+    const std::vector<float> silence(static_cast<std::size_t>(2 * std::max(0LL, frames - written_)), 0.0f);
+    Write(silence, frames);
+  }
+
+ private:
+  WavWriter& writer_;
+  int channels_;
+  float scale_;
+  std::vector<float> buffer_;
+  long long written_ = 0;
+};
+
+float EngineScale(double fullScaleDbSpl) {
+  const auto scale = static_cast<float>(board::SineAmplitude(fullScaleDbSpl));
+  if (!std::isnormal(scale) || !std::isnormal(1.0f / scale)) {
+    throw UsageError(Command::Process,
+                     "--full-scale " + std::to_string(fullScaleDbSpl) + " dB SPL is out of the range the board can take");
+  }
+  return scale;
 }
 
 }  // namespace
@@ -59,27 +80,48 @@ void RunProcess(const CommandLine& line) {
   const std::string& outFile = line.files.at(2);
 
   const Fitting fitting = LoadFitting(hacFile, std::nullopt);
-  const Audio input = ReadAudio(inFile);
-  if (input.channels > MaxChannels) {
-    throw FileFailure(inFile, "has " + std::to_string(input.channels) +
-                                  " channels; only mono and stereo files can be processed");
+  SoundReader reader(inFile);
+  const int rate = reader.SampleRate();
+  const int channels = reader.Channels();
+  if (channels > MaxChannels) {
+    throw FileFailure(inFile, "has " + std::to_string(channels) + " channels; only mono and stereo files can be processed");
   }
-  if (!CanConvertSampleRate(input.sampleRate, board::SampleRate)) {
-    throw FileFailure(inFile, "a sample rate of " + std::to_string(input.sampleRate) +
-                                  " Hz is too far from 24000 Hz to convert");
+  if (!CanConvertSampleRate(rate, board::SampleRate)) {
+    throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from 24000 Hz to convert");
   }
-  const auto scale = static_cast<float>(board::SineAmplitude(line.fullScaleDbSpl));
-  if (!std::isnormal(scale) || !std::isnormal(1.0f / scale)) {
-    throw UsageError(Command::Process, "--full-scale " + std::to_string(line.fullScaleDbSpl) +
-                                           " dB SPL is out of the range the board can take");
-  }
-  ReplacementFile output(outFile);
+  const float scale = EngineScale(line.fullScaleDbSpl);
 
+  ReplacementFile output(outFile);
+  WavWriter writer(output.TemporaryPath(), rate, channels, reader.Format(), outFile);
   board::CompressorEngine engine;
   engine.Program(fitting.block);
-  ProgressBar bar(stderr, WantsProgressBar(stderr, static_cast<double>(input.Frames()) / input.sampleRate));
-  const EarSignals outputs = RunEngine(engine, EarInputs(input, scale), [&bar](double done) { bar.Show(done); });
-  WriteWav(output.TemporaryPath(), OutputAudio(outputs, input, scale), outFile);
+  EngineStream stream(engine);
+  RateConverter toBoard(rate, board::SampleRate, 2);
+  RateConverter fromBoard(board::SampleRate, rate, 2);
+  EarsToFile toFile(writer, channels, scale);
+  ProgressBar bar(stderr, WantsProgressBar(stderr, static_cast<double>(reader.Frames()) / rate));
+
+  std::vector<float> file(static_cast<std::size_t>(ChunkFrames * channels));
+  std::vector<float> ears, atBoardRate, processed, atFileRate;
+  long long framesRead = 0;
+  bool last = false;
+  while (!last) {
+    const long long frames = reader.Read(file.data(), ChunkFrames);
+    framesRead += frames;
+    last = frames < ChunkFrames;
+    ToEars(file, frames, channels, scale, ears);
+    atBoardRate.clear();
+    toBoard.Convert(ears.data(), static_cast<std::size_t>(frames), last, atBoardRate);
+    processed.clear();
+    stream.Push(atBoardRate.data(), atBoardRate.size() / 2, processed);
+    if (last) stream.Finish(processed);
+    atFileRate.clear();
+    fromBoard.Convert(processed.data(), processed.size() / 2, last, atFileRate);
+    toFile.Write(atFileRate, framesRead);
+    if (reader.Frames() > 0) bar.Show(static_cast<double>(framesRead) / static_cast<double>(reader.Frames()));
+  }
+  toFile.PadTo(framesRead);
+  writer.Close();
   output.Commit();
 }
 
