@@ -27,6 +27,8 @@ StringGrid::StringGrid(EarTable& table, QWidget* parent)
     horizontalHeader()->resizeSection(column - 1, ColumnWidth(column));
   }
   setShowGrid(true);
+  setHorizontalScrollMode(ScrollPerItem);
+  setVerticalScrollMode(ScrollPerItem);
   setWordWrap(false);
   setEditTriggers(NoEditTriggers);
   setSelectionMode(ContiguousSelection);
