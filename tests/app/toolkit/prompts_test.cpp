@@ -1,5 +1,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -184,7 +185,9 @@ class PromptsTest : public QObject {
     WhenModalOpens([](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog != nullptr);
-      dialog->selectFile(QStringLiteral("LEFTFIT"));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name != nullptr);
+      name->setText(QStringLiteral("LEFTFIT"));  // as typed by the operator
       static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
     const std::optional<QString> chosen = prompts.SaveFileName(folder.path());
