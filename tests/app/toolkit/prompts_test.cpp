@@ -1,5 +1,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -40,6 +41,7 @@ struct BoxSeen {
   int buttons = 0;
   bool okOnly = false;
   bool modal = false;
+  int lines = 0;  // text lines the box's label takes
 };
 
 BoxSeen CloseBox(QWidget* modal) {
@@ -55,6 +57,8 @@ BoxSeen CloseBox(QWidget* modal) {
   seen.buttons = box->buttons().size();
   seen.okOnly = box->standardButtons() == QMessageBox::Ok;
   seen.modal = box->isModal();
+  const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  seen.lines = qRound(double(label->sizeHint().height()) / QFontMetrics(label->font()).lineSpacing());
   box->button(QMessageBox::Ok)->click();
   return seen;
 }
@@ -81,6 +85,7 @@ class PromptsTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.title, QStringLiteral("Prompts_test"));
     QCOMPARE(seen.text, QStringLiteral("Version 2.1\rBuild 7"));
+    QCOMPARE(seen.lines, 2);  // the lone CR breaks the line
     QCOMPARE(seen.buttons, 1);
     QVERIFY(seen.okOnly);
     QVERIFY(seen.modal);
