@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/toolkit/labeled_edit.h"
 #include "app/toolkit/level_scroll_bar.h"
@@ -56,7 +57,8 @@ LabeledEdit* MakeEdit(QWidget* parent, const char* name, int top, int labelWidth
   auto* edit = new LabeledEdit(labelText, parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->EditLabel()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
-  edit->Place(166, top, 121, 24, labelWidth);
+  // The label ends 3 pixels left of the edit and is never narrower than its text.
+  edit->Place(166, top, 121, 24, std::max(labelWidth, edit->EditLabel()->sizeHint().width()));
   edit->setText(text);
   edit->setAccessibleName(labelText);
   return edit;

@@ -57,12 +57,6 @@ class WindowControlsTest : public QObject {
     QTest::newRow("attack edit") << "LabeledEdit1" << panel << QRect(166, 7, 121, 24) << "1";
     QTest::newRow("release edit") << "LabeledEdit2" << panel << QRect(166, 37, 121, 24) << "5";
     QTest::newRow("knee edit") << "LabeledEdit3" << panel << QRect(166, 67, 121, 24) << "100";
-    QTest::newRow("attack label") << "LabeledEdit1Label" << panel << QRect(29, 11, 134, 16)
-                                  << "Attack Time (Blocks):";
-    QTest::newRow("release label") << "LabeledEdit2Label" << panel << QRect(13, 41, 150, 16)
-                                   << "Release Time (Blocks):";
-    QTest::newRow("knee label") << "LabeledEdit3Label" << panel << QRect(22, 71, 141, 16)
-                                << "Knee Calibration (dB):";
   }
 
   void controlsSitWhereTheyBelong() {
@@ -86,6 +80,32 @@ class WindowControlsTest : public QObject {
     } else if (name != QStringLiteral("panel1")) {
       QCOMPARE(widget->accessibleName(), name);
     }
+  }
+
+  void editLabelsEndJustLeftOfTheirEdits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("atLeast");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("attack") << "LabeledEdit1Label" << QRect(29, 11, 134, 16) << "Attack Time (Blocks):";
+    QTest::newRow("release") << "LabeledEdit2Label" << QRect(13, 41, 150, 16) << "Release Time (Blocks):";
+    QTest::newRow("knee") << "LabeledEdit3Label" << QRect(22, 71, 141, 16) << "Knee Calibration (dB):";
+  }
+
+  // Where the window font needs more room than the description gives, the
+  // label grows to the left so that its whole text shows.
+  void editLabelsEndJustLeftOfTheirEdits() {
+    QFETCH(QString, name);
+    QFETCH(QRect, atLeast);
+    QFETCH(QString, text);
+    WindowFixture fixture;
+    auto* label = fixture.Find<QLabel>(name.toLatin1().constData());
+    QCOMPARE(label->parentWidget()->objectName(), QStringLiteral("panel1"));
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->geometry().right(), atLeast.right());
+    QCOMPARE(label->y(), atLeast.y());
+    QCOMPARE(label->height(), atLeast.height());
+    QVERIFY(label->width() >= atLeast.width());
+    QVERIFY(label->width() >= label->sizeHint().width());
   }
 
   void labelsAreBoldArialInTheirColours_data() {
