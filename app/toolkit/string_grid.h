@@ -30,7 +30,8 @@ class StringGrid : public QTableView {
   int CurrentColumn() const;  // column of the current cell
 
   // Makes (currentColumn, currentRow) the current cell and selects the
-  // rectangle up to (cornerColumn, cornerRow). Out-of-range cells are ignored.
+  // rectangle up to (cornerColumn, cornerRow); a cell outside the body makes
+  // the call change nothing.
   // Fires no click event.
   void SetSelection(int currentColumn, int currentRow, int cornerColumn, int cornerRow);
 
