@@ -16,6 +16,9 @@ namespace {
 
 const QSize Figure(1600, 1000);
 
+// With no display named, the program must pick the offscreen platform itself.
+const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
 HacFixture EveryBandSet() {
   HacFixture fixture;
   for (int band = 1; band <= BandCount; ++band) {
@@ -56,7 +59,7 @@ TEST(PlotCommand, WritesValidSvgAndPngOfTheFigureSize) {
     const auto svg = folder / (name + ".svg");
     const auto png = folder / (name + ".PNG");
     for (const auto& image : {svg, png}) {
-      const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", image.string()});
+      const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", image.string()}, NoDisplay);
       ASSERT_EQ(run.status, 0) << name << ": " << run.err;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "");
@@ -80,7 +83,7 @@ TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
   const auto hac = folder / "f.HAC";
   HacFixture().Write(hac);
   const std::string target = (folder / "missing" / "out.svg").string();
-  const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", target});
+  const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", target}, NoDisplay);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(target + ": No such file or directory"), std::string::npos) << run.err;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"f.HAC"});

@@ -12,7 +12,8 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs varnholt with `arguments` (the program name is added).
-ProgramRun RunVarnholt(const std::vector<std::string>& arguments);
+// Runs varnholt with `arguments` (the program name is added), in this
+// process's environment without the variables named in `unset`.
+ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {});
 
 }  // namespace varnholt::cli::test
