@@ -1,0 +1,209 @@
+// The window's costs against same-run baselines, on the offscreen platform.
+// Constructing and first showing TDarizURO, against two bare QMainWindows: one
+// holding as many empty QWidgets (what Qt costs per widget) and one holding the
+// same kinds of stock widgets with the same texts and places (what painting
+// such a window costs). One level scroll-bar change across 16 selected columns
+// (handler, table and model update, then with its repaint) against the table
+// edit alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <cstdio>
+#include <memory>
+
+#include "app/toolkit/prompts.h"
+#include "app/toolkit/string_grid.h"
+#include "app/window/darizuro.h"
+#include "tables/level_edit.h"
+#include "tests/support/recording_dsp.h"
+
+namespace {
+
+using varnholt::ui::TDarizURO;
+
+class SilentPrompts : public varnholt::ui::Prompts {
+ public:
+  void Message(const QString&) override {}
+  void Error(const QString&) override {}
+  void Report(const QString&) override {}
+  std::optional<QString> SaveFileName(const QString&) override { return std::nullopt; }
+  std::optional<QString> OpenFileName(const QString&) override { return std::nullopt; }
+};
+
+std::unique_ptr<TDarizURO> MakeWindow(SilentPrompts& prompts) {
+  varnholt::recording::Reset();
+  return std::make_unique<TDarizURO>(
+      prompts, varnholt::DspLink(varnholt::recording::Functions(), varnholt::recording::Sleep()),
+      "libc.so.6");
+}
+
+qsizetype WidgetCountOfTheWindow() {
+  SilentPrompts prompts;
+  return MakeWindow(prompts)->findChildren<QWidget*>().size();
+}
+
+void BM_ShowBareWindowWithAsManyWidgets(benchmark::State& state) {
+  const qsizetype widgets = WidgetCountOfTheWindow();
+  for (auto _ : state) {
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    window.setCentralWidget(client);
+    for (qsizetype i = 1; i < widgets; ++i) {
+      auto* widget = new QWidget(client);
+      widget->setGeometry(static_cast<int>(i % 64) * 20, static_cast<int>(i / 64) * 20, 18, 18);
+    }
+    window.resize(1638, 368);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+  state.counters["widgets"] = static_cast<double>(widgets);
+}
+BENCHMARK(BM_ShowBareWindowWithAsManyWidgets)->Unit(benchmark::kMillisecond);
+
+
+// The same kinds of stock widgets with the same texts and places, without the
+// program's own classes, model or handlers.
+void BM_ShowStockWidgetWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Settings"));
+    for (const char* item : {"Sampling Rate:    24000 Hz", "Save Current Configuration", "Load Configuration", "&Exit"}) {
+      menu->addAction(QString::fromLatin1(item));
+    }
+    window.menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("DLL Version"));
+    auto* client = new QWidget(&window);
+    client->setFixedSize(1638, 344);
+    window.setCentralWidget(client);
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPixelSize(11);
+    labelFont.setBold(true);
+    for (const char* text : {"DSP Programmed...12:00:00", "Left Ear:", "Right Ear:", "Use this Scroll Bar to set values:",
+                             "Use mouse to select multiple columns in a Row to set all equal values"}) {
+      auto* label = new QLabel(QString::fromLatin1(text), client);
+      label->setFont(labelFont);
+      label->move(8, 8);
+    }
+    auto* panel = new QFrame(client);
+    panel->setGeometry(6, 244, 1624, 100);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    int left = 456;
+    for (const char* text : {"Mute", "0 dB Gain", "Read Gain Values", "Program Values", "Read Tx Function",
+                             "Read Tx in Use", "Knee Values", "Input Magnitudes", "Attack / Release"}) {
+      (new QPushButton(QString::fromLatin1(text), panel))->setGeometry(left, 8, 121, 25);
+      left += 127;
+    }
+    int top = 7;
+    for (const char* text : {"Attack Time (Blocks):", "Release Time (Blocks):", "Knee Calibration (dB):"}) {
+      (new QLabel(QString::fromLatin1(text), panel))->setGeometry(10, top, 150, 16);
+      (new QLineEdit(QStringLiteral("100"), panel))->setGeometry(166, top, 121, 24);
+      top += 30;
+    }
+    for (int x : {8, 833}) {
+      auto* grid = new QTableWidget(6, 16, client);
+      grid->setGeometry(x, 49, 800, 181);
+      for (int column = 0; column < 16; ++column) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(750 * (column + 1))));
+        grid->setColumnWidth(column, column < 12 ? 40 : 50);
+      }
+      for (int row = 0; row < 6; ++row) {
+        grid->setVerticalHeaderItem(row, new QTableWidgetItem(QStringLiteral("Max Output (dB SPL)")));
+        grid->setRowHeight(row, 24);
+      }
+    }
+    (new QScrollBar(Qt::Vertical, client))->setGeometry(810, 8, 17, 222);
+    window.show();
+    QCoreApplication::processEvents();
+    state.counters["widgets"] = static_cast<double>(window.findChildren<QWidget*>().size());
+  }
+}
+BENCHMARK(BM_ShowStockWidgetWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ShowTheWindow(benchmark::State& state) {
+  SilentPrompts prompts;
+  for (auto _ : state) {
+    std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
+    window->show();
+    QCoreApplication::processEvents();
+    state.counters["widgets"] = static_cast<double>(window->findChildren<QWidget*>().size());
+  }
+}
+BENCHMARK(BM_ShowTheWindow)->Unit(benchmark::kMillisecond);
+
+void BM_LevelEditOfTheTableAlone(benchmark::State& state) {
+  varnholt::EarTable table;
+  int position = -50;
+  for (auto _ : state) {
+    position = position == -50 ? -60 : -50;
+    varnholt::ApplyLevel(table, position, 1, 16, varnholt::KneeRow);
+    benchmark::DoNotOptimize(table);
+  }
+}
+BENCHMARK(BM_LevelEditOfTheTableAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollBarChangeAcross16Columns(benchmark::State& state) {
+  SilentPrompts prompts;
+  std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
+  window->show();
+  QCoreApplication::processEvents();
+  auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("LGrid"));
+  auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+  grid->SetSelection(1, varnholt::KneeRow, 16, varnholt::KneeRow);
+  emit grid->Click();
+  int position = -50;
+  for (auto _ : state) {
+    position = position == -50 ? -60 : -50;
+    scrollBar->setValue(position);
+  }
+  if (window->LeftTable().Cell(16, varnholt::KneeRow).empty()) {
+    state.SkipWithError("the change did not reach the table");
+  }
+}
+BENCHMARK(BM_ScrollBarChangeAcross16Columns)->Unit(benchmark::kMicrosecond);
+
+// The same change, followed by the repaint it causes.
+void BM_ScrollBarChangeAcross16ColumnsRepainted(benchmark::State& state) {
+  SilentPrompts prompts;
+  std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
+  window->show();
+  QCoreApplication::processEvents();
+  auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("LGrid"));
+  auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+  grid->SetSelection(1, varnholt::KneeRow, 16, varnholt::KneeRow);
+  emit grid->Click();
+  int position = -50;
+  for (auto _ : state) {
+    position = position == -50 ? -60 : -50;
+    scrollBar->setValue(position);
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ScrollBarChangeAcross16ColumnsRepainted)->Unit(benchmark::kMicrosecond);
+
+
+}  // namespace
+
+// The offscreen platform warns at every fixed-size window it shows.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg) {
+    fprintf(stderr, "%s\n", qPrintable(message));
+  }
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietMessages);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
