@@ -27,9 +27,10 @@ mode_t CurrentUmask() {
 }  // namespace
 
 ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
-  const std::filesystem::path folder = target_.parent_path();
-  const std::string pattern =
-      (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+  std::string hiddenName = ".";
+  hiddenName += target_.filename().string();
+  hiddenName += ".XXXXXX";
+  const std::string pattern = (target_.parent_path() / hiddenName).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int descriptor = mkstemp(name.data());
