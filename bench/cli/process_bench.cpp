@@ -1,0 +1,101 @@
+// The pieces of `varnholt process` in one program, as real-time factors
+// (counter rtf: seconds of sound per second) over one second of stereo noise:
+// - the engine fed block by block from ready buffers (the baseline: what the
+//   board's engine costs with nothing around it);
+// - the same through EngineStream, which gathers frames into blocks and takes
+//   the delay off (its cost over the baseline is the program's own);
+// - the whole chain for a 44.1 kHz file: conversion to 24 kHz, EngineStream,
+//   conversion back.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "board/engine/compressor_engine.h"
+#include "cli/engine_stream.h"
+#include "cli/rate_converter.h"
+
+namespace varnholt::cli {
+namespace {
+
+constexpr std::size_t ChunkFrames = 8192;
+
+std::vector<float> StereoNoise(int rate) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> normal(0.0f, 0.1f);
+  std::vector<float> noise(2 * static_cast<std::size_t>(rate));
+  for (float& sample : noise) sample = normal(random);
+  return noise;
+}
+
+void SetRealTimeFactor(benchmark::State& state) {
+  state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void EngineAloneBaseline(benchmark::State& state) {
+  const std::vector<float> noise = StereoNoise(board::SampleRate);
+  std::vector<float> left(board::SampleRate), right(board::SampleRate);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = noise[2 * i];
+    right[i] = noise[2 * i + 1];
+  }
+  std::vector<float> outLeft(left.size()), outRight(right.size());
+  board::CompressorEngine engine;
+  for (auto _ : state) {
+    for (std::size_t at = 0; at + board::BlockSize <= left.size(); at += board::BlockSize) {
+      engine.ProcessBlock(&left[at], &right[at], &outLeft[at], &outRight[at]);
+    }
+    benchmark::DoNotOptimize(outLeft.data());
+  }
+  SetRealTimeFactor(state);
+}
+
+void EngineStreamAt24kHz(benchmark::State& state) {
+  const std::vector<float> noise = StereoNoise(board::SampleRate);
+  board::CompressorEngine engine;
+  std::vector<float> out;
+  for (auto _ : state) {
+    EngineStream stream(engine);
+    for (std::size_t at = 0; at < noise.size(); at += 2 * ChunkFrames) {
+      const std::size_t frames = std::min(ChunkFrames, (noise.size() - at) / 2);
+      out.clear();
+      stream.Push(&noise[at], frames, out);
+    }
+    out.clear();
+    stream.Finish(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetRealTimeFactor(state);
+}
+
+void WholeChainAt44kHz(benchmark::State& state) {
+  constexpr int Rate = 44100;
+  const std::vector<float> noise = StereoNoise(Rate);
+  board::CompressorEngine engine;
+  std::vector<float> atBoard, processed, back;
+  for (auto _ : state) {
+    RateConverter toBoard(Rate, board::SampleRate, 2);
+    RateConverter fromBoard(board::SampleRate, Rate, 2);
+    EngineStream stream(engine);
+    for (std::size_t at = 0; at < noise.size(); at += 2 * ChunkFrames) {
+      const std::size_t frames = std::min(ChunkFrames, (noise.size() - at) / 2);
+      const bool last = at + 2 * frames >= noise.size();
+      atBoard.clear();
+      processed.clear();
+      back.clear();
+      toBoard.Convert(&noise[at], frames, last, atBoard);
+      stream.Push(atBoard.data(), atBoard.size() / 2, processed);
+      if (last) stream.Finish(processed);
+      fromBoard.Convert(processed.data(), processed.size() / 2, last, back);
+    }
+    benchmark::DoNotOptimize(back.data());
+  }
+  SetRealTimeFactor(state);
+}
+
+BENCHMARK(EngineAloneBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineStreamAt24kHz)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeChainAt44kHz)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varnholt::cli
