@@ -55,8 +55,9 @@ void TDarizURO::closeEvent(QCloseEvent* event) {
 }
 
 void TDarizURO::CentreOnScreen() {
-  const QRect available = screen()->availableGeometry();
-  move(available.center() - QPoint(width() / 2, height() / 2));
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen()->availableGeometry().center());
+  move(frame.topLeft());
 }
 
 void TDarizURO::FormCreate() {

@@ -6,7 +6,8 @@ Run inside an X server and a D-Bus session (xvfb-run -a dbus-run-session -- ...)
     window_e2e.py BIN_DIR keyboard-exit|close-request
 
 Starts BIN_DIR/varnholt-compression from BIN_DIR (the real DSP library and the
-default DSP program file lie beside it), finds its window over AT-SPI, types a
+default DSP program file lie beside it), finds its window and the headers of
+both grids over AT-SPI, types a
 new attack time (which programs the board), checks the status label, reads
 "Attack / Release" back from the board, then closes the window either with the
 menu accelerators Alt+S, E or with a window manager's close request, and
@@ -148,6 +149,12 @@ def run(bin_dir, way):
     program = subprocess.Popen([os.path.join(bin_dir, PROGRAM)], cwd=bin_dir, env=env)
     try:
         frame = wait_for("the window", lambda: find(application(), named("frame", TITLE)), 30)
+        for grid in ("LGrid", "RGrid"):
+            table = wait_for(grid, lambda: find(frame, named("table", grid)), 10)
+            headers = [child.name for child in children(table)]
+            for header in ("750", "12000", "Max Output (dB SPL)", "L-CR"):
+                if header not in headers:
+                    fail("%s does not show the header %s" % (grid, header))
 
         attack = wait_for("the attack edit", lambda: find(frame, named("text", "Attack Time (Blocks):")), 10)
         attack.queryEditableText().setTextContents("3")

@@ -1,4 +1,5 @@
 // The window description: frame, controls, menu, accessible names, tab order.
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -27,6 +29,8 @@ class WindowControlsTest : public QObject {
     QCOMPARE(fixture.window->minimumSize(), fixture.window->maximumSize());
     QCOMPARE(fixture.window->height(), 344 + fixture.window->menuBar()->height());
     QVERIFY(!fixture.window->windowIcon().isNull());
+    const QPoint screenCentre = fixture.window->screen()->availableGeometry().center();
+    QVERIFY((fixture.window->frameGeometry().center() - screenCentre).manhattanLength() <= 4);
 
     auto* panel = fixture.Find<QFrame>("panel1");
     QCOMPARE(panel->frameShape(), QFrame::Panel);
@@ -142,6 +146,8 @@ class WindowControlsTest : public QObject {
     QCOMPARE(label->font().pixelSize(), 11);
     QVERIFY(label->font().bold());
     QVERIFY(label->width() >= label->sizeHint().width());  // the whole text shows
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(accessible->text(QAccessible::Name), text);
   }
 
   void theMenuHasItsItemsAndNoShortcuts() {

@@ -105,17 +105,27 @@ class WindowDspTest : public QObject {
 
   void muteAndUnityGainSendOneCommandEach_data() {
     QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");  // 0: a mouse click
     QTest::addColumn<QString>("sent");
-    QTest::newRow("Mute") << "Button3" << "Tx(101,0)";
-    QTest::newRow("0 dB Gain") << "Button4" << "Tx(102,0)";
+    QTest::newRow("Mute, mouse") << "Button3" << 0 << "Tx(101,0)";
+    QTest::newRow("Mute, Space") << "Button3" << int(Qt::Key_Space) << "Tx(101,0)";
+    QTest::newRow("0 dB Gain, mouse") << "Button4" << 0 << "Tx(102,0)";
+    QTest::newRow("0 dB Gain, Enter") << "Button4" << int(Qt::Key_Return) << "Tx(102,0)";
   }
 
   void muteAndUnityGainSendOneCommandEach() {
     QFETCH(QString, button);
+    QFETCH(int, key);
     QFETCH(QString, sent);
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    QTest::mouseClick(fixture.Find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+    auto* pressed = fixture.Find<QPushButton>(button.toLatin1().constData());
+    if (key == 0) {
+      QTest::mouseClick(pressed, Qt::LeftButton);
+    } else {
+      pressed->setFocus();
+      QTest::keyClick(pressed, static_cast<Qt::Key>(key));
+    }
     QCOMPARE(recording::CallTexts(), Texts{sent.toStdString()});
     QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
     QVERIFY(fixture.prompts.shown.isEmpty());
