@@ -89,6 +89,18 @@ TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"f.HAC"});
 }
 
+TEST(PlotCommand, WithoutTheDrawingProgramBesideItPlotFailsWithStatus1) {
+  const TempFolder folder;
+  const auto lonely = folder / "varnholt";
+  std::filesystem::copy_file(VarnholtPath(), lonely);
+  const auto hac = folder / "f.HAC";
+  HacFixture().Write(hac);
+  const ProgramRun run = RunProgram(lonely.string(), {"plot", hac.string(), "-o", (folder / "out.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find((folder / "varnholt-plot").string() + ": cannot start"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.png"));
+}
+
 }  // namespace
 }  // namespace varnholt::cli::test
 

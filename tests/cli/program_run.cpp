@@ -26,12 +26,19 @@ std::string FileText(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string VarnholtPath() { return VARNHOLT_PROGRAM; }
+
 ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset) {
+  return RunProgram(VarnholtPath(), arguments, unset);
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& unset) {
   const TempFolder capture;
   const std::string outPath = (capture / "stdout").string();
   const std::string errPath = (capture / "stderr").string();
 
-  std::vector<std::string> words{VARNHOLT_PROGRAM};
+  std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

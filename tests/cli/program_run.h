@@ -12,8 +12,15 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs varnholt with `arguments` (the program name is added), in this
+// The built varnholt program.
+std::string VarnholtPath();
+
+// Runs `program` with `arguments` (the program name is added), in this
 // process's environment without the variables named in `unset`.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& unset = {});
+
+// RunProgram of the built varnholt.
 ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {});
 
 }  // namespace varnholt::cli::test

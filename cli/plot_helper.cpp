@@ -1,0 +1,26 @@
+#include "cli/plot_helper.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "cli/command_failure.h"
+
+namespace varnholt::cli {
+
+[[noreturn]] void HandOverToPlotHelper(char** argv) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw CommandFailure(std::string("cannot find the program's own folder: ") + error.message());
+  const std::string helper = (self.parent_path() / PlotHelperName).string();
+  std::cout.flush();
+  std::string name = PlotHelperName;
+  argv[0] = name.data();
+  execv(helper.c_str(), argv);
+  throw FileFailure(helper, std::string("cannot start the drawing program: ") + std::strerror(errno));
+}
+
+}  // namespace varnholt::cli

@@ -1,0 +1,48 @@
+#include "cli/program_frame.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/usage_text.h"
+#include "dsp/operation_error.h"
+
+namespace varnholt::cli {
+
+namespace {
+
+// The window's error box rule: a full stop is appended when the message's
+// last character comes after the full stop in character order.
+std::string WithFullStop(std::string message) {
+  if (!message.empty() && message.back() > '.') message += '.';
+  return message;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const std::function<void(const CommandLine&)>& run) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.version) {
+      std::cout << "varnholt " << VARNHOLT_VERSION << '\n';
+    } else if (line.help) {
+      std::cout << UsageText(line.command);
+    } else {
+      run(line);
+    }
+    std::cout.flush();
+    return std::cout ? ExitDone : ExitFailed;
+  } catch (const UsageError& error) {
+    std::cerr << "varnholt: " << error.what() << "\n\n" << UsageText(error.command());
+    return ExitWrongUsage;
+  } catch (const OperationError& error) {
+    std::cerr << "varnholt: " << WithFullStop(error.what()) << '\n';
+  } catch (const std::exception& error) {
+    std::cerr << "varnholt: " << error.what() << '\n';
+  }
+  return ExitFailed;
+}
+
+}  // namespace varnholt::cli
