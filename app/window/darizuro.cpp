@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/toolkit/guarded.h"
@@ -70,7 +71,8 @@ void TDarizURO::FormShow() {
   Label1->clear();
   kneeCalibration_ = StartKneeCalibration;
   samplingRate_ = StartSamplingRate;
-  workDir_ = std::filesystem::current_path().string();
+  std::error_code noCurrentDirectory;  // a removed folder gives the empty text
+  workDir_ = std::filesystem::current_path(noCurrentDirectory).string();
   link_.Initialize(LengthPrefixedPath(DspProgramPath(workDir_)));
   UpdateSettingsDisplay();
   LayOutEarTables(left_, right_, samplingRate_);

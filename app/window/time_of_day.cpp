@@ -12,7 +12,7 @@ QString TimeSeparator(const QLocale& locale) {
   while (at < format.size() && (format[at] == u'h' || format[at] == u'H')) {
     ++at;
   }
-  if (at >= format.size() || format[at] == u'm' || format[at].isSpace()) {
+  if (at >= format.size() || format[at].isLetter() || format[at].isSpace() || format[at] == u'\'') {
     return QStringLiteral(":");
   }
   return QString(format[at]);

@@ -9,8 +9,8 @@
 
 namespace varnholt::ui {
 
-// The first character between the hour and the minute fields of the locale's
-// time format; ":" when the format has none.
+// The character that follows the hour field of the locale's time format; ":"
+// when a letter, a blank or quoted text follows it instead.
 QString TimeSeparator(const QLocale& locale);
 
 TimeOfDay ToTimeOfDay(const QTime& time);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <bit>
 
+#include "app/window/time_of_day.h"
 #include "tests/app/window/window_fixture.h"
 
 using namespace varnholt;
@@ -59,6 +60,20 @@ class WindowDspTest : public QObject {
     QVERIFY2(status->text().startsWith(QStringLiteral("DSP Programmed...")), qPrintable(status->text()));
     QCOMPARE(status->text().size(), 25);
     QVERIFY(status->width() >= status->sizeHint().width());
+  }
+
+  void theStatusTimeUsesTheLocaleSeparator_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("C") << QLocale::c() << ":";
+    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland) << ".";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << ":";
+  }
+
+  void theStatusTimeUsesTheLocaleSeparator() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, separator);
+    QCOMPARE(TimeSeparator(locale), separator);
   }
 
   void typingInTheTimeEditsProgramsAtEachChange() {
