@@ -44,7 +44,10 @@ std::int32_t DspLink::RequestReply(std::int32_t code) {
   functions_.dspFuncTx(code, 0);
   sleep_(ExchangeWait);
   const std::int32_t bytes = functions_.dspFuncRx(code);
-  return static_cast<std::int32_t>(RoundedQuotient(bytes, 4));
+  // A reply larger than the buffer is cut to the buffer: the counts shown and
+  // the report's block length then follow what can be held, so a board that
+  // announces gigabytes cannot make a report of gigabytes.
+  return static_cast<std::int32_t>(std::min<std::int64_t>(RoundedQuotient(bytes, 4), ReplyBufferWords));
 }
 
 Reply DspLink::FetchReply(std::int32_t words) {

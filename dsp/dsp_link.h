@@ -43,7 +43,8 @@ class DspLink {
   void Command(std::int32_t code);
 
   // Read pattern, first half: Tx(code, 0); sleep 100 ms; Rx(code);
-  // returns W = reply bytes / 4 rounded half to even.
+  // returns W = reply bytes / 4 rounded half to even, at most 10 000 (a larger
+  // reply is cut to the buffer).
   std::int32_t RequestReply(std::int32_t code);
   // Read pattern, second half: Get(buffer, count) with count = words clamped to
   // 0..10 000, so the library never writes past the buffer and never sees a

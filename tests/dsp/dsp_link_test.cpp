@@ -79,7 +79,7 @@ TEST_F(DspLinkTest, ReplyLargerThanTheBufferIsCutToTenThousandWords) {
     recording::SetReplySize(CmdReadTxFunction, bytes);
     recording::SetReplyWords(CmdReadTxFunction, std::vector<std::uint32_t>(10001, 5u));
     const Reply reply = link_.Read(CmdReadTxFunction);
-    EXPECT_EQ(reply.count, static_cast<std::int32_t>((static_cast<std::int64_t>(bytes) + 2) / 4));
+    EXPECT_EQ(reply.count, ReplyBufferWords);
     EXPECT_EQ(recording::CallTexts().back(), "Get(10000)");
     EXPECT_EQ(reply.words.size(), static_cast<std::size_t>(ReplyBufferWords));
     EXPECT_EQ(reply.words.back(), 5u);
