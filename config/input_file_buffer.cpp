@@ -13,20 +13,26 @@
 namespace varnholt {
 namespace {
 
-[[noreturn]] void FailToOpen(const std::filesystem::path& path, int error) {
-  throw OperationError("Cannot open \"" + path.string() + "\": " + IoErrorText(error));
+[[noreturn]] void FailToOpen(const std::filesystem::path& path, const std::string& reason) {
+  throw OperationError("Cannot open \"" + path.string() + "\": " + reason);
 }
 
 }  // namespace
 
 InputFileBuffer::InputFileBuffer(const std::filesystem::path& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) FailToOpen(path, errno);
+  // Non-blocking, so naming a pipe cannot hang the open; only regular files are
+  // read, so a device or pipe that never ends cannot hold the load forever.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) FailToOpen(path, IoErrorText(errno));
   struct stat status {};
-  if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  if (::fstat(fd_, &status) != 0) {
+    const int error = errno;
     ::close(fd_);
-    FailToOpen(path, error);
+    FailToOpen(path, IoErrorText(error));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    FailToOpen(path, S_ISDIR(status.st_mode) ? IoErrorText(EISDIR) : std::string("Not a regular file"));
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -61,6 +62,14 @@ TEST(ConfigurationFile, LoadingWhatCannotBeOpenedNamesTheFileAndTheReason) {
   const auto missing = folder / "TEMP.HAF";
   EXPECT_EQ(LoadError(missing), "Cannot open \"" + missing.string() + "\": " + std::strerror(ENOENT));
   EXPECT_EQ(LoadError(folder.path()), "Cannot open \"" + folder.path().string() + "\": " + std::strerror(EISDIR));
+}
+
+TEST(ConfigurationFile, LoadingRefusesWhatIsNotARegularFileInsteadOfHanging) {
+  TemporaryFolder folder;
+  const auto pipe = folder / "pipe.HAC";  // no writer: a blocking open would wait forever
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(LoadError(pipe), "Cannot open \"" + pipe.string() + "\": Not a regular file");
+  EXPECT_EQ(LoadError("/dev/zero"), "Cannot open \"/dev/zero\": Not a regular file");  // never ends
 }
 
 TEST(ConfigurationFile, LinesStraddlingTheReadBufferLoadWhole) {
