@@ -16,8 +16,8 @@ RealFft::RealFft() {
   time_ = fftwf_alloc_real(Size);
   spectrum_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(SpectrumSize));
   auto* spectrum = reinterpret_cast<fftwf_complex*>(spectrum_);
-  forward_ = fftwf_plan_dft_r2c_1d(Size, time_, spectrum, FFTW_MEASURE);
-  inverse_ = fftwf_plan_dft_c2r_1d(Size, spectrum, time_, FFTW_MEASURE);
+  forward_ = fftwf_plan_dft_r2c_1d(Size, time_, spectrum, FFTW_ESTIMATE);
+  inverse_ = fftwf_plan_dft_c2r_1d(Size, spectrum, time_, FFTW_ESTIMATE);
   if (time_ == nullptr || spectrum_ == nullptr || forward_ == nullptr || inverse_ == nullptr) {
     ReleaseLocked();
     throw std::bad_alloc();
