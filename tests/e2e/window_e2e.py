@@ -148,7 +148,11 @@ def run(bin_dir, way):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([os.path.join(bin_dir, PROGRAM)], cwd=bin_dir, env=env)
     try:
-        frame = wait_for("the window", lambda: find(application(), named("frame", TITLE)), 30)
+        def window_or_box(node):
+            return node.getRoleName() in ("alert", "dialog") or named("frame", TITLE)(node)
+        frame = wait_for("the window", lambda: find(application(), window_or_box), 30)
+        if frame.getRoleName() != "frame":
+            fail("start-up showed a box (%s): the DSP library's presence check failed" % frame.name)
         for grid in ("LGrid", "RGrid"):
             table = wait_for(grid, lambda: find(frame, named("table", grid)), 10)
             headers = [child.name for child in children(table)]
