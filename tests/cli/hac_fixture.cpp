@@ -6,11 +6,8 @@
 
 namespace varnholt::cli::test {
 
-HacFixture::HacFixture() {
-  configuration_.attack = "1";
-  configuration_.release = "5";
-  configuration_.kneeCalibration = "100";
-}
+// The edits' start texts; every cell empty.
+HacFixture::HacFixture() : configuration_{.cells = {}, .attack = "1", .release = "5", .kneeCalibration = "100"} {}
 
 HacFixture& HacFixture::Set(Side side, int band, int row, const std::string& text) {
   if (side != Side::Right) configuration_.cells[HacLineOf(false, band, row)] = text;
