@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libsndfile1-dev libsamplerate0-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-x11 fonts-dejavu-core
+  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core
 )
 
 as_root() {

@@ -1,8 +1,6 @@
-// Helpers shared by the board tests: a temporary folder, parameter blocks,
+// Helpers shared by the board tests: parameter blocks,
 // tones at bin centres and level readings.
 #pragma once
-
-#include <stdlib.h>
 
 #include <array>
 #include <bit>
@@ -16,34 +14,11 @@
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt::board::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "board-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const std::string& text) const {
-    const auto file = path_ / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = test_support::TemporaryFolder;
 
 inline std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 inline float Value(std::uint32_t bits) { return std::bit_cast<float>(bits); }

@@ -7,9 +7,11 @@
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt::cli::test {
+
+using test_support::TemporaryFolder;
 namespace {
 
 struct WordLine {
@@ -45,7 +47,7 @@ class BlockCommand : public ::testing::Test {
     return ParseListing(run.out);
   }
 
-  TempFolder folder_;
+  TemporaryFolder folder_;
 };
 
 TEST_F(BlockCommand, StartUpConfigurationGivesUnityGainsHighKneesAndTheEditTimes) {

@@ -5,9 +5,11 @@
 
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt::cli::test {
+
+using test_support::TemporaryFolder;
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -30,7 +32,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutWithStatus0) {
 }
 
 TEST(CommandLine, WrongUsageShowsTheUsageOnStderrWithStatus2) {
-  const TempFolder folder;
+  const TemporaryFolder folder;
   const std::string hac = (folder / "f.HAC").string();
   HacFixture().Write(hac);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -61,7 +63,7 @@ TEST(CommandLine, WrongUsageShowsTheUsageOnStderrWithStatus2) {
 }
 
 TEST(CommandLine, AFittingThatCannotBeReadIsOneLineNamingItWithStatus1) {
-  const TempFolder folder;
+  const TemporaryFolder folder;
   const std::string missing = (folder / "missing.HAC").string();
   for (const std::string command : {"block", "plot"}) {
     std::vector<std::string> arguments{command, missing};
@@ -73,7 +75,7 @@ TEST(CommandLine, AFittingThatCannotBeReadIsOneLineNamingItWithStatus1) {
     EXPECT_TRUE(Contains(run.err, "No such file or directory")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
-  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt::cli::test {
+
+using test_support::TemporaryFolder;
 namespace {
 
 const QSize Figure(1600, 1000);
@@ -50,7 +52,7 @@ double InkShare(const QImage& image) {
 }
 
 TEST(PlotCommand, WritesValidSvgAndPngOfTheFigureSize) {
-  const TempFolder folder;
+  const TemporaryFolder folder;
   const std::vector<std::pair<std::string, HacFixture>> fittings = {
       {"empty-or-na", SomeCellsEmptyOrNa()}, {"every-band", EveryBandSet()}, {"start-up", HacFixture()}};
   for (const auto& [name, fixture] : fittings) {
@@ -75,22 +77,22 @@ TEST(PlotCommand, WritesValidSvgAndPngOfTheFigureSize) {
     EXPECT_GT(InkShare(picture), 0.02) << name;
   }
   // Only the inputs and the six figures: no temporary files left beside them.
-  EXPECT_EQ(folder.Names().size(), 9u);
+  EXPECT_EQ(folder.Entries().size(), 9u);
 }
 
 TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
-  const TempFolder folder;
+  const TemporaryFolder folder;
   const auto hac = folder / "f.HAC";
   HacFixture().Write(hac);
   const std::string target = (folder / "missing" / "out.svg").string();
   const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", target}, NoDisplay);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(target + ": No such file or directory"), std::string::npos) << run.err;
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"f.HAC"});
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"f.HAC"});
 }
 
 TEST(PlotCommand, WithoutTheDrawingProgramBesideItPlotFailsWithStatus1) {
-  const TempFolder folder;
+  const TemporaryFolder folder;
   const auto lonely = folder / "varnholt";
   std::filesystem::copy_file(VarnholtPath(), lonely);
   const auto hac = folder / "f.HAC";

@@ -8,10 +8,12 @@
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/cli/wav_fixture.h"
 
 namespace varnholt::cli::test {
+
+using test_support::TemporaryFolder;
 namespace {
 
 constexpr int BoardRate = 24000;
@@ -39,7 +41,7 @@ class ProcessCommand : public ::testing::Test {
     return RunVarnholt(arguments);
   }
 
-  TempFolder folder_;
+  TemporaryFolder folder_;
   const std::filesystem::path hac_ = folder_ / "fitting.HAC";
   const std::filesystem::path in_ = folder_ / "in.wav";
   const std::filesystem::path out_ = folder_ / "out.wav";
@@ -173,7 +175,7 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
        "No such file or directory"},
       {{"process", hac_.string(), goodInput.string(), folder_.path().string()}, folder_.path().string(), ""},
   };
-  const std::vector<std::string> before = folder_.Names();
+  const std::vector<std::string> before = folder_.Entries();
   for (const Case& c : cases) {
     const ProgramRun run = RunVarnholt(c.arguments);
     EXPECT_EQ(run.status, 1) << c.named;
@@ -181,7 +183,7 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
     EXPECT_TRUE(Contains(run.err, c.named)) << run.err;
     EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(folder_.Names(), before) << c.named;
+    EXPECT_EQ(folder_.Entries(), before) << c.named;
   }
 }
 

@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
 namespace varnholt::cli::test {
+
+using test_support::TemporaryFolder;
 
 namespace {
 
@@ -34,7 +36,7 @@ ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vec
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& unset) {
-  const TempFolder capture;
+  const TemporaryFolder capture;
   const std::string outPath = (capture / "stdout").string();
   const std::string errPath = (capture / "stderr").string();
 

@@ -8,10 +8,14 @@
 
 #include "config/hac_file.h"
 #include "dsp/operation_error.h"
-#include "tests/config/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt {
 namespace {
+
+using test_support::TemporaryFolder;
+using test_support::FileBytes;
+using test_support::WriteBytes;
 
 std::string LoadError(const std::filesystem::path& path) {
   try {

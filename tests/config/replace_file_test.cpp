@@ -9,10 +9,14 @@
 #include "config/io_error_text.h"
 #include "config/replace_file.h"
 #include "dsp/operation_error.h"
-#include "tests/config/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace varnholt {
 namespace {
+
+using test_support::TemporaryFolder;
+using test_support::FileBytes;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
