@@ -10,17 +10,6 @@
 
 namespace varnholt::cli {
 
-namespace {
-
-// The window's error box rule: a full stop is appended when the message's
-// last character comes after the full stop in character order.
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && message.back() > '.') message += '.';
-  return message;
-}
-
-}  // namespace
-
 int RunProgram(int argc, char** argv, const std::function<void(const CommandLine&)>& run) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
@@ -38,7 +27,7 @@ int RunProgram(int argc, char** argv, const std::function<void(const CommandLine
     std::cerr << "varnholt: " << error.what() << "\n\n" << UsageText(error.command());
     return ExitWrongUsage;
   } catch (const OperationError& error) {
-    std::cerr << "varnholt: " << WithFullStop(error.what()) << '\n';
+    std::cerr << "varnholt: " << ErrorBoxText(error.what()) << '\n';
   } catch (const std::exception& error) {
     std::cerr << "varnholt: " << error.what() << '\n';
   }

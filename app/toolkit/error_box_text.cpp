@@ -3,13 +3,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "dsp/operation_error.h"
+
 namespace varnholt::ui {
 
 QString ErrorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-    return message + QLatin1Char('.');
-  }
-  return message;
+  return QString::fromStdString(varnholt::ErrorBoxText(message.toStdString()));
 }
 
 QString TitleFromProgramPath(const QString& programPath) {
