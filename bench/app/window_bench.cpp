@@ -149,7 +149,9 @@ void BM_LevelEditOfTheTableAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelEditOfTheTableAlone)->Unit(benchmark::kMicrosecond);
 
-void BM_ScrollBarChangeAcross16Columns(benchmark::State& state) {
+// One scroll-bar change across 16 selected columns of the left grid, model
+// update included; with repaint, followed by the repaint it causes.
+void ScrollBarChangeAcross16Columns(benchmark::State& state, bool repaint) {
   SilentPrompts prompts;
   std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
   window->show();
@@ -162,29 +164,18 @@ void BM_ScrollBarChangeAcross16Columns(benchmark::State& state) {
   for (auto _ : state) {
     position = position == -50 ? -60 : -50;
     scrollBar->setValue(position);
+    if (repaint) QCoreApplication::processEvents();
   }
   if (window->LeftTable().Cell(16, varnholt::KneeRow).empty()) {
     state.SkipWithError("the change did not reach the table");
   }
 }
+
+void BM_ScrollBarChangeAcross16Columns(benchmark::State& state) { ScrollBarChangeAcross16Columns(state, false); }
 BENCHMARK(BM_ScrollBarChangeAcross16Columns)->Unit(benchmark::kMicrosecond);
 
-// The same change, followed by the repaint it causes.
 void BM_ScrollBarChangeAcross16ColumnsRepainted(benchmark::State& state) {
-  SilentPrompts prompts;
-  std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
-  window->show();
-  QCoreApplication::processEvents();
-  auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("LGrid"));
-  auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
-  grid->SetSelection(1, varnholt::KneeRow, 16, varnholt::KneeRow);
-  emit grid->Click();
-  int position = -50;
-  for (auto _ : state) {
-    position = position == -50 ? -60 : -50;
-    scrollBar->setValue(position);
-    QCoreApplication::processEvents();
-  }
+  ScrollBarChangeAcross16Columns(state, true);
 }
 BENCHMARK(BM_ScrollBarChangeAcross16ColumnsRepainted)->Unit(benchmark::kMicrosecond);
 
