@@ -101,16 +101,6 @@ class OptionReader {
 
 }  // namespace
 
-const char* CommandName(Command command) {
-  switch (command) {
-    case Command::Block: return "block";
-    case Command::Plot: return "plot";
-    case Command::Process: return "process";
-    case Command::None: break;
-  }
-  return "";
-}
-
 CommandLine ParseCommandLine(std::span<const std::string> arguments) {
   CommandLine line;
   if (arguments.empty()) throw UsageError(Command::None, "no command given");

@@ -39,7 +39,4 @@ struct CommandLine {
 // argument, or an option value that is not a number.
 CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
-// "block", "plot", "process"; "" for None.
-const char* CommandName(Command command);
-
 }  // namespace varnholt::cli
