@@ -21,6 +21,7 @@ constexpr std::int64_t BlocksDenominator = BlockSize * NanosecondsPerSecond / Co
 void BlockPacer::Start(std::chrono::nanoseconds now) {
   start_ = now;
   blocksDone_ = 0;
+  skipped_ = 0;
 }
 
 int BlockPacer::TakeDueBlocks(std::chrono::nanoseconds now) {
@@ -28,7 +29,9 @@ int BlockPacer::TakeDueBlocks(std::chrono::nanoseconds now) {
   const std::int64_t due = elapsed * BlocksNumerator / BlocksDenominator - blocksDone_;
   if (due <= 0) return 0;
   blocksDone_ += due;
-  return static_cast<int>(std::min<std::int64_t>(due, MaxBlocksAtOnce));
+  const std::int64_t run = std::min<std::int64_t>(due, MaxBlocksAtOnce);
+  skipped_ += due - run;
+  return static_cast<int>(run);
 }
 
 }  // namespace varnholt::board

@@ -15,10 +15,13 @@ class BlockPacer {
   void Start(std::chrono::nanoseconds now);
   // Blocks to process now; counts them as done.
   int TakeDueBlocks(std::chrono::nanoseconds now);
+  // Blocks that fell due in gaps too long to catch up, since Start.
+  std::int64_t SkippedBlocks() const { return skipped_; }
 
  private:
   std::chrono::nanoseconds start_{};
   std::int64_t blocksDone_ = 0;
+  std::int64_t skipped_ = 0;
 };
 
 }  // namespace varnholt::board

@@ -1,12 +1,21 @@
 #include "board/sim/board.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
-#include "board/engine/engine_parameters.h"
 #include "board/sim/program_file.h"
 
 namespace varnholt::board {
+
+namespace {
+
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+}  // namespace
 
 bool Board::Load(const std::filesystem::path& programFile) {
   Unload();
@@ -19,6 +28,7 @@ bool Board::Load(const std::filesystem::path& programFile) {
   left_ = std::move(left);
   right_ = std::move(right);
   engine_ = std::make_unique<CompressorEngine>();
+  generation_ = NextGeneration();
   return true;
 }
 
@@ -26,63 +36,49 @@ void Board::Unload() {
   engine_.reset();
   left_.reset();
   right_.reset();
-  putBlock_.reset();
-  replies_.clear();
-  pending_.clear();
+  programmed_ = muted_ = unity_ = false;
+  blocksRun_ = 0;
+  generation_ = NextGeneration();
 }
 
 void Board::RunBlocks(int count) {
+  for (int i = 0; i < count && Loaded(); ++i) RunBlock(nullptr, nullptr, nullptr, nullptr);
+}
+
+void Board::RunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
   if (!Loaded()) return;
   std::array<float, BlockSize> left{}, right{};
-  for (int i = 0; i < count; ++i) {
-    left_->Fill(left.data());
-    right_->Fill(right.data());
-    engine_->ProcessBlock(left.data(), right.data(), left.data(), right.data());
-  }
+  if (inLeft != nullptr) std::copy(inLeft, inLeft + BlockSize, left.begin()); else left_->Fill(left.data());
+  if (inRight != nullptr) std::copy(inRight, inRight + BlockSize, right.begin()); else right_->Fill(right.data());
+  engine_->ProcessBlock(left.data(), right.data(), left.data(), right.data());
+  if (outLeft != nullptr) std::copy(left.begin(), left.end(), outLeft);
+  if (outRight != nullptr) std::copy(right.begin(), right.end(), outRight);
+  ++blocksRun_;
 }
 
-void Board::Put(const std::int32_t* words, std::int32_t count) {
-  putBlock_.reset();
-  if (!Loaded() || words == nullptr || count != ParameterWordCount) return;
-  putBlock_.emplace();
-  std::transform(words, words + count, putBlock_->begin(), [](std::int32_t w) { return static_cast<std::uint32_t>(w); });
-}
-
-void Board::Transmit(std::int32_t code, std::int32_t payloadBytes) {
+void Board::Program(const std::array<std::uint32_t, 98>& words) {
   if (!Loaded()) return;
-  const auto block = std::exchange(putBlock_, std::nullopt);
-  switch (code) {
-    case CmdProgram:
-      if (block && payloadBytes == ProgramPayloadBytes) engine_->Program(*block);
-      return;
-    case CmdMute:
-      engine_->Mute();
-      return;
-    case CmdUnityGain:
-      engine_->UnityGain();
-      return;
-    default:
-      break;
-  }
-  auto reply = engine_->Reply(code);
-  if (reply.empty()) return;
-  pending_ = reply;
-  replies_[code] = std::move(reply);
+  engine_->Program(words);
+  programmed_ = true;
+  muted_ = unity_ = false;
 }
 
-std::int32_t Board::ReplyBytes(std::int32_t code) {
-  const auto found = replies_.find(code);
-  if (!Loaded() || found == replies_.end()) return 0;
-  pending_ = found->second;
-  return static_cast<std::int32_t>(found->second.size() * sizeof(std::uint32_t));
+void Board::Mute() {
+  if (!Loaded()) return;
+  engine_->Mute();
+  muted_ = true;
+  unity_ = false;
 }
 
-void Board::Fetch(std::int32_t* buffer, std::int32_t count) {
-  if (buffer == nullptr || count <= 0) return;
-  const auto reply = std::exchange(pending_, {});
-  for (std::int32_t i = 0; i < count; ++i) {
-    buffer[i] = static_cast<std::size_t>(i) < reply.size() ? static_cast<std::int32_t>(reply[i]) : 0;
-  }
+void Board::UnityGain() {
+  if (!Loaded()) return;
+  engine_->UnityGain();
+  unity_ = true;
+  muted_ = false;
+}
+
+std::vector<std::uint32_t> Board::Reply(std::int32_t code) const {
+  return Loaded() ? engine_->Reply(code) : std::vector<std::uint32_t>{};
 }
 
 }  // namespace varnholt::board

@@ -6,12 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
+#include "board/sim/exchange.h"
 #include "board/sim/stimulus.h"
 
 namespace varnholt::board {
@@ -29,17 +28,32 @@ class Board {
 
   // Runs the stimuli through the engine for `count` blocks.
   void RunBlocks(int count);
+  // Runs one block of 128 samples per ear: a null input takes that ear's
+  // stimulus, a null output is dropped. Nothing happens while unloaded.
+  void RunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
 
-  // The parameter block for a following Transmit(CmdProgram, 392): exactly
-  // 98 words, else nothing is held.
-  void Put(const std::int32_t* words, std::int32_t count);
-  void Transmit(std::int32_t code, std::int32_t payloadBytes);
-  // Bytes of the reply to the last Transmit of that code; makes that reply
-  // the one Fetch delivers.
-  std::int32_t ReplyBytes(std::int32_t code);
-  // Writes exactly `count` words: the pending reply, zeros past its end or
-  // when none is pending. The reply is delivered once.
-  void Fetch(std::int32_t* buffer, std::int32_t count);
+  // The exchanges of the seven library functions, for one caller (see
+  // Exchange; other callers keep their own).
+  void Put(const std::int32_t* words, std::int32_t count) { exchange_.Put(*this, words, count); }
+  void Transmit(std::int32_t code, std::int32_t payloadBytes) { exchange_.Transmit(*this, code, payloadBytes); }
+  std::int32_t ReplyBytes(std::int32_t code) { return exchange_.ReplyBytes(*this, code); }
+  void Fetch(std::int32_t* buffer, std::int32_t count) { exchange_.Fetch(*this, buffer, count); }
+
+  // What the exchanges do to the engine (nothing while unloaded).
+  void Program(const std::array<std::uint32_t, 98>& words);
+  void Mute();
+  void UnityGain();
+  // Reply words of a read command; empty for other codes or while unloaded.
+  std::vector<std::uint32_t> Reply(std::int32_t code) const;
+
+  // State as a status report shows it.
+  bool Programmed() const { return programmed_; }
+  bool Muted() const { return muted_; }
+  bool Unity() const { return unity_; }
+  // Blocks run since the last Load.
+  std::int64_t BlocksRun() const { return blocksRun_; }
+  // Changes with every Load and Unload, different across all boards.
+  std::uint64_t Generation() const { return generation_; }
 
   // The engine, for looking inside; null while unloaded.
   const CompressorEngine* Engine() const { return engine_.get(); }
@@ -47,9 +61,10 @@ class Board {
  private:
   std::unique_ptr<CompressorEngine> engine_;
   std::unique_ptr<Stimulus> left_, right_;
-  std::optional<std::array<std::uint32_t, 98>> putBlock_;
-  std::map<std::int32_t, std::vector<std::uint32_t>> replies_;
-  std::vector<std::uint32_t> pending_;
+  Exchange exchange_;
+  bool programmed_ = false, muted_ = false, unity_ = false;
+  std::int64_t blocksRun_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace varnholt::board

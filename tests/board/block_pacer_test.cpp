@@ -21,6 +21,7 @@ TEST(BlockPacer, BlocksFallDueWithElapsedTimeAndLongGapsAreCapped) {
   EXPECT_EQ(pacer.TakeDueBlocks(start + milliseconds(50)), 0) << "time going back";
   EXPECT_EQ(pacer.TakeDueBlocks(start + seconds(60)), BlockPacer::MaxBlocksAtOnce);
   EXPECT_EQ(pacer.TakeDueBlocks(start + seconds(60) + milliseconds(16)), 3) << "the skipped gap is not owed";
+  EXPECT_EQ(pacer.SkippedBlocks(), 60 * 24000 / 128 - 18 - BlockPacer::MaxBlocksAtOnce);
   EXPECT_EQ(pacer.TakeDueBlocks(start + std::chrono::hours(24 * 365 * 50)), BlockPacer::MaxBlocksAtOnce);
   pacer.Start(start + seconds(2000));
   EXPECT_EQ(pacer.TakeDueBlocks(start + seconds(2001)), 187);

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What sets the pace of the board server's blocks.
+//
+// The server owns one BoardEngineLoop (board_engine_loop.h) and one clock.
+// The clock decides when blocks run and runs them itself, from its own thread
+// or from a callback it is given; nothing else runs blocks.
+//
+// MonotonicBlockClock, the default, keeps a thread that sleeps on the
+// monotonic clock and runs the blocks that fell due (188 a second), catching
+// up like BlockPacer: at most two seconds' worth at once, a longer gap is
+// skipped and counted as late blocks.
+//
+// An audio clock plugs in the same way: Start() registers with the audio
+// device and returns; the device's real-time callback gathers 128 samples
+// per ear at 24 kHz (converting rates as it must) and calls
+// loop.TryRunBlock(in, out) once per block. TryRunBlock never waits: when a
+// client request holds the board at that instant it writes silence and counts
+// a late block, so a request can never stall the audio thread. Stop()
+// deregisters the callback and returns only when no callback is running.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace varnholt::board::server {
+
+class BoardEngineLoop;
+
+class BlockClock {
+ public:
+  virtual ~BlockClock() = default;
+  // Starts driving `loop`, which outlives the clock's running.
+  virtual void Start(BoardEngineLoop& loop) = 0;
+  // After it returns, no call into the loop is in progress or will come.
+  virtual void Stop() = 0;
+};
+
+class MonotonicBlockClock final : public BlockClock {
+ public:
+  ~MonotonicBlockClock() override { Stop(); }
+  void Start(BoardEngineLoop& loop) override;
+  void Stop() override;
+
+ private:
+  void Run(BoardEngineLoop& loop);
+
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+};
+
+}  // namespace varnholt::board::server

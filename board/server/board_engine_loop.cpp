@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/server/board_engine_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "board/engine/compressor_engine.h"
+
+namespace varnholt::board::server {
+
+BoardEngineLoop::BoardEngineLoop() : board_(std::make_unique<Board>()) {}
+
+BoardEngineLoop::~BoardEngineLoop() = default;
+
+void BoardEngineLoop::RunProgramBlocks(int count) {
+  for (int i = 0; i < count; ++i) {
+    std::lock_guard guard(lock_);
+    if (!board_->Loaded()) return;
+    board_->RunBlock(nullptr, nullptr, nullptr, nullptr);
+    ++blocks_;
+  }
+}
+
+bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+  std::unique_lock guard(lock_, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    if (outLeft != nullptr) std::fill(outLeft, outLeft + BlockSize, 0.0f);
+    if (outRight != nullptr) std::fill(outRight, outRight + BlockSize, 0.0f);
+    ++lateBlocks_;
+    return false;
+  }
+  if (!board_->Loaded()) {
+    if (outLeft != nullptr) std::fill(outLeft, outLeft + BlockSize, 0.0f);
+    if (outRight != nullptr) std::fill(outRight, outRight + BlockSize, 0.0f);
+    return true;
+  }
+  board_->RunBlock(inLeft, inRight, outLeft, outRight);
+  ++blocks_;
+  return true;
+}
+
+bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
+  // The new board is built (files read, noise made) without holding the
+  // clock up; the old one is destroyed after the swap, also outside.
+  auto fresh = std::make_unique<Board>();
+  const bool loaded = fresh->Load(programFile);
+  {
+    std::lock_guard guard(lock_);
+    std::swap(board_, fresh);
+    programFile_ = programFile;
+  }
+  return loaded;
+}
+
+void BoardEngineLoop::Unload() {
+  auto empty = std::make_unique<Board>();
+  empty->Unload();
+  std::lock_guard guard(lock_);
+  std::swap(board_, empty);
+}
+
+}  // namespace varnholt::board::server

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board server's one board and the handoff between the clock that runs
+// its blocks (block_clock.h) and the socket thread that serves the clients.
+//
+// The board sits behind one mutex. Client requests take it with WithBoard()
+// and hold it for microseconds (loading a program file builds the new board
+// outside it and only swaps it in). The monotonic clock's thread waits for
+// it; an audio clock calls TryRunBlock, which only tries it and never waits.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "board/sim/board.h"
+
+namespace varnholt::board::server {
+
+class BoardEngineLoop {
+ public:
+  BoardEngineLoop();
+  ~BoardEngineLoop();
+
+  // --- Clock side: one caller at a time, the clock in use. ---
+
+  // Runs `count` blocks of the program file's stimuli.
+  void RunProgramBlocks(int count);
+  // Runs one block of 128 samples per ear without waiting. A null input
+  // takes the program's stimulus for that ear; a null output is dropped.
+  // When a request holds the board, writes silence, counts a late block and
+  // returns false.
+  bool TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
+  // Blocks that fell due but were not run (a gap the clock skipped).
+  void CountLateBlocks(std::int64_t count) { lateBlocks_ += count; }
+
+  // --- Request side: the socket thread. ---
+
+  // Starts afresh from the program file; true when it loaded. Until the next
+  // Load the board remembers the path.
+  bool Load(const std::filesystem::path& programFile);
+  void Unload();
+  // Calls `call(Board&)` with the board held.
+  template <typename Call>
+  auto WithBoard(Call&& call) {
+    std::lock_guard guard(lock_);
+    return call(*board_);
+  }
+
+  const std::filesystem::path& ProgramFile() const { return programFile_; }
+  // Blocks run since the server started, and blocks skipped or dropped.
+  std::int64_t Blocks() const { return blocks_; }
+  std::int64_t LateBlocks() const { return lateBlocks_; }
+
+ private:
+  std::mutex lock_;
+  std::unique_ptr<Board> board_;
+  std::filesystem::path programFile_;
+  std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
+};
+
+}  // namespace varnholt::board::server

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <chrono>
+
+#include "board/server/block_clock.h"
+#include "board/server/board_engine_loop.h"
+#include "board/sim/block_pacer.h"
+
+namespace varnholt::board::server {
+
+namespace {
+
+// One block of 128 samples at 24 kHz.
+constexpr std::chrono::nanoseconds BlockPeriod(128'000'000'000 / 24'000);
+
+std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+}  // namespace
+
+void MonotonicBlockClock::Start(BoardEngineLoop& loop) {
+  Stop();
+  stopping_ = false;
+  thread_ = std::thread([this, &loop] { Run(loop); });
+}
+
+void MonotonicBlockClock::Stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void MonotonicBlockClock::Run(BoardEngineLoop& loop) {
+  BlockPacer pacer;
+  const auto start = Now();
+  pacer.Start(start);
+  std::int64_t skipped = 0;
+  std::unique_lock guard(lock_);
+  for (std::int64_t next = 1; !stopping_; ++next) {
+    const std::chrono::steady_clock::time_point due(start + next * BlockPeriod);
+    if (wake_.wait_until(guard, due, [this] { return stopping_; })) break;
+    guard.unlock();
+    const int blocks = pacer.TakeDueBlocks(Now());
+    loop.RunProgramBlocks(blocks);
+    loop.CountLateBlocks(pacer.SkippedBlocks() - skipped);
+    skipped = pacer.SkippedBlocks();
+    // After a long stall, wait for the next block from now on.
+    next = std::max(next, (Now() - start) / BlockPeriod);
+    guard.lock();
+  }
+}
+
+}  // namespace varnholt::board::server

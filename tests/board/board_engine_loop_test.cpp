@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The server's board behind its lock, and the clock that runs its blocks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "board/server/block_clock.h"
+#include "board/server/board_engine_loop.h"
+#include "tests/board/board_test_support.h"
+
+namespace varnholt::board::server {
+namespace {
+
+using testing::TempFolder;
+
+constexpr char ToneAndSilence[] = "sample_rate = 24000\nblock_size = 128\nleft = tone 1875 70\nright = silence\n";
+
+TEST(BoardEngineLoop, LiveBlockNeverWaitsForARequestHoldingTheBoard) {
+  TempFolder folder;
+  BoardEngineLoop loop;
+  ASSERT_TRUE(loop.Load(folder.Write("p.OUT", ToneAndSilence)));
+  std::array<float, BlockSize> in{}, outLeft{}, outRight{};
+  in.fill(0.5f);
+  outLeft.fill(7.0f);
+  loop.WithBoard([&](Board&) {
+    auto attempt = std::async(std::launch::async, [&] { return loop.TryRunBlock(in.data(), in.data(), outLeft.data(), outRight.data()); });
+    EXPECT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "waited for the lock";
+    EXPECT_FALSE(attempt.get());
+    return 0;
+  });
+  EXPECT_EQ(outLeft[0], 0.0f) << "silence while held";
+  EXPECT_EQ(loop.LateBlocks(), 1);
+  EXPECT_EQ(loop.Blocks(), 0);
+
+  // Free again: live input goes through, delayed by the overlap-add.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(loop.TryRunBlock(in.data(), nullptr, outLeft.data(), nullptr));
+  EXPECT_NEAR(outLeft[100], 0.5f, 1e-4f);
+  EXPECT_EQ(loop.Blocks(), 3);
+  EXPECT_EQ(loop.WithBoard([](Board& board) { return board.BlocksRun(); }), 3);
+}
+
+TEST(BoardEngineLoop, MonotonicClockRunsTheProgramUntilStopped) {
+  TempFolder folder;
+  BoardEngineLoop loop;
+  ASSERT_TRUE(loop.Load(folder.Write("p.OUT", ToneAndSilence)));
+  MonotonicBlockClock clock;
+  clock.Start(loop);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (loop.Blocks() < 10 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  clock.Stop();
+  const auto blocks = loop.Blocks();
+  EXPECT_GE(blocks, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(loop.Blocks(), blocks) << "ran after Stop";
+  // The tone reached the engine.
+  const auto input = loop.WithBoard([](Board& board) { return board.Reply(204); });
+  ASSERT_EQ(input.size(), 256u);
+  EXPECT_GT(testing::Value(input[9]), 1.0f);
+}
+
+TEST(BoardEngineLoop, ReloadStartsEveryClientsExchangeAfresh) {
+  TempFolder folder;
+  BoardEngineLoop loop;
+  const auto file = folder.Write("p.OUT", ToneAndSilence);
+  ASSERT_TRUE(loop.Load(file));
+  Exchange client;
+  loop.WithBoard([&](Board& board) { client.Transmit(board, 205, 0); return 0; });
+  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, 205); }), 8);
+  ASSERT_TRUE(loop.Load(file));
+  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, 205); }), 0);
+  EXPECT_FALSE(loop.Load(folder.path() / "missing.OUT"));
+  EXPECT_EQ(loop.ProgramFile(), folder.path() / "missing.OUT");
+}
+
+}  // namespace
+}  // namespace varnholt::board::server
