@@ -1,145 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/command_line.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
-
-#include "tables/read_int_text.h"
+#include <utility>
 
 namespace varnholt::cli {
 
 namespace {
 
-Command CommandNamed(std::string_view name) {
-  if (name == "block") return Command::Block;
-  if (name == "plot") return Command::Plot;
-  if (name == "process") return Command::Process;
-  return Command::None;
-}
-
-std::size_t PositionalCount(Command command) { return command == Command::Process ? 3 : 1; }
-
 bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
 
-std::int32_t CalibrationValue(std::string_view text) {
-  const IntReading reading = ReadIntText(text);
-  if (!reading.valid || text.empty()) {
-    throw UsageError(Command::None, "--calibration needs a whole number of dB, not '" + std::string(text) + "'");
+bool LooksLikeOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+const CommandSpec* Find(std::span<const CommandSpec> commands, std::string_view name) {
+  for (const CommandSpec& command : commands) {
+    if (command.name == name) return &command;
   }
-  return reading.value;
+  return nullptr;
 }
 
-double FullScaleValue(std::string_view text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw UsageError(Command::None, "--full-scale needs a number of dB SPL, not '" + std::string(text) + "'");
+const OptionSpec* FindOption(const CommandSpec& command, std::string_view name) {
+  for (const OptionSpec& option : command.options) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
   }
-  return value;
+  return nullptr;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const char c = tail[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != ending[i]) return false;
-  }
-  return true;
-}
-
-// Reads the options and positional arguments that follow the command name.
+// Reads the options and arguments after a command's name.
 class OptionReader {
  public:
-  OptionReader(Command command, std::span<const std::string> arguments)
+  OptionReader(const CommandSpec& command, std::span<const std::string> arguments)
       : command_(command), arguments_(arguments) {}
 
-  void ReadInto(CommandLine& line) {
+  Arguments Read() {
     bool optionsEnded = false;
     while (next_ < arguments_.size()) {
       const std::string& argument = arguments_[next_++];
-      if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-        line.files.push_back(argument);
+      if (optionsEnded || argument == "-" || !LooksLikeOption(argument)) {
+        positionals_.push_back(argument);
       } else if (argument == "--") {
         optionsEnded = true;
       } else {
-        ReadOption(argument, line);
+        ReadOption(argument);
       }
     }
+    if (positionals_.size() < command_.minArguments) throw UsageError("missing arguments");
+    if (positionals_.size() > command_.maxArguments) {
+      throw UsageError("unexpected argument '" + positionals_[command_.maxArguments] + "'");
+    }
+    return Arguments(std::move(positionals_), std::move(options_));
   }
 
  private:
-  void ReadOption(const std::string& argument, CommandLine& line) {
+  void ReadOption(const std::string& argument) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const bool takesCalibration = command_ == Command::Block || command_ == Command::Plot;
-    if (name == "--calibration" && takesCalibration) {
-      line.calibration = CalibrationValue(Value(argument, equals));
-    } else if ((name == "-o" || name == "--output") && command_ == Command::Plot) {
-      line.output = Value(argument, equals);
-      if (line.output.empty()) Fail("-o needs a file name");
-    } else if (name == "--full-scale" && command_ == Command::Process) {
-      line.fullScaleDbSpl = FullScaleValue(Value(argument, equals));
+    const OptionSpec* option = FindOption(command_, name);
+    if (option == nullptr) throw UsageError("unknown option '" + argument + "'");
+    std::string value;
+    if (option->valueName.empty()) {
+      if (equals != std::string::npos) throw UsageError(std::string(option->name) + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (next_ < arguments_.size()) {
+      value = arguments_[next_++];
     } else {
-      Fail("unknown option '" + argument + "'");
+      throw UsageError(name + " needs a value");
     }
+    options_.emplace_back(std::string(option->name), std::move(value));
   }
 
-  std::string Value(const std::string& argument, std::size_t equals) {
-    if (equals != std::string::npos) return argument.substr(equals + 1);
-    if (next_ >= arguments_.size()) Fail(argument + " needs a value");
-    return arguments_[next_++];
-  }
-
-  [[noreturn]] void Fail(const std::string& message) const { throw UsageError(command_, message); }
-
-  Command command_;
+  const CommandSpec& command_;
   std::span<const std::string> arguments_;
   std::size_t next_ = 0;
+  std::vector<std::string> positionals_;
+  std::vector<std::pair<std::string, std::string>> options_;
 };
+
+bool AsksForHelp(std::span<const std::string> arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") return false;
+    if (IsHelp(argument)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-CommandLine ParseCommandLine(std::span<const std::string> arguments) {
+CommandLine ParseCommandLine(std::span<const CommandSpec> commands, std::span<const std::string> arguments) {
   CommandLine line;
-  if (arguments.empty()) throw UsageError(Command::None, "no command given");
+  if (arguments.empty()) throw UsageError("no command given");
   const std::string& first = arguments.front();
   if (IsHelp(first) || first == "--version") {
-    if (arguments.size() > 1) throw UsageError(Command::None, "unexpected argument '" + arguments[1] + "'");
-    line.help = IsHelp(first);
-    line.version = !line.help;
+    if (arguments.size() > 1) throw UsageError("unexpected argument '" + arguments[1] + "'");
+    line.ask = IsHelp(first) ? CommandLine::Ask::Help : CommandLine::Ask::Version;
     return line;
   }
-  line.command = CommandNamed(first);
-  if (line.command == Command::None) {
-    const bool looksLikeOption = first.size() > 1 && first[0] == '-';
-    throw UsageError(Command::None, (looksLikeOption ? "unknown option '" : "unknown command '") + first + "'");
-  }
-  const std::span<const std::string> rest = arguments.subspan(1);
-  for (const std::string& argument : rest) {
-    if (argument == "--") break;
-    if (IsHelp(argument)) {
-      line.help = true;
-      return line;
+  std::span<const CommandSpec> choices = commands;
+  std::span<const std::string> rest = arguments;
+  do {
+    const CommandSpec* command = Find(choices, rest.front());
+    if (command == nullptr) {
+      const std::string what = line.path.empty() ? "command" : std::string(line.path.back()->name) + " command";
+      throw UsageError((LooksLikeOption(rest.front()) ? "unknown option '" : "unknown " + what + " '") +
+                       rest.front() + "'");
     }
+    line.path.push_back(command);
+    rest = rest.subspan(1);
+    choices = command->subcommands;
+  } while (!choices.empty() && !rest.empty() && !IsHelp(rest.front()));
+
+  if (AsksForHelp(rest)) {
+    line.ask = CommandLine::Ask::Help;
+    return line;
   }
-  try {
-    OptionReader(line.command, rest).ReadInto(line);
-  } catch (const UsageError& error) {
-    throw UsageError(line.command, error.what());
-  }
-  const std::size_t wanted = PositionalCount(line.command);
-  if (line.files.size() < wanted) throw UsageError(line.command, "missing arguments");
-  if (line.files.size() > wanted) {
-    throw UsageError(line.command, "unexpected argument '" + line.files[wanted] + "'");
-  }
-  if (line.command == Command::Plot) {
-    if (line.output.empty()) throw UsageError(line.command, "plot needs -o OUT.svg or -o OUT.png");
-    if (!EndsWithIgnoringCase(line.output, ".svg") && !EndsWithIgnoringCase(line.output, ".png")) {
-      throw UsageError(line.command, "the plot's file name must end in .svg or .png: '" + line.output + "'");
-    }
-  }
+  if (!choices.empty()) throw UsageError(std::string(line.path.back()->name) + " needs a command");
+  line.arguments = OptionReader(*line.path.back(), rest).Read();
   return line;
 }
 

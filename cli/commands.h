@@ -1,15 +1,25 @@
-// The three commands. Each writes its result and returns normally, or throws
-// CommandFailure / OperationError, which the program reports with status 1.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands of varnholt, one function each, defined in cli/<name>_command.cpp.
 #pragma once
 
-#include <ostream>
+#include <functional>
+#include <vector>
 
-#include "cli/command_line.h"
+#include "cli/command.h"
 
 namespace varnholt::cli {
 
-void RunBlock(const CommandLine& line, std::ostream& out);
-void RunPlot(const CommandLine& line);
-void RunProcess(const CommandLine& line);
+// The knee calibration option of the commands that build the parameter block.
+OptionSpec CalibrationOption();
+
+CommandSpec BlockCommand();
+CommandSpec ProcessCommand();
+// plot's texts and options with `draw` as its work: varnholt hands the line
+// over to varnholt-plot, which draws.
+CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);
+
+// Every command of varnholt, in the order the overview lists them;
+// `argv` is handed on to the drawing program.
+std::vector<CommandSpec> VarnholtCommands(char** argv);
 
 }  // namespace varnholt::cli

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/command_failure.h"
-#include "cli/commands.h"
+#include "cli/plot_command.h"
 #include "cli/fitting.h"
 #include "cli/fitting_figure.h"
 #include "cli/replacement_file.h"
@@ -57,9 +57,10 @@ bool RenderPng(QGraphicsScene& scene, const QString& path) {
 
 }  // namespace
 
-void RunPlot(const CommandLine& line) {
-  const Fitting fitting = LoadFitting(line.files.at(0), line.calibration);
-  ReplacementFile output(line.output);
+void DrawPlot(const Arguments& arguments) {
+  const std::string target = arguments.Text("--output").value_or("");
+  const Fitting fitting = LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+  ReplacementFile output(target);
 
   ChooseOffscreenWithoutDisplay();
   qInstallMessageHandler(KeepOnlyQtErrors);
@@ -71,8 +72,8 @@ void RunPlot(const CommandLine& line) {
   const std::unique_ptr<QGraphicsScene> figure = FittingFigure(fitting);
   QApplication::processEvents();
   const QString path = QString::fromStdString(output.TemporaryPath().string());
-  const bool written = WantsSvg(line.output) ? RenderSvg(*figure, path) : RenderPng(*figure, path);
-  if (!written) throw FileFailure(line.output, "the image could not be written");
+  const bool written = WantsSvg(target) ? RenderSvg(*figure, path) : RenderPng(*figure, path);
+  if (!written) throw FileFailure(target, "the image could not be written");
   output.Commit();
 }
 

@@ -63,21 +63,27 @@ class EarsToFile {
   long long written_ = 0;
 };
 
-float EngineScale(double fullScaleDbSpl) {
+constexpr double DefaultFullScaleDbSpl = 100.0;
+
+// The factor from file samples to the engine's level scale; the value is
+// named in an error as it was typed.
+float EngineScale(const Arguments& arguments) {
+  const double fullScaleDbSpl = arguments.Number("--full-scale", "dB SPL").value_or(DefaultFullScaleDbSpl);
   const auto scale = static_cast<float>(board::SineAmplitude(fullScaleDbSpl));
   if (!std::isnormal(scale) || !std::isnormal(1.0f / scale)) {
-    throw UsageError(Command::Process,
-                     "--full-scale " + std::to_string(fullScaleDbSpl) + " dB SPL is out of the range the board can take");
+    throw UsageError("--full-scale " + arguments.Text("--full-scale").value_or("") +
+                     " dB SPL is out of the range the board can take");
   }
   return scale;
 }
 
-}  // namespace
+void RunProcess(const Arguments& arguments) {
+  const std::string hacFile = arguments.Positional(0);
+  const std::string inFile = arguments.Positional(1);
+  const std::string outFile = arguments.Positional(2);
+  const float scale = EngineScale(arguments);
 
-void RunProcess(const CommandLine& line) {
-  const std::string& hacFile = line.files.at(0);
-  const std::string& inFile = line.files.at(1);
-  const std::string& outFile = line.files.at(2);
+
 
   const Fitting fitting = LoadFitting(hacFile, std::nullopt);
   SoundReader reader(inFile);
@@ -89,7 +95,6 @@ void RunProcess(const CommandLine& line) {
   if (!CanConvertSampleRate(rate, board::SampleRate)) {
     throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from 24000 Hz to convert");
   }
-  const float scale = EngineScale(line.fullScaleDbSpl);
 
   ReplacementFile output(outFile);
   WavWriter writer(output.TemporaryPath(), rate, channels, reader.Format(), outFile);
@@ -123,6 +128,24 @@ void RunProcess(const CommandLine& line) {
   toFile.PadTo(framesRead);
   writer.Close();
   output.Commit();
+}
+
+}  // namespace
+
+CommandSpec ProcessCommand() {
+  return {
+      .name = "process",
+      .synopsis = "FILE.HAC IN.wav OUT.wav [--full-scale DB]",
+      .summary = "compress a sound file with the board's engine",
+      .description = "Runs the board's compressor, programmed with the fitting in FILE.HAC, over\n"
+                     "IN.wav and writes OUT.wav with the same rate, channels and length. Stereo\n"
+                     "feeds the left and right ears; mono feeds both and keeps the left ear.\n"
+                     "Other rates than 24000 Hz are converted for processing and back.\n",
+      .options = {{"--full-scale", "DB", "dB SPL of a full-scale sine (default 100)"}},
+      .minArguments = 3,
+      .maxArguments = 3,
+      .run = RunProcess,
+  };
 }
 
 }  // namespace varnholt::cli

@@ -1,20 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every varnholt program does around its command: reading the command
-// line, answering --help and --version, and turning errors into one line on
-// stderr and an exit status (0 done, 1 failed, 2 wrong usage).
+// line against its table of commands, answering --help, --version and
+// `help [COMMAND]`, and turning errors into one line on stderr and an exit
+// status (0 done, 1 failed, 2 wrong usage or input).
 #pragma once
 
-#include <functional>
+#include <string>
+#include <vector>
 
-#include "cli/command_line.h"
+#include "cli/command.h"
+#include "cli/command_failure.h"
 
 namespace varnholt::cli {
 
-inline constexpr int ExitDone = 0;
-inline constexpr int ExitFailed = 1;
-inline constexpr int ExitWrongUsage = 2;
-
-// Parses argv, answers help and version itself and hands any other command
-// line to `run`; returns the exit status.
-int RunProgram(int argc, char** argv, const std::function<void(const CommandLine&)>& run);
+// Parses argv against `commands` (a `help` command is added), answers help
+// and version itself, runs the command named and returns the exit status.
+// A failed write to standard output is reported as
+// "varnholt: standard output: <reason>" with status 1.
+int RunProgram(int argc, char** argv, std::vector<CommandSpec> commands);
 
 }  // namespace varnholt::cli

@@ -1,64 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/usage_text.h"
+
+#include <algorithm>
 
 namespace varnholt::cli {
 
 namespace {
 
-constexpr const char* BlockUsage =
-    "usage: varnholt block FILE.HAC [--calibration DB]\n"
-    "\n"
-    "Lists the 98 parameter words that programming sends for the fitting in\n"
-    "FILE.HAC, one per line: word number, what it holds, bit pattern, value.\n"
-    "\n"
-    "  --calibration DB  knee calibration in whole dB (default: the file's\n"
-    "                    knee calibration line when it is a whole number, else 100)\n";
+// Rows of "  LEFT  RIGHT" with the right column aligned; lines of a
+// several-line right text are indented to that column.
+std::string Columns(const std::vector<std::pair<std::string, std::string_view>>& rows) {
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.first.size());
+  std::string text;
+  for (const auto& [left, right] : rows) {
+    std::string line = "  " + left + std::string(width - left.size() + 2, ' ');
+    for (const char c : right) {
+      line += c;
+      if (c == '\n') line += std::string(width + 4, ' ');
+    }
+    text += line + '\n';
+  }
+  return text;
+}
 
-constexpr const char* PlotUsage =
-    "usage: varnholt plot FILE.HAC -o OUT.svg|OUT.png [--calibration DB]\n"
-    "\n"
-    "Draws the fitting in FILE.HAC as a 1600 x 1000 figure: per ear, the\n"
-    "input/output curve of each of the 16 bands with its knee and maximum\n"
-    "marked, and the gain against frequency for inputs of 50, 65 and 80 dB SPL.\n"
-    "\n"
-    "  -o, --output OUT  the image to write; .svg or .png\n"
-    "  --calibration DB  knee calibration in whole dB (default: the file's\n"
-    "                    knee calibration line when it is a whole number, else 100)\n";
+std::string OptionLeft(const OptionSpec& option) {
+  std::string left = option.alias.empty() ? std::string(option.name)
+                                          : std::string(option.alias) + ", " + std::string(option.name);
+  if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+  return left;
+}
 
-constexpr const char* ProcessUsage =
-    "usage: varnholt process FILE.HAC IN.wav OUT.wav [--full-scale DB]\n"
-    "\n"
-    "Runs the board's compressor, programmed with the fitting in FILE.HAC, over\n"
-    "IN.wav and writes OUT.wav with the same rate, channels and length. Stereo\n"
-    "feeds the left and right ears; mono feeds both and keeps the left ear.\n"
-    "Other rates than 24000 Hz are converted for processing and back.\n"
-    "\n"
-    "  --full-scale DB   dB SPL of a full-scale sine (default 100)\n";
-
-constexpr const char* Overview =
-    "usage: varnholt COMMAND ARGUMENTS...\n"
-    "       varnholt COMMAND --help\n"
-    "       varnholt --help | --version\n"
-    "\n"
-    "Checks a compressor fitting (.HAC file) without the window.\n"
-    "\n"
-    "Commands:\n"
-    "  block FILE.HAC [--calibration DB]                 list the 98 parameter words\n"
-    "  plot FILE.HAC -o OUT.svg|OUT.png [--calibration DB]  draw the fitting's curves\n"
-    "  process FILE.HAC IN.wav OUT.wav [--full-scale DB]   compress a sound file\n"
-    "\n"
-    "Exit status: 0 done, 1 a file could not be read or written or a level\n"
-    "overflowed, 2 a wrong command line.\n";
+std::string CommandRows(std::span<const CommandSpec> commands) {
+  std::vector<std::pair<std::string, std::string_view>> rows;
+  for (const CommandSpec& command : commands) rows.emplace_back(std::string(command.name), command.summary);
+  return Columns(rows);
+}
 
 }  // namespace
 
-std::string UsageText(Command command) {
-  switch (command) {
-    case Command::Block: return BlockUsage;
-    case Command::Plot: return PlotUsage;
-    case Command::Process: return ProcessUsage;
-    case Command::None: break;
+std::string OverviewText(std::span<const CommandSpec> commands) {
+  return "usage: varnholt COMMAND [ARGUMENTS...]\n"
+         "       varnholt help [COMMAND]\n"
+         "       varnholt --help | --version\n"
+         "\n"
+         "Checks, fits and programs a two-ear 16-band compressor from its .HAC\n"
+         "configuration files, and runs the simulated board.\n"
+         "\n"
+         "Commands:\n" +
+         CommandRows(commands) +
+         "\n"
+         "'varnholt help COMMAND' or 'varnholt COMMAND --help' shows a command's\n"
+         "arguments and options.\n"
+         "\n"
+         "Exit status: 0 done, 1 a file could not be read or written, a level\n"
+         "overflowed or the board did not answer, 2 a wrong command line or input.\n";
+}
+
+std::string CommandHelpText(std::span<const CommandSpec* const> path) {
+  std::string name = "varnholt";
+  for (const CommandSpec* command : path) name += " " + std::string(command->name);
+  const CommandSpec& command = *path.back();
+  std::string text = "usage: " + name;
+  if (!command.synopsis.empty()) text += " " + std::string(command.synopsis);
+  text += "\n";
+  if (!command.description.empty()) text += "\n" + std::string(command.description);
+  if (!command.subcommands.empty()) text += "\nCommands:\n" + CommandRows(command.subcommands);
+  if (!command.options.empty()) {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (const OptionSpec& option : command.options) rows.emplace_back(OptionLeft(option), option.help);
+    text += "\nOptions:\n" + Columns(rows);
   }
-  return Overview;
+  return text;
 }
 
 }  // namespace varnholt::cli

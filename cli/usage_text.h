@@ -1,13 +1,20 @@
-// The help texts: the program's overview and one text per command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The help texts, made from the command table: the program's overview and
+// one text per command.
 #pragma once
 
+#include <span>
 #include <string>
 
-#include "cli/command_line.h"
+#include "cli/command.h"
 
 namespace varnholt::cli {
 
-// Command::None gives the overview of all commands.
-std::string UsageText(Command command);
+// The overview of all commands.
+std::string OverviewText(std::span<const CommandSpec> commands);
+
+// The help of one command; `path` holds the command and any subcommand,
+// outermost first.
+std::string CommandHelpText(std::span<const CommandSpec* const> path);
 
 }  // namespace varnholt::cli

@@ -20,8 +20,12 @@ TEST(CommandLine, HelpAndVersionGoToStdoutWithStatus0) {
       {{"-h"}, "usage: varnholt COMMAND"},
       {{"block", "--help"}, "usage: varnholt block FILE.HAC"},
       {{"plot", "x.HAC", "--help"}, "usage: varnholt plot FILE.HAC -o"},
-      {{"process", "--help"}, "--full-scale DB   dB SPL of a full-scale sine (default 100)"},
-      {{"--version"}, "varnholt 1.0.0\n"},
+      {{"process", "--help"}, "--full-scale DB  dB SPL of a full-scale sine (default 100)"},
+      {{"--version"}, "varnholt 1.0.0\nCopyright (C) 2026"},
+      {{"--version"}, "License GPL-3.0-or-later"},
+      {{"help"}, "usage: varnholt COMMAND"},
+      {{"help", "process"}, "usage: varnholt process FILE.HAC IN.wav OUT.wav"},
+      {{"help", "help"}, "usage: varnholt help [COMMAND"},
   };
   for (const auto& [arguments, expected] : cases) {
     const ProgramRun run = RunVarnholt(arguments);
@@ -31,7 +35,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutWithStatus0) {
   }
 }
 
-TEST(CommandLine, WrongUsageShowsTheUsageOnStderrWithStatus2) {
+TEST(CommandLine, WrongUsageGivesTheReasonAndAPointerToHelpWithStatus2) {
   const TemporaryFolder folder;
   const std::string hac = (folder / "f.HAC").string();
   HacFixture().Write(hac);
@@ -51,6 +55,8 @@ TEST(CommandLine, WrongUsageShowsTheUsageOnStderrWithStatus2) {
       {{"process", hac, "in.wav"}, "missing arguments"},
       {{"process", hac, "in.wav", "out.wav", "--full-scale", "loud"}, "--full-scale needs a number"},
       {{"process", hac, "in.wav", "out.wav", "--calibration", "0"}, "unknown option '--calibration'"},
+      {{"process", hac, "in.wav", "out.wav", "--full-scale=1e308"}, "--full-scale 1e308 dB SPL is out of the range"},
+      {{"help", "blok"}, "unknown command 'blok'"},
   };
   for (const auto& [arguments, message] : cases) {
     const ProgramRun run = RunVarnholt(arguments);
@@ -58,7 +64,8 @@ TEST(CommandLine, WrongUsageShowsTheUsageOnStderrWithStatus2) {
     EXPECT_EQ(run.status, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_TRUE(Contains(run.err, message)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "usage: varnholt")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'varnholt --help'.\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
 }
 
@@ -76,6 +83,18 @@ TEST(CommandLine, AFittingThatCannotBeReadIsOneLineNamingItWithStatus1) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST(CommandLine, AFailedWriteToStandardOutputIsOneLineWithStatus1) {
+  const TemporaryFolder folder;
+  const std::string hac = (folder / "f.HAC").string();
+  HacFixture().Write(hac);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"block", hac}, {"--help"}, {"--version"}, {"help", "block"}}) {
+    const ProgramRun run = RunVarnholtWithOutputTo(arguments, "/dev/full");
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.err, "varnholt: standard output: No space left on device\n") << arguments[0];
+  }
 }
 
 }  // namespace

@@ -26,18 +26,10 @@ std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-std::string VarnholtPath() { return VARNHOLT_PROGRAM; }
-
-ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset) {
-  return RunProgram(VarnholtPath(), arguments, unset);
-}
-
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& unset) {
+ProgramRun Run(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& unset, const std::string& stdoutTarget) {
   const TemporaryFolder capture;
-  const std::string outPath = (capture / "stdout").string();
+  const std::string outPath = stdoutTarget.empty() ? (capture / "stdout").string() : stdoutTarget;
   const std::string errPath = (capture / "stderr").string();
 
   std::vector<std::string> words{program};
@@ -59,7 +51,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                   stdoutTarget.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
@@ -70,9 +63,26 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   waitpid(child, &waitStatus, 0);
   ProgramRun run;
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  run.out = FileText(outPath);
+  if (stdoutTarget.empty()) run.out = FileText(outPath);
   run.err = FileText(errPath);
   return run;
+}
+
+}  // namespace
+
+std::string VarnholtPath() { return VARNHOLT_PROGRAM; }
+
+ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset) {
+  return RunProgram(VarnholtPath(), arguments, unset);
+}
+
+ProgramRun RunVarnholtWithOutputTo(const std::vector<std::string>& arguments, const std::string& target) {
+  return Run(VarnholtPath(), arguments, {}, target);
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& unset) {
+  return Run(program, arguments, unset, {});
 }
 
 }  // namespace varnholt::cli::test

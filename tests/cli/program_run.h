@@ -23,4 +23,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // RunProgram of the built varnholt.
 ProgramRun RunVarnholt(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {});
 
+// The built varnholt with its standard output opened on `target` (a device
+// such as /dev/full); `out` stays empty.
+ProgramRun RunVarnholtWithOutputTo(const std::vector<std::string>& arguments, const std::string& target);
+
 }  // namespace varnholt::cli::test

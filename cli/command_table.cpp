@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/commands.h"
+#include "cli/plot_helper.h"
+
+namespace varnholt::cli {
+
+std::vector<CommandSpec> VarnholtCommands(char** argv) {
+  return {
+      BlockCommand(),
+      PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
+      ProcessCommand(),
+  };
+}
+
+}  // namespace varnholt::cli
