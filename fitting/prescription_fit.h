@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// From an audiogram and a rule to the four level rows of every band of both
+// ears, and from those to a configuration the window and the board take.
+//
+// Rows of a band, from its targets (rounded half away from zero, clamped to
+// the ranges of level editing): L-Gain = G40, H-Gain = G95, Max Output =
+// 95 + G95, TK Output = 65 + G65 (1 to Max Output - 1). With the knee
+// calibration at the board's level offset, TK Output reads in dB SPL, so the
+// board's gain rule gives G40 to soft sounds, G65 at 65 and G95 at 95 dB SPL
+// wherever the rows can hold the targets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/hac_file.h"
+#include "fitting/audiogram.h"
+#include "fitting/prescription_rules.h"
+
+namespace varnholt::fitting {
+
+// The knee calibration a fitting is written with.
+inline constexpr std::int32_t FittedKneeCalibration = 100;
+inline constexpr std::int32_t DefaultAttackBlocks = 1, DefaultReleaseBlocks = 5;
+
+struct BandRows {
+  int maxOutput = 0;
+  int highGain = 0;
+  int knee = 0;
+  int lowGain = 0;
+};
+
+BandRows RowsFor(const GainTargets& targets);
+
+// The gain in dB that the board's rule gives a steady band input of
+// `inputDbSpl` with these rows, at the fitted knee calibration.
+double BoardGainDb(const BandRows& rows, double inputDbSpl);
+
+struct BandFit {
+  int band = 0;  // 1..16
+  double frequencyHz = 0.0;
+  GainTargets targets;
+  BandRows rows;
+};
+
+using EarFit = std::array<BandFit, 16>;
+
+struct Prescription {
+  Rule rule = Rule::Fig6;
+  EarFit left;
+  EarFit right;
+
+  const EarFit& Of(Side side) const { return side == Side::Left ? left : right; }
+};
+
+// The targets of each band of one ear at the band's frequency.
+EarFit PrescribeEar(Rule rule, const EarThresholds& ear);
+Prescription Prescribe(Rule rule, const Audiogram& audiogram);
+
+// One line per band and ear whose rows cannot give a target within 0.5 dB,
+// naming the targets the board cannot reach; none when all are reachable.
+std::vector<std::string> UnreachableTargetWarnings(const Prescription& prescription);
+
+// Both tables' rows (ratio rows by the tables' rule), attack and release as
+// given, knee calibration FittedKneeCalibration.
+Configuration ConfigurationOf(const Prescription& prescription, std::int32_t attackBlocks,
+                              std::int32_t releaseBlocks);
+
+}  // namespace varnholt::fitting

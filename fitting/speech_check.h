@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Checking a programmed fitting with sound: the board's engine (the code the
+// board runs, attack and release included) is fed a steady stimulus in both
+// ears, left to settle, and then the long-term level of every band is
+// measured at its input and at its output.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "board/engine/compressor_engine.h"
+#include "board/sim/stimulus.h"
+
+namespace varnholt::fitting {
+
+// The 98 parameter words as programming sends them (index 0 holds word 1).
+using ParameterWords = std::array<std::uint32_t, 98>;
+
+struct BandLevels {
+  double inputDbSpl = 0.0;
+  double outputDbSpl = 0.0;
+
+  double GainDb() const { return outputDbSpl - inputDbSpl; }
+};
+
+// Per ear (0 left, 1 right) and band (index 0 is band 1).
+using EarBandLevels = std::array<std::array<BandLevels, board::BandCount>, 2>;
+
+// Runs `settleBlocks` blocks unmeasured, then `measureBlocks` measured.
+EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, board::Stimulus& right,
+                           std::int64_t settleBlocks, std::int64_t measureBlocks);
+
+// Blocks to settle after the start: ten time constants of the slower of
+// attack and release, at least one second and at most five minutes of sound.
+std::int64_t SettleBlocks(const ParameterWords& words);
+
+// Blocks measured: whole loops of the board's noise, at least 10 s of sound.
+std::int64_t SpeechMeasureBlocks();
+
+struct SpeechLevelResult {
+  double speechDbSpl = 0.0;
+  EarBandLevels bands;
+};
+
+// The board's speech-shaped noise at each overall level in dB SPL.
+std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl);
+
+}  // namespace varnholt::fitting
