@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -10,7 +12,7 @@
 #include "cli/plot_command.h"
 #include "cli/fitting.h"
 #include "cli/fitting_figure.h"
-#include "cli/replacement_file.h"
+#include "cli/output_file.h"
 
 namespace varnholt::cli {
 
@@ -33,9 +35,10 @@ void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& 
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-bool RenderSvg(QGraphicsScene& scene, const QString& path) {
+// The figure drawn into memory, so that writing it is one checked step.
+bool RenderSvg(QGraphicsScene& scene, QBuffer& buffer) {
   QSvgGenerator generator;
-  generator.setFileName(path);
+  generator.setOutputDevice(&buffer);
   generator.setSize(FigureSize);
   generator.setViewBox(QRect(QPoint(0, 0), FigureSize));
   generator.setTitle("varnholt fitting");
@@ -45,14 +48,14 @@ bool RenderSvg(QGraphicsScene& scene, const QString& path) {
   return painter.end();
 }
 
-bool RenderPng(QGraphicsScene& scene, const QString& path) {
+bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
   QImage image(FigureSize, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   scene.render(&painter);
   painter.end();
-  return image.save(path, "PNG");
+  return image.save(&buffer, "PNG");
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ bool RenderPng(QGraphicsScene& scene, const QString& path) {
 void DrawPlot(const Arguments& arguments) {
   const std::string target = arguments.Text("--output").value_or("");
   const Fitting fitting = LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
-  ReplacementFile output(target);
+  OutputFile output(target);
 
   ChooseOffscreenWithoutDisplay();
   qInstallMessageHandler(KeepOnlyQtErrors);
@@ -71,9 +74,12 @@ void DrawPlot(const Arguments& arguments) {
 
   const std::unique_ptr<QGraphicsScene> figure = FittingFigure(fitting);
   QApplication::processEvents();
-  const QString path = QString::fromStdString(output.TemporaryPath().string());
-  const bool written = WantsSvg(target) ? RenderSvg(*figure, path) : RenderPng(*figure, path);
-  if (!written) throw FileFailure(target, "the image could not be written");
+  QByteArray image;
+  QBuffer buffer(&image);
+  buffer.open(QIODevice::WriteOnly);
+  const bool drawn = WantsSvg(target) ? RenderSvg(*figure, buffer) : RenderPng(*figure, buffer);
+  if (!drawn) throw FileFailure(target, "the image could not be drawn");
+  output.Write(std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
   output.Commit();
 }
 

@@ -7,9 +7,9 @@
 #include "cli/commands.h"
 #include "cli/engine_stream.h"
 #include "cli/fitting.h"
+#include "cli/output_file.h"
 #include "cli/progress_bar.h"
 #include "cli/rate_converter.h"
-#include "cli/replacement_file.h"
 #include "cli/sound_files.h"
 
 namespace varnholt::cli {
@@ -19,11 +19,21 @@ namespace {
 constexpr int MaxChannels = 2;
 constexpr long long ChunkFrames = 8192;
 
+// A sample that is not a finite number (NaN, infinity) would spread through
+// the engine's smoothing into everything after it: it is taken as silence.
+float FiniteOrSilence(float sample, long long& replaced) {
+  if (std::isfinite(sample)) return sample;
+  ++replaced;
+  return 0.0f;
+}
+
 // The file's frames as both ears' input in the engine's level scale; a mono
-// file feeds both ears.
-void ToEars(const std::vector<float>& file, long long frames, int channels, float scale, std::vector<float>& ears) {
-  ears.resize(static_cast<std::size_t>(2 * frames));
+// file feeds both ears. Counts the samples taken as silence in `replaced`.
+void ToEars(std::vector<float>& file, long long frames, int channels, float scale, std::vector<float>& ears,
+            long long& replaced) {
   const auto width = static_cast<std::size_t>(channels);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * width; ++i) file[i] = FiniteOrSilence(file[i], replaced);
+  ears.resize(static_cast<std::size_t>(2 * frames));
   for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
     ears[2 * i] = file[i * width] * scale;
     ears[2 * i + 1] = file[i * width + width - 1] * scale;
@@ -42,7 +52,8 @@ class EarsToFile {
     buffer_.resize(static_cast<std::size_t>(frames * channels_));
     for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
       for (std::size_t c = 0; c < static_cast<std::size_t>(channels_); ++c) {
-        buffer_[i * channels_ + c] = ears[2 * i + c] / scale_;
+        const float sample = ears[2 * i + c] / scale_;
+        buffer_[i * channels_ + c] = std::isfinite(sample) ? sample : 0.0f;  // a file never gets a NaN
       }
     }
     writer_.Write(buffer_.data(), frames);
@@ -96,8 +107,8 @@ void RunProcess(const Arguments& arguments) {
     throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from 24000 Hz to convert");
   }
 
-  ReplacementFile output(outFile);
-  WavWriter writer(output.TemporaryPath(), rate, channels, reader.Format(), outFile);
+  OutputFile output(outFile);
+  WavWriter writer(output.Descriptor(), rate, channels, reader.Format(), outFile);
   board::CompressorEngine engine;
   engine.Program(fitting.block);
   EngineStream stream(engine);
@@ -109,12 +120,13 @@ void RunProcess(const Arguments& arguments) {
   std::vector<float> file(static_cast<std::size_t>(ChunkFrames * channels));
   std::vector<float> ears, atBoardRate, processed, atFileRate;
   long long framesRead = 0;
+  long long notFinite = 0;
   bool last = false;
   while (!last) {
     const long long frames = reader.Read(file.data(), ChunkFrames);
     framesRead += frames;
     last = frames < ChunkFrames;
-    ToEars(file, frames, channels, scale, ears);
+    ToEars(file, frames, channels, scale, ears, notFinite);
     atBoardRate.clear();
     toBoard.Convert(ears.data(), static_cast<std::size_t>(frames), last, atBoardRate);
     processed.clear();
@@ -126,8 +138,12 @@ void RunProcess(const Arguments& arguments) {
     if (reader.Frames() > 0) bar.Show(static_cast<double>(framesRead) / static_cast<double>(reader.Frames()));
   }
   toFile.PadTo(framesRead);
-  writer.Close();
+  writer.Finish();
   output.Commit();
+  if (notFinite > 0) {
+    std::fprintf(stderr, "varnholt: %s: %lld samples were not finite numbers and were taken as silence\n",
+                 inFile.c_str(), notFinite);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/sound_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,46 +22,58 @@ int WavFormatFor(int sampleRate, int channels, int sourceFormat) {
   return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 }
 
+bool Opened(SndfileHandle& file) { return file && file.rawHandle() != nullptr; }
+
+// A descriptor of a regular file, opened without waiting on a pipe or device.
+int OpenRegularFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw FileFailure(path, std::strerror(errno));
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    throw FileFailure(path, std::strerror(error));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    throw FileFailure(path, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+  }
+  // Reads from a regular file never wait; blocking mode is what libsndfile expects.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
-SoundReader::SoundReader(const std::filesystem::path& path) : path_(path) {
-  // The system's reason for a file that cannot be opened at all reads better than libsndfile's.
-  const int probe = open(path.c_str(), O_RDONLY);
-  if (probe < 0) throw FileFailure(path, std::strerror(errno));
-  close(probe);
-  file_.reset(sf_open(path.c_str(), SFM_READ, &info_));
-  if (!file_) throw FileFailure(path, sf_strerror(nullptr));
-  if (info_.channels < 1 || info_.samplerate < 1) throw FileFailure(path, "no sound in the file");
+SoundReader::SoundReader(const std::filesystem::path& path)
+    : path_(path), file_(OpenRegularFile(path), /*close_desc=*/true, SFM_READ) {
+  if (!Opened(file_)) throw FileFailure(path, sf_strerror(nullptr));
+  if (Channels() < 1 || SampleRate() < 1) throw FileFailure(path, "no sound in the file");
 }
 
 long long SoundReader::Read(float* interleaved, long long frames) {
-  const sf_count_t read = sf_readf_float(file_.get(), interleaved, frames);
-  if (read < 0 || (read < frames && sf_error(file_.get()) != SF_ERR_NO_ERROR)) {
-    throw FileFailure(path_, sf_strerror(file_.get()));
-  }
+  const sf_count_t read = file_.readf(interleaved, frames);
+  if (read < 0 || (read < frames && file_.error() != SF_ERR_NO_ERROR)) throw FileFailure(path_, file_.strError());
   return read;
 }
 
-WavWriter::WavWriter(const std::filesystem::path& path, int sampleRate, int channels, int sourceFormat,
+WavWriter::WavWriter(int descriptor, int sampleRate, int channels, int sourceFormat,
                      const std::filesystem::path& shownPath)
-    : shownPath_(shownPath) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  info.format = WavFormatFor(sampleRate, channels, sourceFormat);
-  file_.reset(sf_open(path.c_str(), SFM_WRITE, &info));
-  if (!file_) throw FileFailure(shownPath, sf_strerror(nullptr));
-  sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    : shownPath_(shownPath),
+      file_(descriptor, /*close_desc=*/false, SFM_WRITE, WavFormatFor(sampleRate, channels, sourceFormat), channels,
+            sampleRate) {
+  if (!Opened(file_)) throw FileFailure(shownPath, sf_strerror(nullptr));
+  file_.command(SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 void WavWriter::Write(const float* interleaved, long long frames) {
-  if (sf_writef_float(file_.get(), interleaved, frames) != frames) {
-    throw FileFailure(shownPath_, sf_strerror(file_.get()));
-  }
+  if (file_.writef(interleaved, frames) != frames) throw FileFailure(shownPath_, file_.strError());
 }
 
-void WavWriter::Close() {
-  if (sf_close(file_.release()) != 0) throw FileFailure(shownPath_, "the file could not be completed");
+void WavWriter::Finish() {
+  file_.command(SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  if (file_.error() != SF_ERR_NO_ERROR) throw FileFailure(shownPath_, file_.strError());
+  file_ = SndfileHandle();
 }
 
 }  // namespace varnholt::cli

@@ -3,7 +3,7 @@
 
 #include "config/hac_file.h"
 #include "config/input_file_buffer.h"
-#include "config/replace_file.h"
+#include "files/replacement_file.h"
 
 namespace varnholt {
 

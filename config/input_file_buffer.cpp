@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "config/io_error_text.h"
+#include "files/io_error_text.h"
 #include "dsp/operation_error.h"
 
 namespace varnholt {

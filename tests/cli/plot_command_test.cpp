@@ -9,10 +9,12 @@
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt::cli::test {
 
+using test_support::SmallFileSystem;
 using test_support::TemporaryFolder;
 namespace {
 
@@ -89,6 +91,25 @@ TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(target + ": No such file or directory"), std::string::npos) << run.err;
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"f.HAC"});
+}
+
+TEST(PlotCommand, OnAFullDiskTheOldImageStaysAndNothingIsLeft) {
+  const TemporaryFolder folder;
+  const auto hac = folder / "f.HAC";
+  EveryBandSet().Write(hac);
+  const SmallFileSystem disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  for (const std::string name : {"old.svg", "old.png"}) {
+    test_support::WriteBytes(disk / name, "old");
+  }
+  disk.Fill("filler");
+  for (const std::string name : {"old.svg", "old.png"}) {
+    const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", (disk / name).string()}, NoDisplay);
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find((disk / name).string() + ": Disk full"), std::string::npos) << run.err;
+    EXPECT_EQ(test_support::FileBytes(disk / name), "old");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk / ""), {}), 3);
 }
 
 TEST(PlotCommand, WithoutTheDrawingProgramBesideItPlotFailsWithStatus1) {

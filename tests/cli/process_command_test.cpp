@@ -1,18 +1,29 @@
 // varnholt process: levels through a fitting, unity, alignment, rates, channels and bad input.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <thread>
 
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
-#include "tests/support/temporary_folder.h"
 #include "tests/cli/wav_fixture.h"
+#include "tests/support/small_file_system.h"
+#include "tests/support/temporary_folder.h"
+
+extern char** environ;
 
 namespace varnholt::cli::test {
 
+using test_support::SmallFileSystem;
 using test_support::TemporaryFolder;
 namespace {
 
@@ -158,6 +169,8 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
   const auto goodInput = folder_ / "good.wav";
   WriteSound(goodInput, {BoardRate, 1, std::vector<float>(1000, 0.1f)});
   const std::string missingFolderOutput = (folder_ / "no-such-folder" / "out.wav").string();
+  const auto pipe = folder_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
 
   struct Case {
     std::vector<std::string> arguments;
@@ -174,6 +187,10 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
       {{"process", hac_.string(), goodInput.string(), missingFolderOutput}, missingFolderOutput,
        "No such file or directory"},
       {{"process", hac_.string(), goodInput.string(), folder_.path().string()}, folder_.path().string(), ""},
+      // Neither waits on a pipe; neither replaces one.
+      {{"process", hac_.string(), pipe.string(), out_.string()}, pipe.string(), "Not a regular file"},
+      {{"process", hac_.string(), goodInput.string(), pipe.string()}, pipe.string(), "Not a regular file"},
+      {{"process", hac_.string(), goodInput.string(), "/dev/null"}, "/dev/null", "Not a regular file"},
   };
   const std::vector<std::string> before = folder_.Entries();
   for (const Case& c : cases) {
@@ -185,6 +202,7 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(folder_.Entries(), before) << c.named;
   }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(ProcessCommand, AFailedRunKeepsTheOldOutputFile) {
@@ -199,6 +217,87 @@ TEST_F(ProcessCommand, AFailedRunKeepsTheOldOutputFile) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "old");
+}
+
+TEST_F(ProcessCommand, SamplesThatAreNotFiniteAreTakenAsSilenceAndCounted) {
+  const std::size_t frames = 2 * BoardRate;
+  std::vector<float> tone = Tone(1000.0, 0.1, BoardRate, frames);
+  tone[1000] = std::numeric_limits<float>::quiet_NaN();
+  tone[1001] = std::numeric_limits<float>::infinity();
+  tone[frames / 2] = -std::numeric_limits<float>::infinity();
+  const ProgramRun run = Process(EveryBand("120", "0", "100", "20"), {BoardRate, 1, tone});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "varnholt: " + in_.string() + ": 3 samples were not finite numbers and were taken as silence\n");
+  const Sound output = ReadSound(out_);
+  ASSERT_EQ(output.Frames(), frames);
+  EXPECT_TRUE(std::all_of(output.samples.begin(), output.samples.end(), [](float s) { return std::isfinite(s); }));
+  // The tone goes on at its level after the bad samples (-20 dBFS, +20 dB below the knee).
+  EXPECT_NEAR(LevelDbFs(output.samples, frames / 2 + BoardRate / 4, frames), 0.0, 0.5);
+}
+
+TEST_F(ProcessCommand, OnAFullDiskTheOldOutputStaysAndNothingIsLeft) {
+  const SmallFileSystem disk(256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  HacFixture().Write(hac_);
+  WriteSound(in_, {BoardRate, 2, Interleave({Noise(1, 0.3, 4 * BoardRate), Noise(2, 0.3, 4 * BoardRate)})});
+  const auto out = disk / "out.wav";
+  std::ofstream(out) << "old";
+
+  const ProgramRun run = RunVarnholt({"process", hac_.string(), in_.string(), out.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(out.string() + ": "), std::string::npos) << run.err;
+  std::ifstream kept(out);
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk / ""), {}), 1);
+}
+
+// Starts varnholt without waiting for it; its output goes nowhere.
+pid_t StartVarnholt(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), VarnholtPath());
+  std::vector<char*> argv;
+  for (std::string& word : arguments) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+TEST_F(ProcessCommand, ASignalDuringTheRunRemovesTheHiddenFileAndKeepsTheOldOutput) {
+  constexpr int Rate = 44100;
+  HacFixture().Write(hac_);
+  WriteSound(in_, {Rate, 2, Interleave({Noise(1, 0.3, 30 * Rate), Noise(2, 0.3, 30 * Rate)})});
+  struct Case {
+    int signal;
+    int status;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+    std::ofstream(out_) << "old";
+    const std::vector<std::string> before = folder_.Entries();
+    const pid_t child = StartVarnholt({"process", hac_.string(), in_.string(), out_.string()});
+    ASSERT_GT(child, 0);
+    // Waits for the hidden file to appear, then interrupts the run.
+    for (int wait = 0; wait < 5000 && folder_.Entries() == before; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool started = folder_.Entries() != before;
+    kill(child, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started) << "no hidden file appeared";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << c.signal;
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(folder_.Entries(), before) << "signal " << c.signal;
+    std::ifstream kept(out_);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "old");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "config/io_error_text.h"
+#include "files/io_error_text.h"
 
 #include <cerrno>
 #include <cstring>
