@@ -1,13 +1,8 @@
 #include "cli/sound_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "cli/command_failure.h"
+#include "dsp/operation_error.h"
+#include "files/input_file.h"
 
 namespace varnholt::cli {
 
@@ -26,21 +21,11 @@ bool Opened(SndfileHandle& file) { return file && file.rawHandle() != nullptr; }
 
 // A descriptor of a regular file, opened without waiting on a pipe or device.
 int OpenRegularFile(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw FileFailure(path, std::strerror(errno));
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    const int error = errno;
-    close(fd);
-    throw FileFailure(path, std::strerror(error));
+  try {
+    return InputFile(path).Release();
+  } catch (const OperationError& error) {
+    throw FileFailure(path, error.what());
   }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    throw FileFailure(path, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-  }
-  // Reads from a regular file never wait; blocking mode is what libsndfile expects.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 }  // namespace

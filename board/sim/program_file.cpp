@@ -2,11 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
+#include "dsp/operation_error.h"
+#include "files/input_file.h"
 
 namespace varnholt::board {
 
@@ -101,12 +102,12 @@ std::optional<ProgramFile> ParseProgramFile(std::string_view text) {
 }
 
 std::optional<ProgramFile> ReadProgramFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(MaxProgramFileBytes + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::string text;
+  try {
+    text = InputFile(path).Read(MaxProgramFileBytes + 1);
+  } catch (const OperationError&) {
+    return std::nullopt;
+  }
   if (text.size() > MaxProgramFileBytes) return std::nullopt;
   return ParseProgramFile(text);
 }

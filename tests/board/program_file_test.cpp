@@ -1,6 +1,15 @@
 #include "board/sim/program_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "board/sim/wav_channel.h"
 
 #include "tests/board/board_test_support.h"
 
@@ -93,6 +102,36 @@ TEST(ProgramFile, MissingFolderOrOversizedFilesAreNotRead) {
   EXPECT_TRUE(ReadProgramFile(folder.Write("ok.OUT", padded)));
   padded += "#" + std::string(MaxProgramFileBytes, 'x') + "\n";
   EXPECT_FALSE(ReadProgramFile(folder.Write("big.OUT", padded)));
+}
+
+// Runs `read` on a FIFO that no one writes to. Should the read wait, a writer
+// comes after two seconds and ends the wait; true when the read came back
+// without one.
+template <typename Read>
+bool ReturnsWithoutAWriter(const std::filesystem::path& fifo, Read read) {
+  std::atomic<bool> returned{false};
+  std::atomic<bool> writerCame{false};
+  std::thread writer([&] {
+    for (int wait = 0; wait < 200 && !returned; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (returned) return;
+    writerCame = true;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  read();
+  returned = true;
+  writer.join();
+  return !writerCame;
+}
+
+TEST(ProgramFile, APipeAsProgramFileOrWavStimulusIsRefusedWithoutWaiting) {
+  testing::TempFolder folder;
+  const auto fifo = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { EXPECT_FALSE(ReadProgramFile(fifo)); }));
+  EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { EXPECT_FALSE(ReadWavChannel(fifo, 0)); }));
+  EXPECT_FALSE(ReadProgramFile("/dev/zero"));
+  EXPECT_FALSE(ReadWavChannel("/dev/zero", 0));
 }
 
 }  // namespace
