@@ -11,8 +11,6 @@ namespace varnholt::cli {
 
 namespace {
 
-constexpr int KneeWordsStart = 64;
-
 double FactorAt(const ParamBlock& block, int wordIndex) {
   return static_cast<double>(std::bit_cast<float>(block[wordIndex]));
 }
@@ -26,11 +24,9 @@ std::optional<int> CellNumber(const EarTable& table, int band, int row) {
 }  // namespace
 
 BandFactors FactorsOf(const ParamBlock& block, Ear ear, int band) {
-  const int earOffset = ear == Ear::Left ? 0 : 2 * BandCount;
-  const int kneeOffset = KneeWordsStart + (ear == Ear::Left ? 0 : BandCount);
   const int index = band - 1;
-  return {FactorAt(block, earOffset + BandCount + index), FactorAt(block, earOffset + index),
-          FactorAt(block, kneeOffset + index)};
+  return {FactorAt(block, GainWord(ear, GainRow::Low, index)), FactorAt(block, GainWord(ear, GainRow::High, index)),
+          FactorAt(block, KneeWord(ear, index))};
 }
 
 double GainDb(double inputDbSpl, const BandFactors& factors) {

@@ -7,11 +7,10 @@
 
 namespace varnholt::cli {
 
-// What word 1..98 holds, e.g. "left H-Gain band 3", "right knee band 16", "attack time (blocks)".
-std::string WordMeaning(int wordNumber);
-
-// Lines "NN  meaning  0xXXXXXXXX  value": words 1..96 as single-precision
-// numbers (shortest text that reads back the same), 97 and 98 as integers.
+// Lines "NN  meaning  0xXXXXXXXX  value", words numbered 1..98, e.g. meaning
+// "left H-Gain band 3", "right knee band 16", "attack time (blocks)"; factors
+// as single-precision numbers (shortest text that reads back the same), the
+// attack and release times as integers.
 std::string BlockListing(const ParamBlock& block);
 
 }  // namespace varnholt::cli

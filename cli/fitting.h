@@ -12,8 +12,6 @@
 
 namespace varnholt::cli {
 
-enum class Ear { Left, Right };
-
 struct Fitting {
   EarTable left;
   EarTable right;

@@ -34,7 +34,7 @@ std::string DspLink::Version() {
 
 void DspLink::Program(const ParamBlock& block) {
   functions_.putIntArray(reinterpret_cast<const std::int32_t*>(block.data()), ParamBlockWords);
-  functions_.dspFuncTx(CmdProgram, ParamBlockWords * 4);
+  functions_.dspFuncTx(CmdProgram, ProgramPayloadBytes);
   sleep_(ExchangeWait);
 }
 
@@ -47,7 +47,7 @@ std::int32_t DspLink::RequestReply(std::int32_t code) {
   // A reply larger than the buffer is cut to the buffer: the counts shown and
   // the report's block length then follow what can be held, so a board that
   // announces gigabytes cannot make a report of gigabytes.
-  return static_cast<std::int32_t>(std::min<std::int64_t>(RoundedQuotient(bytes, 4), ReplyBufferWords));
+  return static_cast<std::int32_t>(std::min<std::int64_t>(RoundedQuotient(bytes, WordBytes), ReplyBufferWords));
 }
 
 Reply DspLink::FetchReply(std::int32_t words) {
@@ -61,7 +61,7 @@ Reply DspLink::FetchReply(std::int32_t words) {
 
 Reply DspLink::Read(std::int32_t code) {
   const std::int32_t words = RequestReply(code);
-  return FetchReply(code == CmdReadAttackRelease ? 2 : words);
+  return FetchReply(code == CmdReadAttackRelease ? AttackReleaseFetchWords : words);
 }
 
 }  // namespace varnholt

@@ -2,7 +2,6 @@
 // call per library function, no state beyond the function table and the sleep.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dsp/commands.h"
 #include "dsp/dsp_functions.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt {
-
-using ParamBlock = std::array<std::uint32_t, ParamBlockWords>;
 
 // The reply of a read: the whole 10 000-word buffer (zeros past what was
 // fetched) and W, the word count of the exchange (may be 0 or negative).

@@ -15,12 +15,13 @@ constexpr double GainFloor = 0.1;
 // the largest single plus half of its last place.
 const long double SingleOverflow = std::ldexp(2.0L - std::ldexp(1.0L, -24), 127);
 
-constexpr int GainWordsPerRow = BandCount;
-
-std::uint32_t GainWord(std::int32_t gainDb) {
+std::uint32_t GainFactorBits(std::int32_t gainDb) {
   const float factor = LevelFactor(gainDb);
   return static_cast<double>(factor) < GainFloor ? 0u : std::bit_cast<std::uint32_t>(factor);
 }
+
+// Bands are table columns 1..16 and protocol bands 0..15.
+int TableColumn(int band) { return band + 1; }
 
 }  // namespace
 
@@ -34,20 +35,25 @@ float LevelFactor(std::int64_t levelDb) {
 ParamBlock BuildParamBlock(const EarTable& left, const EarTable& right, std::string_view attackText,
                            std::string_view releaseText, std::int32_t kneeCalibration) {
   ParamBlock block{};
-  std::size_t word = 0;
-  for (const auto* table : {&left, &right}) {
-    for (const Row row : {HighGainRow, LowGainRow}) {
-      for (int band = 1; band <= GainWordsPerRow; ++band) block[word++] = GainWord(ReadCellInt(*table, band, row));
+  // In the order of the words, so that the first overflow stops at the first word.
+  for (const Ear ear : BothEars) {
+    const EarTable& table = ear == Ear::Left ? left : right;
+    for (const GainRow row : BothGainRows) {
+      const Row tableRow = row == GainRow::High ? HighGainRow : LowGainRow;
+      for (int band = 0; band < BandCount; ++band) {
+        block[GainWord(ear, row, band)] = GainFactorBits(ReadCellInt(table, TableColumn(band), tableRow));
+      }
     }
   }
-  for (const auto* table : {&left, &right}) {
-    for (int band = 1; band <= BandCount; ++band) {
-      const std::int64_t kneeLevel = std::int64_t{ReadCellInt(*table, band, KneeRow)} + kneeCalibration;
-      block[word++] = std::bit_cast<std::uint32_t>(LevelFactor(kneeLevel));
+  for (const Ear ear : BothEars) {
+    const EarTable& table = ear == Ear::Left ? left : right;
+    for (int band = 0; band < BandCount; ++band) {
+      const std::int64_t kneeLevel = std::int64_t{ReadCellInt(table, TableColumn(band), KneeRow)} + kneeCalibration;
+      block[KneeWord(ear, band)] = std::bit_cast<std::uint32_t>(LevelFactor(kneeLevel));
     }
   }
-  block[word++] = static_cast<std::uint32_t>(ReadIntText(attackText).value);
-  block[word++] = static_cast<std::uint32_t>(ReadIntText(releaseText).value);
+  block[AttackWord] = static_cast<std::uint32_t>(ReadIntText(attackText).value);
+  block[ReleaseWord] = static_cast<std::uint32_t>(ReadIntText(releaseText).value);
   return block;
 }
 

@@ -10,7 +10,7 @@
 namespace varnholt::fitting {
 namespace {
 
-constexpr int BinsPerBand = board::BinCount / board::BandCount;
+constexpr int BinsPerBand = BinCount / BandCount;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ BandLevelMeter::BandLevelMeter()
 void BandLevelMeter::Add(const float* block) {
   analysis_.Analyse(fft_, block);
   const double scale = magnitudeScale_ * magnitudeScale_ / (board::FramesPerBlock * noiseBandwidth_);
-  for (int band = 0; band < board::BandCount; ++band) {
+  for (int band = 0; band < BandCount; ++band) {
     double power = 0.0;
     // Band b holds bins 4b + 1 to 4b + 4 (bin 0, DC, is measured by no band).
     for (int k = band * BinsPerBand + 1; k <= (band + 1) * BinsPerBand; ++k) {

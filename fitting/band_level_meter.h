@@ -30,7 +30,7 @@ class BandLevelMeter {
  private:
   board::RealFft fft_;
   board::OverlapAdd analysis_;
-  std::array<double, board::BandCount> powerSums_{};
+  std::array<double, BandCount> powerSums_{};
   std::int64_t blocks_ = 0;
   double magnitudeScale_;
   double noiseBandwidth_;

@@ -41,7 +41,7 @@ EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, b
   }
   EarBandLevels levels;
   for (int ear = 0; ear < 2; ++ear) {
-    for (int band = 1; band <= board::BandCount; ++band) {
+    for (int band = 1; band <= BandCount; ++band) {
       levels[ear][band - 1] = {inputs[ear].LevelDbSpl(band), outputs[ear].LevelDbSpl(band)};
     }
   }
@@ -49,8 +49,8 @@ EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, b
 }
 
 std::int64_t SettleBlocks(const ParameterWords& words) {
-  const auto slowest = std::max(std::bit_cast<std::int32_t>(words[board::AttackWord]),
-                                std::bit_cast<std::int32_t>(words[board::ReleaseWord]));
+  const auto slowest = std::max(std::bit_cast<std::int32_t>(words[AttackWord]),
+                                std::bit_cast<std::int32_t>(words[ReleaseWord]));
   return std::clamp(TimeConstantsToSettle * std::int64_t{slowest}, MinimumSettleBlocks, MaximumSettleBlocks);
 }
 
@@ -66,8 +66,8 @@ std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std:
     board::StimulusSpec spec;
     spec.kind = board::StimulusSpec::Kind::SpeechNoise;
     spec.levelDbSpl = level;
-    const auto left = board::MakeStimulus(spec, {}, board::Ear::Left);
-    const auto right = board::MakeStimulus(spec, {}, board::Ear::Right);
+    const auto left = board::MakeStimulus(spec, {}, Ear::Left);
+    const auto right = board::MakeStimulus(spec, {}, Ear::Right);
     results.push_back({level, MeasureBands(words, *left, *right, SettleBlocks(words), SpeechMeasureBlocks())});
   }
   return results;

@@ -26,7 +26,7 @@ struct BandLevels {
 };
 
 // Per ear (0 left, 1 right) and band (index 0 is band 1).
-using EarBandLevels = std::array<std::array<BandLevels, board::BandCount>, 2>;
+using EarBandLevels = std::array<std::array<BandLevels, BandCount>, 2>;
 
 // Runs `settleBlocks` blocks unmeasured, then `measureBlocks` measured.
 EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, board::Stimulus& right,

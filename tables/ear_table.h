@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt {
 
 enum Row : int {
@@ -18,7 +20,6 @@ enum Row : int {
 
 inline constexpr int ColumnCount = 17;
 inline constexpr int RowCount = 7;
-inline constexpr int BandCount = 16;
 
 // Cells hold UTF-8 text, addressed (column, row) from 0. Out-of-range
 // addresses are a programming error and are checked.

@@ -85,7 +85,7 @@ CompressorEngine::~CompressorEngine() = default;
 CompressorEngine::CompressorEngine(CompressorEngine&&) noexcept = default;
 CompressorEngine& CompressorEngine::operator=(CompressorEngine&&) noexcept = default;
 
-void CompressorEngine::Program(const std::array<std::uint32_t, 98>& words) {
+void CompressorEngine::Program(const ParamBlock& words) {
   state_->Program(EngineParameters::FromWords(words));
 }
 
@@ -113,44 +113,54 @@ int CompressorEngine::LatencySamples() const { return FrameSize - HopSize; }
 
 std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
   const State& s = *state_;
-  const auto& words = s.parameters.words;
-  std::vector<std::uint32_t> reply;
+  const ParamBlock& words = s.parameters.words;
+  std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
   const auto bits = [](double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); };
-  const auto curve = [&](int first) {
-    for (int b = 0; b < BandCount; ++b) reply.push_back(words[first + b]);
-  };
-  const auto curvePerBin = [&](int first) {
-    for (int k = 1; k <= BinCount; ++k) reply.push_back(words[first + BandOfBin(k)]);
-  };
+  // Reply bins are indexed 0..63 for bins 1..64.
+  const auto bandOfReplyBin = [](int bin) { return BandOfBin(bin + 1); };
   switch (code) {
-    case 200:
-      for (int first : {LeftHighWord, RightHighWord, LeftLowWord, RightLowWord}) curve(first);
-      break;
-    case 201:
-      for (int first : {LeftHighWord, RightHighWord, LeftLowWord, RightLowWord}) curvePerBin(first);
-      break;
-    case 202:
-      for (const auto& ear : s.gainInUse) {
-        for (int k = 1; k <= BinCount; ++k) reply.push_back(bits(ear[BandOfBin(k)]));
+    case CmdReadGains:
+      for (const Ear ear : BothEars) {
+        for (const GainRow row : BothGainRows) {
+          for (int band = 0; band < BandCount; ++band) reply[GainsReplyWord(row, ear, band)] = words[GainWord(ear, row, band)];
+        }
       }
       break;
-    case 203:
-      curve(LeftKneeWord);
-      curve(RightKneeWord);
-      break;
-    case 204:
-      for (bool output : {false, true}) {
-        for (int e = 0; e < 2; ++e) {
-          for (int k = 1; k <= BinCount; ++k) {
-            const double gain = output ? std::abs(s.gainInUse[e][BandOfBin(k)]) : 1.0;
-            reply.push_back(bits(std::sqrt(s.inputPower[e][k - 1]) * gain));
+    case CmdReadTxFunction:
+      for (const Ear ear : BothEars) {
+        for (const GainRow row : BothGainRows) {
+          for (int bin = 0; bin < BinCount; ++bin) {
+            reply[TxFunctionReplyWord(row, ear, bin)] = words[GainWord(ear, row, bandOfReplyBin(bin))];
           }
         }
       }
       break;
-    case 205:
-      reply.push_back(words[AttackWord]);
-      reply.push_back(words[ReleaseWord]);
+    case CmdReadTxInUse:
+      for (const Ear ear : BothEars) {
+        for (int bin = 0; bin < BinCount; ++bin) {
+          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainInUse[EarIndex(ear)][bandOfReplyBin(bin)]);
+        }
+      }
+      break;
+    case CmdReadKnees:
+      for (const Ear ear : BothEars) {
+        for (int band = 0; band < BandCount; ++band) reply[KneesReplyWord(ear, band)] = words[KneeWord(ear, band)];
+      }
+      break;
+    case CmdReadInputMagnitudes:
+      for (const Ear ear : BothEars) {
+        const int e = EarIndex(ear);
+        for (int bin = 0; bin < BinCount; ++bin) {
+          const double magnitude = std::sqrt(s.inputPower[e][bin]);
+          const double gain = std::abs(s.gainInUse[e][bandOfReplyBin(bin)]);
+          reply[InputMagnitudesReplyWord(MagnitudeStage::Input, ear, bin)] = bits(magnitude);
+          reply[InputMagnitudesReplyWord(MagnitudeStage::Output, ear, bin)] = bits(magnitude * gain);
+        }
+      }
+      break;
+    case CmdReadAttackRelease:
+      reply[AttackReplyWord] = words[AttackWord];
+      reply[ReleaseReplyWord] = words[ReleaseWord];
       break;
     default:
       break;

@@ -4,14 +4,17 @@
 // No clock of its own: the caller feeds it block by block.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt::board {
 
-inline constexpr int SampleRate = 24000, BlockSize = 128, BinCount = 64, BandCount = 16;
+// Bands and bins (BandCount, BinCount) are the protocol's.
+inline constexpr int SampleRate = 24000, BlockSize = 128;
+static_assert(BinCount == BlockSize / 2);
 
 class CompressorEngine {
  public:
@@ -22,11 +25,8 @@ class CompressorEngine {
   CompressorEngine(const CompressorEngine&) = delete;
   CompressorEngine& operator=(const CompressorEngine&) = delete;
 
-  // The 98 parameter words (index 0 holds word 1): words 1..16 left high gains,
-  // 17..32 left low gains, 33..48 right high gains, 49..64 right low gains,
-  // 65..80 left knees, 81..96 right knees (IEEE single bit patterns, linear
-  // factors), 97 attack and 98 release in blocks (signed). Ends mute and unity.
-  void Program(const std::array<std::uint32_t, 98>& words);
+  // The parameter block (layout in protocol/dsp_protocol.h). Ends mute and unity.
+  void Program(const ParamBlock& words);
   // Both outputs silent until the next Program.
   void Mute();
   // Both inputs pass at gain 1 until the next Program.
@@ -36,7 +36,8 @@ class CompressorEngine {
   void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
   // The fixed delay of the overlap-add, in samples.
   int LatencySamples() const;
-  // Reply words of the read commands 200..205; empty for any other code.
+  // Reply words of the read commands (layouts in protocol/dsp_protocol.h);
+  // empty for any other code.
   std::vector<std::uint32_t> Reply(std::int32_t code) const;
 
  private:

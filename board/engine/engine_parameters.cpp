@@ -6,28 +6,34 @@ namespace varnholt::board {
 
 namespace {
 
-std::array<double, 16> Curve(const std::array<std::uint32_t, ParameterWordCount>& words, int first) {
-  std::array<double, 16> curve{};
-  for (int b = 0; b < 16; ++b) curve[b] = std::bit_cast<float>(words[first + b]);
-  return curve;
-}
+double Factor(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 }  // namespace
 
-EngineParameters EngineParameters::FromWords(const std::array<std::uint32_t, ParameterWordCount>& words) {
+EngineParameters EngineParameters::FromWords(const ParamBlock& words) {
   EngineParameters p;
   p.words = words;
-  p.ears[0] = {Curve(words, LeftHighWord), Curve(words, LeftLowWord), Curve(words, LeftKneeWord)};
-  p.ears[1] = {Curve(words, RightHighWord), Curve(words, RightLowWord), Curve(words, RightKneeWord)};
+  for (const Ear ear : BothEars) {
+    EarParameters& parameters = p.ears[EarIndex(ear)];
+    for (int band = 0; band < BandCount; ++band) {
+      parameters.high[band] = Factor(words[GainWord(ear, GainRow::High, band)]);
+      parameters.low[band] = Factor(words[GainWord(ear, GainRow::Low, band)]);
+      parameters.knee[band] = Factor(words[KneeWord(ear, band)]);
+    }
+  }
   p.attackBlocks = static_cast<std::int32_t>(words[AttackWord]);
   p.releaseBlocks = static_cast<std::int32_t>(words[ReleaseWord]);
   return p;
 }
 
 EngineParameters EngineParameters::Unprogrammed() {
-  std::array<std::uint32_t, ParameterWordCount> words{};
-  for (int i = LeftHighWord; i < LeftKneeWord; ++i) words[i] = std::bit_cast<std::uint32_t>(1.0f);
-  for (int i = LeftKneeWord; i < AttackWord; ++i) words[i] = std::bit_cast<std::uint32_t>(UnprogrammedKnee);
+  ParamBlock words{};
+  for (const Ear ear : BothEars) {
+    for (int band = 0; band < BandCount; ++band) {
+      for (const GainRow row : BothGainRows) words[GainWord(ear, row, band)] = std::bit_cast<std::uint32_t>(1.0f);
+      words[KneeWord(ear, band)] = std::bit_cast<std::uint32_t>(UnprogrammedKnee);
+    }
+  }
   return FromWords(words);
 }
 

@@ -56,7 +56,7 @@ void Board::RunBlock(const float* inLeft, const float* inRight, float* outLeft, 
   ++blocksRun_;
 }
 
-void Board::Program(const std::array<std::uint32_t, 98>& words) {
+void Board::Program(const ParamBlock& words) {
   if (!Loaded()) return;
   engine_->Program(words);
   programmed_ = true;

@@ -12,11 +12,9 @@
 #include "board/engine/compressor_engine.h"
 #include "board/sim/exchange.h"
 #include "board/sim/stimulus.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
-
-inline constexpr std::int32_t CmdProgram = 100, CmdMute = 101, CmdUnityGain = 102;
-inline constexpr std::int32_t ProgramPayloadBytes = 392;
 
 class Board {
  public:
@@ -40,7 +38,7 @@ class Board {
   void Fetch(std::int32_t* buffer, std::int32_t count) { exchange_.Fetch(*this, buffer, count); }
 
   // What the exchanges do to the engine (nothing while unloaded).
-  void Program(const std::array<std::uint32_t, 98>& words);
+  void Program(const ParamBlock& words);
   void Mute();
   void UnityGain();
   // Reply words of a read command; empty for other codes or while unloaded.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "board/engine/engine_parameters.h"
 #include "board/sim/board.h"
 
 namespace varnholt::board {
@@ -20,7 +19,7 @@ void Exchange::FollowBoard(const Board& board) {
 void Exchange::Put(Board& board, const std::int32_t* words, std::int32_t count) {
   FollowBoard(board);
   putBlock_.reset();
-  if (!board.Loaded() || words == nullptr || count != ParameterWordCount) return;
+  if (!board.Loaded() || words == nullptr || count != ParamBlockWords) return;
   putBlock_.emplace();
   std::transform(words, words + count, putBlock_->begin(), [](std::int32_t w) { return static_cast<std::uint32_t>(w); });
 }

@@ -13,14 +13,16 @@
 #include <optional>
 #include <vector>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt::board {
 
 class Board;
 
 class Exchange {
  public:
-  // The parameter block for a following Transmit(CmdProgram, 392): exactly
-  // 98 words, else nothing is held.
+  // The parameter block for a following Transmit(CmdProgram,
+  // ProgramPayloadBytes): exactly ParamBlockWords words, else nothing is held.
   void Put(Board& board, const std::int32_t* words, std::int32_t count);
   void Transmit(Board& board, std::int32_t code, std::int32_t payloadBytes);
   // Bytes of the reply to the last Transmit of that code; makes that reply
@@ -36,7 +38,7 @@ class Exchange {
   void FollowBoard(const Board& board);
 
   std::uint64_t generation_ = 0;
-  std::optional<std::array<std::uint32_t, 98>> putBlock_;
+  std::optional<ParamBlock> putBlock_;
   std::map<std::int32_t, std::vector<std::uint32_t>> replies_;
   std::vector<std::uint32_t> pending_;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/sim/program_file.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
 
@@ -14,8 +15,6 @@ class Stimulus {
   // Writes the next 128 samples.
   virtual void Fill(float* block) = 0;
 };
-
-enum class Ear { Left, Right };
 
 // A relative WAV path is taken from `folder`. Nothing when the WAV cannot be
 // used (missing, unreadable, not 24000 Hz, empty).
