@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -15,6 +16,9 @@ namespace varnholt {
 inline constexpr int HacCellLines = 192;
 inline constexpr int HacLines = 195;
 inline constexpr int HacLineLimit = 20;
+// A reader looks at no more than the first MiB of a file (195 lines of 20
+// characters take 4 KiB); whatever lies past it counts as past the end.
+inline constexpr std::size_t HacReadLimit = 1024 * 1024;
 
 // What a configuration file holds, as UTF-8 texts.
 struct Configuration {
@@ -37,7 +41,8 @@ void WriteConfiguration(std::ostream& out, const Configuration& configuration);
 // Reads 195 lines: at most 20 characters of each are kept, LF or CR LF ends a
 // line, a lone CR is dropped, Ctrl-Z ends the file, both ends are trimmed of
 // characters of code 32 or less; lines past the end of the input are empty.
-// Memory use does not depend on the input.
+// Only the first HacReadLimit bytes are read, so neither memory use nor time
+// grows with the input.
 Configuration ReadConfiguration(std::istream& in);
 
 // Writes to a temporary file beside the target, syncs, renames over it.

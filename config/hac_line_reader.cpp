@@ -27,6 +27,10 @@ std::string Trimmed(std::string_view text) {
 
 int HacLineReader::NextByte() {
   if (ended_ || source_ == nullptr) return -1;
+  if (consumed_++ == HacReadLimit) {
+    ended_ = true;
+    return -1;
+  }
   Traits::int_type byte = Traits::eof();
   try {
     byte = source_->sbumpc();

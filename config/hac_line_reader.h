@@ -1,7 +1,9 @@
 // Reads a configuration file one line at a time, keeping at most 20 characters
-// of each line and never more: the memory used does not grow with the input.
+// of each line and never more, and reading at most HacReadLimit bytes in all:
+// neither the memory used nor the time taken grows with the input.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -17,10 +19,12 @@ class HacLineReader {
   std::string NextLine();
 
  private:
-  // The next byte of the file, or -1 at its end (real end, read failure or Ctrl-Z).
+  // The next byte of the file, or -1 at its end (real end, read failure,
+  // Ctrl-Z, or HacReadLimit bytes read).
   int NextByte();
 
   std::streambuf* source_;
+  std::size_t consumed_ = 0;
   bool ended_ = false;
 };
 

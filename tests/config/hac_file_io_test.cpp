@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -88,6 +90,26 @@ TEST(ConfigurationFile, LinesStraddlingTheReadBufferLoadWhole) {
   const Configuration loaded = LoadConfigurationFile(path);
   for (int line = 0; line < HacCellLines; ++line) EXPECT_EQ(loaded.cells[line], std::string(1, 'a' + line % 26));
   EXPECT_EQ(loaded.kneeCalibration, std::string(1, 'a' + 194 % 26));
+}
+
+TEST(ConfigurationFile, OnlyTheFirstMebibyteIsRead) {
+  TemporaryFolder folder;
+  const std::string secondLine = "\n42\r\n";
+  // Up to the limit a line of any length is skipped as usual.
+  const auto fits = folder / "fits.HAC";
+  WriteBytes(fits, std::string(HacReadLimit - secondLine.size(), 'A') + secondLine);
+  EXPECT_EQ(LoadConfigurationFile(fits).cells[1], "42");
+
+  // A sparse 4 GiB first line: what follows it is never reached.
+  const auto huge = folder / "huge.HAC";
+  const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const off_t end = off_t{4} << 30;
+  ASSERT_EQ(::pwrite(fd, secondLine.data(), secondLine.size(), end), static_cast<ssize_t>(secondLine.size()));
+  ::close(fd);
+  const Configuration loaded = LoadConfigurationFile(huge);
+  EXPECT_EQ(loaded.cells[0], "");  // zero bytes are control characters, trimmed away
+  EXPECT_EQ(loaded.cells[1], "");
 }
 
 }  // namespace
