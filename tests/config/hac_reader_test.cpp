@@ -57,7 +57,7 @@ TEST(ReadConfiguration, CrOnlyFileIsOneLongLine) {
 }
 
 TEST(ReadConfiguration, AppliesTheLineRules) {
-  const std::string longLine(1 << 20, 'x');
+  const std::string longLine(HacReadLimit - 8, 'x');  // with the next line, the most that is read
   struct Case {
     const char* name;
     std::string bytes;
@@ -68,7 +68,7 @@ TEST(ReadConfiguration, AppliesTheLineRules) {
       {"short file without a last line end", "1\r\n2", {{0, "1"}, {1, "2"}}},
       {"25 characters keep the first 20", "ABCDEFGHIJKLMNOPQRSTUVWXY\r\nnext\r\n",
        {{0, "ABCDEFGHIJKLMNOPQRST"}, {1, "next"}}},
-      {"a megabyte line is skipped to its end", longLine + "\r\nnext\r\n", {{0, std::string(20, 'x')}, {1, "next"}}},
+      {"a line of almost a MiB is skipped to its end", longLine + "\r\nnext\r\n", {{0, std::string(20, 'x')}, {1, "next"}}},
       {"blanks and controls trimmed at both ends only", " \t 1 2\x01 \r\n\x1f\x7f\r\n",
        {{0, "1 2"}, {1, "\x7f"}}},
       {"lone CR dropped and not counted", "ab\rcd\r\n12345678901234567890\r\r\r9\r\n",
