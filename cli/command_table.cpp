@@ -10,6 +10,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       FitCommand(),
       PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       ProcessCommand(),
+      VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
   };
 }
 

@@ -18,6 +18,9 @@ CommandSpec ProcessCommand();
 // plot's texts and options with `draw` as its work: varnholt hands the line
 // over to varnholt-plot, which draws.
 CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);
+// verify's texts and options; `draw` runs when -o asks for a picture (in
+// varnholt it hands over to varnholt-plot, which measures, prints and draws).
+CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw);
 
 // Every command of varnholt, in the order the overview lists them;
 // `argv` is handed on to the drawing program.
