@@ -6,6 +6,8 @@
 #include <QSvgGenerator>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <string>
 
 #include "cli/command_failure.h"
@@ -13,6 +15,8 @@
 #include "cli/fitting.h"
 #include "cli/fitting_figure.h"
 #include "cli/output_file.h"
+#include "cli/verify_report.h"
+#include "app/plot/verify_figure.h"
 
 namespace varnholt::cli {
 
@@ -36,12 +40,13 @@ void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& 
 }
 
 // The figure drawn into memory, so that writing it is one checked step.
-bool RenderSvg(QGraphicsScene& scene, QBuffer& buffer) {
+bool RenderSvg(QGraphicsScene& scene, const QString& title, QBuffer& buffer) {
+  const QSize size = scene.sceneRect().size().toSize();
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
-  generator.setSize(FigureSize);
-  generator.setViewBox(QRect(QPoint(0, 0), FigureSize));
-  generator.setTitle("varnholt fitting");
+  generator.setSize(size);
+  generator.setViewBox(QRect(QPoint(0, 0), size));
+  generator.setTitle(title);
   QPainter painter;
   if (!painter.begin(&generator)) return false;
   scene.render(&painter);
@@ -49,7 +54,7 @@ bool RenderSvg(QGraphicsScene& scene, QBuffer& buffer) {
 }
 
 bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
-  QImage image(FigureSize, QImage::Format_ARGB32_Premultiplied);
+  QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -58,11 +63,10 @@ bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
   return image.save(&buffer, "PNG");
 }
 
-}  // namespace
-
-void DrawPlot(const Arguments& arguments) {
-  const std::string target = arguments.Text("--output").value_or("");
-  const Fitting fitting = LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+// Builds the scene `figure` makes (inside a QApplication) and writes it as
+// SVG or PNG, as the target's name says, through the safe replacement.
+void WriteFigure(const std::string& target, const QString& title,
+                 const std::function<std::unique_ptr<QGraphicsScene>()>& figure) {
   OutputFile output(target);
 
   ChooseOffscreenWithoutDisplay();
@@ -72,15 +76,34 @@ void DrawPlot(const Arguments& arguments) {
   char* argv[] = {programName.data(), nullptr};
   QApplication application(argc, argv);
 
-  const std::unique_ptr<QGraphicsScene> figure = FittingFigure(fitting);
+  const std::unique_ptr<QGraphicsScene> scene = figure();
   QApplication::processEvents();
   QByteArray image;
   QBuffer buffer(&image);
   buffer.open(QIODevice::WriteOnly);
-  const bool drawn = WantsSvg(target) ? RenderSvg(*figure, buffer) : RenderPng(*figure, buffer);
+  const bool drawn = WantsSvg(target) ? RenderSvg(*scene, title, buffer) : RenderPng(*scene, buffer);
   if (!drawn) throw FileFailure(target, "the image could not be drawn");
   output.Write(std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
   output.Commit();
+}
+
+}  // namespace
+
+void DrawPlot(const Arguments& arguments) {
+  const Fitting fitting = LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+  WriteFigure(arguments.Text("--output").value_or(""), "varnholt fitting", [&] { return FittingFigure(fitting); });
+}
+
+void DrawVerify(const Arguments& arguments) {
+  const VerifyReport report = MeasureForVerify(arguments);
+  const QString title =
+      QString::fromStdString(report.fittingName + ": the board's speech-shaped noise, band levels; " +
+                             (report.targets ? "targets by " + std::string(fitting::RuleTitle(report.targets->rule))
+                                             : std::string("no audiogram, no targets")));
+  WriteFigure(arguments.Text("--output").value_or(""), "varnholt verify", [&] {
+    return plot::VerifyFigure(report.results, report.targets ? &*report.targets : nullptr, title);
+  });
+  PrintVerifyReport(report, arguments, std::cout);
 }
 
 }  // namespace varnholt::cli

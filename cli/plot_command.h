@@ -8,5 +8,8 @@ namespace varnholt::cli {
 
 // Draws the fitting named by the plot command's arguments into its -o file.
 void DrawPlot(const Arguments& arguments);
+// Measures as `varnholt verify` does, draws the picture into its -o file and
+// prints the report.
+void DrawVerify(const Arguments& arguments);
 
 }  // namespace varnholt::cli

@@ -1,9 +1,11 @@
 // varnholt-plot: the drawing half of varnholt, started by `varnholt plot`
-// with the same arguments.
+// or `varnholt verify -o`, with the same arguments.
 #include "cli/commands.h"
 #include "cli/plot_command.h"
 #include "cli/program_frame.h"
 
 int main(int argc, char** argv) {
-  return varnholt::cli::RunProgram(argc, argv, {varnholt::cli::PlotCommand(varnholt::cli::DrawPlot)});
+  return varnholt::cli::RunProgram(
+      argc, argv,
+      {varnholt::cli::PlotCommand(varnholt::cli::DrawPlot), varnholt::cli::VerifyCommand(varnholt::cli::DrawVerify)});
 }

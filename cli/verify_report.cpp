@@ -93,9 +93,10 @@ void PrintTables(const VerifyReport& report, std::ostream& out) {
     std::string levelsLine(12, ' ');
     std::string namesLine = "band freq_Hz";
     for (const fitting::SpeechLevelResult& result : report.results) {
-      std::string title = " " + LevelName(result.speechDbSpl) + " dB SPL ";
-      const std::size_t dashes = groupWidth - title.size();
-      levelsLine += "  " + std::string(dashes / 2, '-') + title + std::string(dashes - dashes / 2, '-');
+      const std::string title = LevelName(result.speechDbSpl) + " dB SPL";
+      const std::size_t dashes = groupWidth - title.size() - 2;
+      levelsLine.append("  ").append(dashes / 2, '-').append(" ").append(title).append(" ");
+      levelsLine.append(dashes - dashes / 2, '-');
       namesLine += targets ? "       in    out   gain target   diff" : "       in    out   gain";
     }
     out << levelsLine << '\n' << namesLine << '\n';

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/plot/verify_figure.h"
+
+#include <QChart>
+#include <QFont>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QPen>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "board/engine/compressor_engine.h"
+#include "tables/table_layout.h"
+
+namespace varnholt::plot {
+
+namespace {
+
+using fitting::Side;
+
+constexpr double TitleHeight = 50.0;
+constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a261", "#e76f51", "#9b2226",
+                                        "#6a4c93", "#1982c4"};
+
+QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
+
+double BandHz(int band) { return BandFrequency(band, board::SampleRate); }
+
+QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
+  auto* axis = new QValueAxis;
+  axis->setTitleText(title);
+  axis->setRange(low, high);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0.0);
+  axis->setTickInterval(tickInterval);
+  axis->setLabelFormat("%g");
+  return axis;
+}
+
+void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+  chart.addSeries(series);
+  series->attachAxis(x);
+  series->attachAxis(y);
+}
+
+QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
+                 Side side) {
+  const int ear = side == Side::Left ? 0 : 1;
+  double low = 200.0, high = -200.0;
+  const auto widen = [&](double value) {
+    if (!std::isfinite(value)) return;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  };
+  auto* chart = new QChart;
+  chart->setTitle(side == Side::Left ? "Left ear" : "Right ear");
+  chart->setBackgroundRoundness(0);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  auto* x = MakeAxis("band frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  std::vector<QAbstractSeries*> series;
+  for (std::size_t level = 0; level < results.size(); ++level) {
+    const QString speech = QString("%1 dB SPL").arg(results[level].speechDbSpl);
+    auto* input = new QLineSeries;
+    input->setName(speech + " in");
+    input->setPen(QPen(LevelColour(level), 1.5, Qt::DashLine));
+    auto* output = new QLineSeries;
+    output->setName(speech + " out");
+    output->setPen(QPen(LevelColour(level), 2.5));
+    output->setPointsVisible(true);
+    auto* wanted = new QScatterSeries;
+    wanted->setName(speech + " target");
+    wanted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    wanted->setMarkerSize(9.0);
+    wanted->setColor(Qt::white);
+    wanted->setBorderColor(LevelColour(level));
+    for (int band = 1; band <= BandCount; ++band) {
+      const fitting::BandLevels& levels = results[level].bands[ear][band - 1];
+      input->append(BandHz(band), levels.inputDbSpl);
+      output->append(BandHz(band), levels.outputDbSpl);
+      widen(levels.inputDbSpl);
+      widen(levels.outputDbSpl);
+      if (targets != nullptr) {
+        const double target =
+            levels.inputDbSpl + fitting::TargetGainAt(targets->Of(side)[band - 1].targets, levels.inputDbSpl);
+        wanted->append(BandHz(band), target);
+        widen(target);
+      }
+    }
+    series.insert(series.end(), {input, output});
+    if (targets != nullptr) {
+      series.push_back(wanted);
+    } else {
+      delete wanted;
+    }
+  }
+  if (low > high) low = high = 0.0;
+  low = std::floor(low / 10.0) * 10.0;
+  high = std::max(std::ceil(high / 10.0) * 10.0, low + 10.0);
+  auto* y = MakeAxis("long-term band level (dB SPL)", low, high, high - low <= 60.0 ? 5.0 : 10.0);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* one : series) Attach(*chart, one, x, y);
+  return chart;
+}
+
+}  // namespace
+
+std::unique_ptr<QGraphicsScene> VerifyFigure(const std::vector<fitting::SpeechLevelResult>& results,
+                                             const fitting::Prescription* targets, const QString& title) {
+  auto scene = std::make_unique<QGraphicsScene>(0, 0, VerifyFigureSize.width(), VerifyFigureSize.height());
+  scene->setBackgroundBrush(Qt::white);
+  auto* heading = scene->addSimpleText(title);
+  QFont font = heading->font();
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  heading->setFont(font);
+  heading->setPos((VerifyFigureSize.width() - heading->boundingRect().width()) / 2.0,
+                  (TitleHeight - heading->boundingRect().height()) / 2.0);
+  const double width = VerifyFigureSize.width() / 2.0;
+  const double height = VerifyFigureSize.height() - TitleHeight;
+  int column = 0;
+  for (Side side : {Side::Left, Side::Right}) {
+    QChart* chart = EarChart(results, targets, side);
+    chart->setGeometry(QRectF(column++ * width, TitleHeight, width, height));
+    scene->addItem(chart);
+  }
+  return scene;
+}
+
+}  // namespace varnholt::plot

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varnholt verify -o: the picture beside the report, and its failures.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QSvgRenderer>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/temporary_folder.h"
+
+namespace varnholt::cli::test {
+namespace {
+
+using test_support::TemporaryFolder;
+
+const QSize Picture(1600, 800);
+const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+class VerifyPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audiogram_ = folder_.Write("a.csv", "frequency,left,right\n500,20,30\n4000,50,60\n");
+    hac_ = folder_ / "fit.HAC";
+    ASSERT_EQ(RunVarnholt({"fit", audiogram_.string(), "-o", hac_.string()}).status, 0);
+  }
+
+  TemporaryFolder folder_;
+  std::filesystem::path audiogram_, hac_;
+};
+
+TEST_F(VerifyPicture, DrawsSvgAndPngAndStillPrintsTheReport) {
+  const auto svg = folder_ / "v.svg", png = folder_ / "v.png", bare = folder_ / "bare.png";
+  const ProgramRun withTargets =
+      RunVarnholt({"verify", hac_.string(), "--audiogram", audiogram_.string(), "-o", png.string()}, NoDisplay);
+  ASSERT_EQ(withTargets.status, 0) << withTargets.err;
+  EXPECT_EQ(withTargets.err, "");
+  EXPECT_EQ(withTargets.out.rfind("Left ear, fit.HAC, speech-shaped noise, targets by FIG6", 0), 0u);
+
+  const ProgramRun csv = RunVarnholt({"verify", hac_.string(), "-o", svg.string(), "--csv"}, NoDisplay);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("ear,band,frequency_hz,", 0), 0u);
+  ASSERT_EQ(RunVarnholt({"verify", hac_.string(), "-o", bare.string()}, NoDisplay).status, 0);
+
+  QSvgRenderer renderer(QString::fromStdString(svg.string()));
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), Picture));
+  const QImage drawn = QImageReader(QString::fromStdString(png.string())).read();
+  const QImage withoutTargets = QImageReader(QString::fromStdString(bare.string())).read();
+  ASSERT_EQ(drawn.size(), Picture);
+  ASSERT_EQ(withoutTargets.size(), Picture);
+  // The target markers and their legend entries are drawn only with an audiogram.
+  EXPECT_NE(drawn, withoutTargets);
+  EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"a.csv", "bare.png", "fit.HAC", "v.png", "v.svg"}));
+}
+
+TEST_F(VerifyPicture, AnUnwritablePictureFailsWithStatus1AndPrintsNothing) {
+  const std::string target = (folder_ / "missing" / "v.png").string();
+  const ProgramRun run = RunVarnholt({"verify", hac_.string(), "-o", target}, NoDisplay);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(target + ": No such file or directory"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace varnholt::cli::test
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
