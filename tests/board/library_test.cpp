@@ -1,13 +1,23 @@
-// The built library, loaded by path as the tool loads it.
+// The built library, loaded by path as the tool loads it. The tests run
+// twice: against the board server (each run on its own socket, the server
+// stopped at the end) and with VARNHOLT_BOARD=embedded.
 #include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "board/client/board_connection.h"
 #include "tests/board/board_test_support.h"
+
+extern char** environ;
 
 namespace varnholt::board {
 namespace {
@@ -30,7 +40,22 @@ struct Functions {
 
 class LibraryTest : public ::testing::Test {
  protected:
+  static bool Embedded() {
+    const char* mode = std::getenv("VARNHOLT_BOARD");
+    return mode != nullptr && std::string(mode) == "embedded";
+  }
+  static std::filesystem::path Socket() { return socketFolder_->path() / "run" / "board.sock"; }
+  // The server the library started (shared mode).
+  static std::optional<std::uint32_t> ServerPid() {
+    std::string error;
+    auto board = client::BoardConnection::Connect(Socket(), error);
+    const auto status = board ? board->GetStatus() : std::nullopt;
+    return status ? std::optional(status->pid) : std::nullopt;
+  }
+
   static void SetUpTestSuite() {
+    socketFolder_ = new TempFolder;
+    ::setenv("VARNHOLT_BOARD_SOCKET", Socket().c_str(), 1);
     handle_ = dlopen(VARNHOLT_BOARD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     const auto bind = [](auto& function, const char* name) {
@@ -44,6 +69,11 @@ class LibraryTest : public ::testing::Test {
     bind(f_.rx, "VH_DSPFuncRx");
     bind(f_.put, "VH_PutIntArray");
     bind(f_.get, "VH_GetIntArray");
+  }
+  static void TearDownTestSuite() {
+    std::string error;
+    if (auto board = client::BoardConnection::Connect(Socket(), error)) board->Stop();
+    delete socketFolder_;
   }
   void SetUp() override { ASSERT_NE(f_.get, nullptr) << "the library did not load"; }
   void TearDown() override {
@@ -82,6 +112,7 @@ class LibraryTest : public ::testing::Test {
     EXPECT_EQ(buffer[2], 5);
   }
 
+  static inline TempFolder* socketFolder_ = nullptr;
   static inline void* handle_ = nullptr;
   static inline Functions f_{};
 };
@@ -190,6 +221,56 @@ TEST_F(LibraryTest, MalformedCallsAreHarmless) {
   f_.close();
   f_.close();
   ExpectUnloaded();
+}
+
+TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializeRestartsIt) {
+  if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  const auto pid = ServerPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(Read(205).size(), 2u);
+  ::kill(static_cast<pid_t>(*pid), SIGSTOP);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(f_.tx(205, 0), -1);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(waited, std::chrono::milliseconds(900)) << "gave up before the deadline";
+  EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "waited past the deadline";
+  // The board now counts as unloaded: the calls fail at once.
+  const auto after = std::chrono::steady_clock::now();
+  ExpectUnloaded();
+  EXPECT_LT(std::chrono::steady_clock::now() - after, std::chrono::milliseconds(100));
+  ::kill(static_cast<pid_t>(*pid), SIGKILL);
+  ::kill(static_cast<pid_t>(*pid), SIGCONT);
+  for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  // Initialize starts a new server on the same socket.
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  const auto next = ServerPid();
+  ASSERT_TRUE(next);
+  EXPECT_NE(*next, *pid);
+  EXPECT_EQ(Read(205).size(), 2u);
+  // Killed during use: the next call fails at once, with no signal raised.
+  ::kill(static_cast<pid_t>(*next), SIGKILL);
+  for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto killed = std::chrono::steady_clock::now();
+  Program({});
+  ExpectUnloaded();
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(100));
+}
+
+// A program whose atexit handler and a second thread call the library while
+// the process exits: it must end normally, every time.
+TEST_F(LibraryTest, CallsDuringProcessExitFailQuietly) {
+  for (int run = 0; run < 20; ++run) {
+    pid_t child = -1;
+    char* argv[] = {const_cast<char*>(VARNHOLT_LATE_CALLER), const_cast<char*>(VARNHOLT_BOARD_LIBRARY),
+                    const_cast<char*>(VARNHOLT_BIN_PROGRAM_FILE), nullptr};
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "run " << run << " ended by signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/client/board_connection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace varnholt::board::client {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits for `events` on fd until the deadline; false when it passed.
+bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::path& socket, std::string& error,
+                                                        bool* noServer, std::chrono::milliseconds deadline) {
+  if (noServer != nullptr) *noServer = false;
+  const auto until = SteadyClock::now() + deadline;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket.native().size() >= sizeof address.sun_path) {
+    error = "the socket path is too long: " + socket.string();
+    return std::nullopt;
+  }
+  std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  BoardConnection connection(fd);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int cause = errno;
+    if (cause == EINPROGRESS || cause == EAGAIN) {
+      // A full backlog: the server is alive but busy; wait for room.
+      int result = 0;
+      socklen_t size = sizeof result;
+      if (!WaitFor(fd, POLLOUT, until) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0 || result != 0) {
+        error = "the board server at " + socket.string() + " does not answer";
+        return std::nullopt;
+      }
+    } else {
+      if (noServer != nullptr) *noServer = cause == ENOENT || cause == ECONNREFUSED;
+      error = "cannot connect to " + socket.string() + ": " + std::strerror(cause);
+      return std::nullopt;
+    }
+  }
+  if (!connection.SendAll(wire::Encode(wire::Request{wire::Hello{}}), until)) {
+    error = "the board server at " + socket.string() + " closed the connection";
+    return std::nullopt;
+  }
+  const auto reply = connection.Receive(until);
+  const auto* hello = reply ? std::get_if<wire::Hello>(&*reply) : nullptr;
+  if (hello == nullptr || hello->magic != wire::Magic || hello->version != wire::Version) {
+    // Closed at once with nothing said: a server in its last moments.
+    if (noServer != nullptr) *noServer = !reply && connection.closedByPeer_;
+    error = "the board server at " + socket.string() + " refused the connection or speaks another version";
+    return std::nullopt;
+  }
+  return connection;
+}
+
+BoardConnection::BoardConnection(BoardConnection&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), in_(std::move(other.in_)), snapshots_(std::move(other.snapshots_)) {}
+
+BoardConnection& BoardConnection::operator=(BoardConnection&& other) noexcept {
+  if (this != &other) {
+    Fail();
+    fd_ = std::exchange(other.fd_, -1);
+    in_ = std::move(other.in_);
+    snapshots_ = std::move(other.snapshots_);
+  }
+  return *this;
+}
+
+BoardConnection::~BoardConnection() { Fail(); }
+
+void BoardConnection::Fail() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  in_.clear();
+}
+
+bool BoardConnection::SendAll(const std::vector<std::uint8_t>& bytes, SteadyClock::time_point deadline) {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < bytes.size()) {
+    const ssize_t sent = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      done += static_cast<std::size_t>(sent);
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (!WaitFor(fd_, POLLOUT, deadline)) break;
+    } else {
+      break;
+    }
+  }
+  if (done == bytes.size()) return true;
+  Fail();
+  return false;
+}
+
+std::optional<wire::Reply> BoardConnection::Receive(SteadyClock::time_point deadline) {
+  while (fd_ >= 0) {
+    bool bad = false;
+    if (auto frame = wire::TakeFrame(in_, bad)) {
+      auto reply = wire::DecodeReply(*frame);
+      if (reply) return reply;
+      break;
+    }
+    if (bad || !WaitFor(fd_, POLLIN, deadline)) break;
+    std::uint8_t chunk[8192];
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+      in_.insert(in_.end(), chunk, chunk + got);
+    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      closedByPeer_ = true;
+      break;
+    }
+  }
+  Fail();
+  return std::nullopt;
+}
+
+std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request) {
+  if (fd_ < 0) return std::nullopt;
+  const auto deadline = SteadyClock::now() + CallDeadline;
+  if (!SendAll(wire::Encode(request), deadline)) return std::nullopt;
+  while (auto reply = Receive(deadline)) {
+    if (auto* snapshot = std::get_if<wire::Snapshot>(&*reply)) {
+      // Keep only the latest few for NextSnapshot.
+      if (snapshots_.size() >= 64) snapshots_.erase(snapshots_.begin());
+      snapshots_.push_back(*snapshot);
+      continue;
+    }
+    if (std::holds_alternative<wire::Hello>(*reply)) break;
+    return reply;
+  }
+  Fail();
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> BoardConnection::ResultCall(const wire::Request& request) {
+  const auto reply = Call(request);
+  if (!reply) return std::nullopt;
+  if (const auto* result = std::get_if<wire::Result>(&*reply)) return result->value;
+  Fail();
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> BoardConnection::Initialize(const std::string& absolutePath) {
+  if (absolutePath.size() > wire::MaxPathBytes) return -1;
+  return ResultCall(wire::Initialize{absolutePath});
+}
+
+std::optional<std::int32_t> BoardConnection::Close() { return ResultCall(wire::Close{}); }
+
+std::optional<std::int32_t> BoardConnection::Transmit(std::int32_t code, std::int32_t payloadBytes) {
+  return ResultCall(wire::Transmit{code, payloadBytes});
+}
+
+std::optional<std::int32_t> BoardConnection::ReplySize(std::int32_t code) { return ResultCall(wire::ReplySize{code}); }
+
+std::optional<std::int32_t> BoardConnection::Put(const std::int32_t* words, std::int32_t count) {
+  wire::Put put{count, {}};
+  if (words != nullptr && count == wire::ParameterWords) put.words.assign(words, words + count);
+  return ResultCall(put);
+}
+
+std::optional<std::int32_t> BoardConnection::Get(std::int32_t* buffer, std::int32_t count) {
+  const auto reply = Call(wire::Get{buffer == nullptr ? 0 : count});
+  const auto* words = reply ? std::get_if<wire::Words>(&*reply) : nullptr;
+  if (words == nullptr || (count > 0 && words->words.size() > static_cast<std::size_t>(count))) {
+    Fail();
+    return std::nullopt;
+  }
+  if (buffer != nullptr && count > 0) {
+    std::fill(buffer, buffer + count, 0);
+    std::transform(words->words.begin(), words->words.end(), buffer, [](std::uint32_t w) { return static_cast<std::int32_t>(w); });
+  }
+  return words->result;
+}
+
+std::optional<wire::Status> BoardConnection::GetStatus() {
+  const auto reply = Call(wire::StatusRequest{});
+  if (const auto* status = reply ? std::get_if<wire::Status>(&*reply) : nullptr) return *status;
+  Fail();
+  return std::nullopt;
+}
+
+bool BoardConnection::Stop() {
+  const bool acknowledged = ResultCall(wire::Stop{}).has_value();
+  Fail();
+  return acknowledged;
+}
+
+bool BoardConnection::Subscribe(std::uint32_t rate) {
+  if (rate < wire::MinSnapshotRate || rate > wire::MaxSnapshotRate || fd_ < 0) return false;
+  return SendAll(wire::Encode(wire::Request{wire::Subscribe{rate}}), SteadyClock::now() + CallDeadline);
+}
+
+std::optional<wire::Snapshot> BoardConnection::NextSnapshot(std::chrono::milliseconds deadline) {
+  if (!snapshots_.empty()) {
+    auto first = snapshots_.front();
+    snapshots_.erase(snapshots_.begin());
+    return first;
+  }
+  const auto reply = Receive(SteadyClock::now() + deadline);
+  if (const auto* snapshot = reply ? std::get_if<wire::Snapshot>(&*reply) : nullptr) return *snapshot;
+  Fail();
+  return std::nullopt;
+}
+
+}  // namespace varnholt::board::client

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A client's connection to the board server (see board/wire/messages.h for
+// what goes over it).
+//
+//   std::string error;
+//   auto board = BoardConnection::Connect(wire::BoardSocketPath(), error);
+//   if (!board) { /* error says why: no server, refused, ... */ }
+//   board->Transmit(205, 0);                // the seven calls' exchanges
+//   auto bytes = board->ReplySize(205);     // nullopt once the link failed
+//   auto status = board->GetStatus();
+//
+// Every call waits at most CallDeadline for its reply. A server that is
+// gone, stopped, slow or answers garbage makes the call return nothing at
+// once or at its deadline; the connection is then closed for good and every
+// later call returns nothing at once. Never raises SIGPIPE. One connection
+// is for one thread at a time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/wire/messages.h"
+
+namespace varnholt::board::client {
+
+inline constexpr std::chrono::milliseconds CallDeadline{1000};
+
+class BoardConnection {
+ public:
+  // Connects and exchanges Hello, all within `deadline`. Sets `error` (for
+  // a person to read) and returns nothing on failure; `noServer` tells that
+  // nobody listens on the socket (missing, or left by a dead server).
+  static std::optional<BoardConnection> Connect(const std::filesystem::path& socket, std::string& error,
+                                                bool* noServer = nullptr,
+                                                std::chrono::milliseconds deadline = CallDeadline);
+
+  BoardConnection(BoardConnection&& other) noexcept;
+  BoardConnection& operator=(BoardConnection&& other) noexcept;
+  ~BoardConnection();
+
+  bool Connected() const { return fd_ >= 0; }
+
+  // VH_Initialize with an absolute UTF-8 path: 0 loaded, -1 not.
+  std::optional<std::int32_t> Initialize(const std::string& absolutePath);
+  std::optional<std::int32_t> Close();
+  std::optional<std::int32_t> Transmit(std::int32_t code, std::int32_t payloadBytes);
+  std::optional<std::int32_t> ReplySize(std::int32_t code);
+  std::optional<std::int32_t> Put(const std::int32_t* words, std::int32_t count);
+  // Writes exactly `count` words into `buffer` (the reply, then zeros) and
+  // returns the call's result; a null buffer or count <= 0 writes nothing.
+  std::optional<std::int32_t> Get(std::int32_t* buffer, std::int32_t count);
+  std::optional<wire::Status> GetStatus();
+  // Asks the server to end; true when it acknowledged.
+  bool Stop();
+
+  // Snapshots at `rate` per second (1..50) on this connection from now on;
+  // NextSnapshot waits for the next one. A subscribed connection can still
+  // make calls: snapshots that come between are kept for NextSnapshot.
+  bool Subscribe(std::uint32_t rate);
+  std::optional<wire::Snapshot> NextSnapshot(std::chrono::milliseconds deadline = CallDeadline);
+
+ private:
+  explicit BoardConnection(int fd) : fd_(fd) {}
+  void Fail();
+  bool SendAll(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point deadline);
+  std::optional<wire::Reply> Receive(std::chrono::steady_clock::time_point deadline);
+  std::optional<wire::Reply> Call(const wire::Request& request);
+  std::optional<std::int32_t> ResultCall(const wire::Request& request);
+
+  int fd_ = -1;
+  bool closedByPeer_ = false;
+  std::vector<std::uint8_t> in_;
+  std::vector<wire::Snapshot> snapshots_;
+};
+
+}  // namespace varnholt::board::client

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/client/server_start.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "board/wire/socket_path.h"
+
+extern char** environ;
+
+namespace varnholt::board::client {
+
+namespace {
+
+constexpr char ServerName[] = "varnholt-board";
+// A log beside the socket is started afresh when it grew past this.
+constexpr off_t MaxLogBytes = 1 << 20;
+
+bool Executable(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// The log file's descriptor, or -1 (then /dev/null is used).
+int OpenLog(const std::filesystem::path& socket) {
+  const auto log = socket.parent_path() / "board.log";
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (info.st_size > MaxLogBytes) [[maybe_unused]] const int ignored = ::ftruncate(fd, 0);
+  return fd;
+}
+
+}  // namespace
+
+std::filesystem::path ServerProgram() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&ServerProgram), &info) != 0 && info.dli_fname != nullptr) {
+    std::filesystem::path self = info.dli_fname;
+    if (self.filename().empty() || !self.has_parent_path()) {
+      std::error_code ignored;
+      self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    }
+    const auto beside = self.parent_path() / ServerName;
+    if (Executable(beside)) return beside;
+  }
+  return std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / ServerName;
+}
+
+std::optional<BoardConnection> StartServer(const StartOptions& options, std::string& error) {
+  if (const auto why = wire::PrepareSocketFolder(options.socket); !why.empty()) {
+    error = why;
+    return std::nullopt;
+  }
+  const auto program = ServerProgram();
+  if (!Executable(program)) {
+    error = "cannot start the board server " + program.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string()};
+  if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
+  std::optional<long> idle = options.idleExitSeconds;
+  if (const char* fromEnvironment = std::getenv("VARNHOLT_BOARD_IDLE_EXIT"); !idle && fromEnvironment != nullptr) {
+    args.insert(args.end(), {"--idle-exit", fromEnvironment});
+  } else if (idle) {
+    args.insert(args.end(), {"--idle-exit", std::to_string(*idle)});
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  const int log = OpenLog(options.socket);
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (log >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &all);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
+  if (log >= 0) ::close(log);
+  if (spawned != 0) {
+    error = "cannot start the board server " + program.string() + ": " + std::strerror(spawned);
+    return std::nullopt;
+  }
+  // With --detach the child forks the server and exits at once.
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "the board server " + program.string() + " failed to start (see " +
+            (options.socket.parent_path() / "board.log").string() + ")";
+    return std::nullopt;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + StartDeadline;
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto connection = BoardConnection::Connect(options.socket, error, nullptr, std::max(left, std::chrono::milliseconds(1)));
+    if (connection) return connection;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  error = "the board server " + program.string() + " did not answer on " + options.socket.string() +
+          " within 2 s (see " + (options.socket.parent_path() / "board.log").string() + ")";
+  return std::nullopt;
+}
+
+std::optional<BoardConnection> ConnectOrStart(const StartOptions& options, std::string& error) {
+  bool noServer = false;
+  if (auto connection = BoardConnection::Connect(options.socket, error, &noServer)) return connection;
+  if (!noServer) return std::nullopt;
+  return StartServer(options, error);
+}
+
+}  // namespace varnholt::board::client

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/server/board_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <utility>
+#include <optional>
+#include <vector>
+
+#include "board/server/board_engine_loop.h"
+#include "board/server/board_snapshot.h"
+#include "board/sim/exchange.h"
+#include "board/wire/messages.h"
+
+namespace varnholt::board::server {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::size_t MaxClients = 64;
+// A client that lets more than this pile up unread (a stalled subscriber) is
+// dropped.
+constexpr std::size_t MaxUnsentBytes = 1 << 20;
+constexpr std::size_t ReadChunk = 8192;
+
+void Log(const std::string& line) {
+  const std::string text = "varnholt-board: " + line + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+std::string Error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct Client {
+  Client(Descriptor&& fd, int number) : fd(std::move(fd)), number(number) {}
+  Descriptor fd;
+  int number;
+  bool greeted = false;
+  bool dropped = false;
+  std::vector<std::uint8_t> in, out;
+  Exchange exchange;
+  std::uint32_t rate = 0;
+  SteadyClock::time_point nextSnapshot{};
+};
+
+class Server {
+ public:
+  Server(const ServerOptions& options, BoardEngineLoop& loop, int listener, int signals)
+      : options_(options), loop_(loop), listener_(listener), signals_(signals) {}
+
+  void Run() {
+    auto idleSince = SteadyClock::now();
+    while (!stopping_) {
+      std::vector<pollfd> fds{{listener_, POLLIN, 0}, {signals_, POLLIN, 0}};
+      for (const auto& client : clients_) {
+        fds.push_back({client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
+      }
+      const auto now = SteadyClock::now();
+      std::optional<SteadyClock::time_point> wake;
+      for (const auto& client : clients_) {
+        if (client.rate > 0 && (!wake || client.nextSnapshot < *wake)) wake = client.nextSnapshot;
+      }
+      if (clients_.empty() && options_.idleExit.count() > 0) {
+        const auto idleEnd = idleSince + options_.idleExit;
+        if (now >= idleEnd) {
+          Log("no client for " + std::to_string(options_.idleExit.count()) + " s; exiting");
+          return;
+        }
+        if (!wake || idleEnd < *wake) wake = idleEnd;
+      }
+      int timeout = -1;
+      if (wake) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
+        timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
+      }
+      if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        Log(Error("poll"));
+        return;
+      }
+      if (fds[1].revents != 0) {
+        signalfd_siginfo info{};
+        if (::read(signals_, &info, sizeof info) > 0) Log("signal " + std::to_string(info.ssi_signo) + "; exiting");
+        return;
+      }
+      std::size_t i = 2;
+      for (auto& client : clients_) {
+        const short revents = fds[i++].revents;
+        if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) Receive(client);
+        if (!client.dropped && (revents & POLLOUT) != 0) Flush(client);
+      }
+      SendSnapshots();
+      if (fds[0].revents != 0) Accept();
+      const bool hadClients = !clients_.empty();
+      clients_.remove_if([](const Client& c) { return c.dropped; });
+      if (hadClients && clients_.empty()) idleSince = SteadyClock::now();
+    }
+  }
+
+ private:
+  void Accept() {
+    while (true) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;
+      Descriptor owned(fd);
+      ucred peer{};
+      socklen_t size = sizeof peer;
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        Log("refused a client of user id " + std::to_string(peer.uid) + " (pid " + std::to_string(peer.pid) + ")");
+        continue;
+      }
+      if (clients_.size() >= MaxClients) {
+        Log("refused a client: " + std::to_string(MaxClients) + " are connected");
+        continue;
+      }
+      clients_.emplace_back(std::move(owned), ++clientsSeen_);
+      clients_.back().nextSnapshot = SteadyClock::now();
+    }
+  }
+
+  void Drop(Client& client, const std::string& why) {
+    if (!why.empty()) Log("client " + std::to_string(client.number) + ": " + why + "; connection closed");
+    client.dropped = true;
+  }
+
+  void Receive(Client& client) {
+    std::uint8_t chunk[ReadChunk];
+    for (int reads = 0; reads < 8 && !client.dropped; ++reads) {
+      const ssize_t got = ::recv(client.fd.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got == 0) return Drop(client, "");
+      if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+        return Drop(client, "");
+      }
+      client.in.insert(client.in.end(), chunk, chunk + got);
+      while (!client.dropped && !stopping_) {
+        bool bad = false;
+        auto frame = wire::TakeFrame(client.in, bad);
+        if (bad) return Drop(client, "bad frame header (" + std::to_string(client.in.size()) + " bytes waiting)");
+        if (!frame) break;
+        auto request = wire::DecodeRequest(*frame);
+        if (!request) {
+          return Drop(client, "bad frame (type " + std::to_string(frame->type) + ", " +
+                                  std::to_string(frame->body.size()) + " bytes)");
+        }
+        Handle(client, *request);
+      }
+      if (got < static_cast<ssize_t>(sizeof chunk)) break;
+    }
+    if (!client.dropped) Flush(client);
+  }
+
+  void Send(Client& client, const wire::Reply& reply) {
+    const auto bytes = wire::Encode(reply);
+    if (client.out.size() + bytes.size() > MaxUnsentBytes) return Drop(client, "too much unread");
+    client.out.insert(client.out.end(), bytes.begin(), bytes.end());
+  }
+
+  void Flush(Client& client) {
+    while (!client.out.empty()) {
+      const ssize_t sent = ::send(client.fd.get(), client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+        return Drop(client, "");
+      }
+      client.out.erase(client.out.begin(), client.out.begin() + sent);
+    }
+  }
+
+  static wire::Result ResultOf(std::int32_t value) { return wire::Result{value}; }
+
+  void Handle(Client& client, const wire::Request& request) {
+    if (!client.greeted) {
+      const auto* hello = std::get_if<wire::Hello>(&request);
+      if (hello == nullptr || hello->magic != wire::Magic || hello->version != wire::Version) {
+        return Drop(client, "no valid hello");
+      }
+      client.greeted = true;
+      return Send(client, wire::Hello{});
+    }
+    std::visit([&](const auto& message) { HandleOne(client, message); }, request);
+  }
+
+  void HandleOne(Client& client, const wire::Hello&) { Drop(client, "a second hello"); }
+
+  void HandleOne(Client& client, const wire::Initialize& m) {
+    const std::filesystem::path path(m.path);
+    const bool loaded = path.is_absolute() ? loop_.Load(path) : (loop_.Unload(), false);
+    Send(client, ResultOf(loaded ? 0 : -1));
+  }
+
+  void HandleOne(Client& client, const wire::Close&) {
+    loop_.Unload();
+    Send(client, ResultOf(0));
+  }
+
+  void HandleOne(Client& client, const wire::Transmit& m) {
+    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+      client.exchange.Transmit(board, m.code, m.payloadBytes);
+      return board.Loaded() ? 0 : -1;
+    })));
+  }
+
+  void HandleOne(Client& client, const wire::ReplySize& m) {
+    Send(client, ResultOf(loop_.WithBoard([&](Board& board) { return client.exchange.ReplyBytes(board, m.code); })));
+  }
+
+  void HandleOne(Client& client, const wire::Put& m) {
+    std::vector<std::int32_t> words(m.words.begin(), m.words.end());
+    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+      client.exchange.Put(board, words.empty() ? nullptr : words.data(), m.count);
+      return board.Loaded() ? 0 : -1;
+    })));
+  }
+
+  void HandleOne(Client& client, const wire::Get& m) {
+    wire::Words reply = loop_.WithBoard([&](Board& board) {
+      wire::Words words;
+      words.result = board.Loaded() ? 0 : -1;
+      if (m.count <= 0) return words;
+      words.words = client.exchange.TakePending(board);
+      words.words.resize(std::min(words.words.size(), static_cast<std::size_t>(m.count)));
+      words.words.resize(std::min(words.words.size(), wire::MaxReplyWords));
+      return words;
+    });
+    Send(client, reply);
+  }
+
+  void HandleOne(Client& client, const wire::StatusRequest&) {
+    wire::Status status = loop_.WithBoard([](Board& board) {
+      wire::Status s;
+      s.loaded = board.Loaded();
+      s.programmed = board.Programmed();
+      s.muted = board.Muted();
+      s.unity = board.Unity();
+      return s;
+    });
+    status.pid = static_cast<std::uint32_t>(::getpid());
+    status.clients = static_cast<std::uint32_t>(
+        std::count_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.greeted && !c.dropped; }));
+    status.uptimeMs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started_).count());
+    status.blocks = loop_.Blocks();
+    status.lateBlocks = loop_.LateBlocks();
+    status.socket = options_.socket.string();
+    status.program = loop_.ProgramFile().string();
+    Send(client, status);
+  }
+
+  void HandleOne(Client& client, const wire::Subscribe& m) {
+    client.rate = m.rate;
+    client.nextSnapshot = SteadyClock::now();
+  }
+
+  void HandleOne(Client& client, const wire::Stop&) {
+    Log("stop requested by client " + std::to_string(client.number));
+    Send(client, ResultOf(0));
+    // Best effort: the reply goes out before the socket closes.
+    for (int tries = 0; tries < 10 && !client.out.empty() && !client.dropped; ++tries) {
+      Flush(client);
+      if (!client.out.empty()) {
+        pollfd fd{client.fd.get(), POLLOUT, 0};
+        ::poll(&fd, 1, 10);
+      }
+    }
+    stopping_ = true;
+  }
+
+  void SendSnapshots() {
+    const auto now = SteadyClock::now();
+    std::optional<wire::Snapshot> snapshot;
+    for (auto& client : clients_) {
+      if (client.dropped || client.rate == 0 || client.nextSnapshot > now) continue;
+      if (!snapshot) snapshot = loop_.WithBoard([](Board& board) { return TakeSnapshot(board); });
+      Send(client, *snapshot);
+      const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / client.rate;
+      client.nextSnapshot = std::max(client.nextSnapshot + period, now);
+      if (!client.dropped) Flush(client);
+    }
+  }
+
+  const ServerOptions& options_;
+  BoardEngineLoop& loop_;
+  int listener_, signals_;
+  std::list<Client> clients_;
+  int clientsSeen_ = 0;
+  bool stopping_ = false;
+  const SteadyClock::time_point started_ = SteadyClock::now();
+};
+
+// Binds the listening socket once this process holds the lock beside it.
+std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServeOutcome& failure) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket.native().size() >= sizeof address.sun_path) {
+    Log("the socket path is too long: " + socket.string());
+    failure = ServeOutcome::Failed;
+    return std::nullopt;
+  }
+  std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
+  struct stat existing {};
+  if (::lstat(socket.c_str(), &existing) == 0) {
+    if (!S_ISSOCK(existing.st_mode)) {
+      Log(socket.string() + " exists and is not a socket");
+      failure = ServeOutcome::Failed;
+      return std::nullopt;
+    }
+    ::unlink(socket.c_str());  // left by a server that did not end cleanly
+  }
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(socket.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
+    Log(Error("cannot listen on " + socket.string()));
+    failure = ServeOutcome::Failed;
+    return std::nullopt;
+  }
+  return fd;
+}
+
+}  // namespace
+
+ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clock) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  Descriptor signalFd(::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
+
+  const auto lockPath = options.socket.string() + ".lock";
+  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (lock.get() < 0) {
+    Log(Error("cannot open " + lockPath));
+    return ServeOutcome::Failed;
+  }
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    Log("a board server already runs on " + options.socket.string());
+    return ServeOutcome::AlreadyRunning;
+  }
+  ServeOutcome failure = ServeOutcome::Failed;
+  auto listener = Listen(options.socket, failure);
+  if (!listener) return failure;
+  struct stat bound {};
+  ::stat(options.socket.c_str(), &bound);
+
+  BoardEngineLoop loop;
+  if (!options.programFile.empty() && !loop.Load(options.programFile)) {
+    Log("cannot use the DSP program file " + options.programFile.string() + "; the board is unloaded");
+  }
+  clock->Start(loop);
+  Log("serving on " + options.socket.string() + " (pid " + std::to_string(::getpid()) + ")");
+  Server(options, loop, listener->get(), signalFd.get()).Run();
+  clock->Stop();
+
+  // Remove the socket only while it is still the one bound here.
+  struct stat now {};
+  if (::stat(options.socket.c_str(), &now) == 0 && now.st_ino == bound.st_ino && now.st_dev == bound.st_dev) {
+    ::unlink(options.socket.c_str());
+  }
+  return ServeOutcome::Stopped;
+}
+
+}  // namespace varnholt::board::server

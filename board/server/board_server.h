@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board server: one board (BoardEngineLoop) run by a block clock, served
+// to the clients of one Unix stream socket by a poll loop on the calling
+// thread. One server per socket: a lock file beside the socket decides, and
+// a socket file left behind by a killed server is replaced.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/server/block_clock.h"
+
+namespace varnholt::board::server {
+
+struct ServerOptions {
+  std::filesystem::path socket;
+  // Loaded at start when not empty.
+  std::filesystem::path programFile;
+  // Exit this long after the last client left (and after start when none
+  // came); zero means never.
+  std::chrono::seconds idleExit{600};
+};
+
+enum class ServeOutcome { Stopped, AlreadyRunning, Failed };
+
+// Serves until a Stop request, SIGTERM or SIGINT, or the idle time ran out.
+// Blocks SIGTERM, SIGINT and SIGPIPE in the calling thread first (call it
+// before starting other threads). Writes one line per event worth knowing
+// (start, refused peer, bad frame, end) on standard error.
+ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clock);
+
+}  // namespace varnholt::board::server

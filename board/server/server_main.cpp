@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varnholt-board: the board server. Usually started by the DSP library or
+// `varnholt board start`, which detach it; see docs/board.md.
+//
+//   varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]
+//
+// --detach forks once more and lets the parent exit at once, so that the
+// starter can reap it and the server is nobody's child.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+#include "board/server/block_clock.h"
+#include "board/server/board_server.h"
+#include "board/wire/socket_path.h"
+
+namespace {
+
+int Usage(const std::string& why) {
+  std::cerr << "varnholt-board: " << why
+            << "\nusage: varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace varnholt::board;
+  server::ServerOptions options;
+  options.socket = wire::BoardSocketPath();
+  bool detach = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--detach") {
+      detach = true;
+    } else if (arg == "--socket" && hasValue) {
+      options.socket = argv[++i];
+    } else if (arg == "--program" && hasValue) {
+      options.programFile = argv[++i];
+    } else if (arg == "--idle-exit" && hasValue) {
+      const std::string_view value = argv[++i];
+      long seconds = -1;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error != std::errc() || end != value.data() + value.size() || seconds < 0 || seconds > 31'536'000) {
+        return Usage("--idle-exit takes whole seconds from 0 to 31536000, not '" + std::string(value) + "'");
+      }
+      options.idleExit = std::chrono::seconds(seconds);
+    } else {
+      return Usage("unknown argument '" + std::string(arg) + "'");
+    }
+  }
+  if (!options.programFile.empty()) options.programFile = std::filesystem::absolute(options.programFile);
+  if (const auto why = wire::PrepareSocketFolder(options.socket); !why.empty()) {
+    std::cerr << "varnholt-board: " << why << "\n";
+    return 1;
+  }
+  if (detach) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+      std::cerr << "varnholt-board: fork: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    if (child > 0) _exit(0);
+  }
+  switch (server::Serve(options, std::make_unique<server::MonotonicBlockClock>())) {
+    case server::ServeOutcome::Stopped:
+    case server::ServeOutcome::AlreadyRunning:
+      return 0;
+    case server::ServeOutcome::Failed:
+      break;
+  }
+  return 1;
+}

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The messages between the board server and its clients, and their frames.
+//
+// A connection opens with Hello both ways (same magic and version, else the
+// server closes it). After that every message is one frame:
+//
+//   u32 body length | u16 message type | u16 zero | body
+//
+// all integers big-endian, floats as the big-endian bits of an IEEE single,
+// texts as u32 length then the bytes. A body is at most MaxBodyBytes. Each
+// request gets exactly one reply frame, in order; Snapshot frames come only
+// on a connection that subscribed and may arrive between replies.
+//
+// Encode / Decode work field by field; a frame that is short, long, of an
+// unknown type or out of range decodes to nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace varnholt::board::wire {
+
+inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
+inline constexpr std::uint32_t Version = 1;
+inline constexpr std::size_t HeaderBytes = 8;
+inline constexpr std::size_t MaxBodyBytes = 16384;
+inline constexpr std::size_t MaxPathBytes = 4096;
+// The longest reply of the board (256 words) and the parameter block.
+inline constexpr std::size_t MaxReplyWords = 256;
+inline constexpr std::int32_t ParameterWords = 98;
+inline constexpr std::uint32_t MinSnapshotRate = 1, MaxSnapshotRate = 50;
+inline constexpr int Bands = 16;
+
+enum class Type : std::uint16_t {
+  Hello = 1,
+  Initialize = 2,
+  Close = 3,
+  Transmit = 4,
+  ReplySize = 5,
+  Put = 6,
+  Get = 7,
+  StatusRequest = 8,
+  Subscribe = 9,
+  Stop = 10,
+  Result = 64,
+  Words = 65,
+  Status = 66,
+  Snapshot = 67,
+};
+
+// Requests (client to server).
+struct Hello {
+  std::uint32_t magic = Magic, version = Version;
+};
+// Loads the program file (an absolute UTF-8 path); Result 0 or -1.
+struct Initialize {
+  std::string path;
+};
+// Unloads the board; Result 0.
+struct Close {};
+// VH_DSPFuncTx; Result 0, or -1 while unloaded.
+struct Transmit {
+  std::int32_t code = 0, payloadBytes = 0;
+};
+// VH_DSPFuncRx; Result is the reply size in bytes.
+struct ReplySize {
+  std::int32_t code = 0;
+};
+// VH_PutIntArray: the count as called and the words when it is exactly 98
+// (none otherwise); Result 0, or -1 while unloaded.
+struct Put {
+  std::int32_t count = 0;
+  std::vector<std::uint32_t> words;
+};
+// VH_GetIntArray; Words with at most `count` words of the pending reply.
+struct Get {
+  std::int32_t count = 0;
+};
+struct StatusRequest {};
+// Snapshots at `rate` per second (MinSnapshotRate..MaxSnapshotRate).
+struct Subscribe {
+  std::uint32_t rate = 0;
+};
+// Ends the server; Result 0 first.
+struct Stop {};
+
+// Replies (server to client).
+struct Result {
+  std::int32_t value = 0;
+};
+// The words of a Get (the caller pads with zeros) and the call's result.
+struct Words {
+  std::int32_t result = 0;
+  std::vector<std::uint32_t> words;
+};
+struct Status {
+  std::uint32_t pid = 0;
+  bool loaded = false, programmed = false, muted = false, unity = false;
+  std::uint32_t clients = 0;
+  std::uint64_t uptimeMs = 0;
+  std::int64_t blocks = 0, lateBlocks = 0;
+  std::string socket, program;
+};
+// Per band, levels in dB SPL and the gain in dB (SnapshotFloorDb when none).
+struct EarLevels {
+  std::array<float, Bands> inputDb{}, gainDb{}, outputDb{};
+};
+inline constexpr float SnapshotFloorDb = -200.0f;
+struct Snapshot {
+  std::int64_t block = 0;
+  bool loaded = false, programmed = false, muted = false, unity = false;
+  std::array<EarLevels, 2> ears{};  // left, right
+};
+
+using Request = std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop>;
+using Reply = std::variant<Hello, Result, Words, Status, Snapshot>;
+
+// One whole frame, header included.
+std::vector<std::uint8_t> Encode(const Request& request);
+std::vector<std::uint8_t> Encode(const Reply& reply);
+
+// A frame split off the byte stream: its type and body.
+struct Frame {
+  std::uint16_t type = 0;
+  std::vector<std::uint8_t> body;
+};
+
+// Cuts frames off the front of `buffer`. Returns nothing while the frame is
+// incomplete; sets `bad` (and returns nothing) when the header is invalid
+// (reserved bits set, or a body longer than MaxBodyBytes).
+std::optional<Frame> TakeFrame(std::vector<std::uint8_t>& buffer, bool& bad);
+
+std::optional<Request> DecodeRequest(const Frame& frame);
+std::optional<Reply> DecodeReply(const Frame& frame);
+
+}  // namespace varnholt::board::wire
