@@ -7,12 +7,13 @@
 
 #include "board/engine/compressor_engine.h"
 #include "board/engine/sqrt_hann_window.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::server {
 
 namespace {
 
-constexpr int BinsPerBand = BinCount / BandCount;
+constexpr int BinsPerBand = varnholt::BinCount / varnholt::BandCount;
 
 float Db(double value) {
   const double db = 20.0 * std::log10(std::abs(value));
@@ -22,9 +23,9 @@ float Db(double value) {
 float Word(const std::vector<std::uint32_t>& words, std::size_t i) { return std::bit_cast<float>(words[i]); }
 
 // Band level in dB SPL from the bin magnitudes starting at `first`.
-float BandLevelDbSpl(const std::vector<std::uint32_t>& magnitudes, std::size_t first, double noiseBandwidth) {
+float BandLevelDbSpl(const std::vector<std::uint32_t>& magnitudes, int first, double noiseBandwidth) {
   double power = 0.0;
-  for (int k = 0; k < BinsPerBand; ++k) power += std::pow(double{Word(magnitudes, first + k)}, 2);
+  for (int k = 0; k < BinsPerBand; ++k) power += std::pow(double{Word(magnitudes, static_cast<std::size_t>(first + k))}, 2);
   const float db = Db(std::sqrt(power / noiseBandwidth));
   return db <= wire::SnapshotFloorDb ? db : std::max(static_cast<float>(db - LevelOffsetDb), wire::SnapshotFloorDb);
 }
@@ -44,17 +45,16 @@ wire::Snapshot TakeSnapshot(const Board& board) {
     ear.outputDb.fill(wire::SnapshotFloorDb);
   }
   if (!board.Loaded()) return snapshot;
-  // 204: input magnitudes left, right, output left, right (64 bins each);
-  // 202: gain per bin, left then right.
-  const auto magnitudes = board.Reply(204);
-  const auto gains = board.Reply(202);
+  const auto magnitudes = board.Reply(varnholt::CmdReadInputMagnitudes);
+  const auto gains = board.Reply(varnholt::CmdReadTxInUse);
   const double noiseBandwidth = SqrtHannNoiseBandwidth();
-  for (int e = 0; e < 2; ++e) {
-    for (int b = 0; b < BandCount; ++b) {
-      const std::size_t bin = static_cast<std::size_t>(b * BinsPerBand);
-      snapshot.ears[e].inputDb[b] = BandLevelDbSpl(magnitudes, e * BinCount + bin, noiseBandwidth);
-      snapshot.ears[e].outputDb[b] = BandLevelDbSpl(magnitudes, (2 + e) * BinCount + bin, noiseBandwidth);
-      snapshot.ears[e].gainDb[b] = Db(Word(gains, e * BinCount + bin));
+  for (const varnholt::Ear ear : varnholt::BothEars) {
+    auto& levels = snapshot.ears[varnholt::EarIndex(ear)];
+    for (int b = 0; b < varnholt::BandCount; ++b) {
+      const int bin = b * BinsPerBand;
+      levels.inputDb[b] = BandLevelDbSpl(magnitudes, varnholt::InputMagnitudesReplyWord(varnholt::MagnitudeStage::Input, ear, bin), noiseBandwidth);
+      levels.outputDb[b] = BandLevelDbSpl(magnitudes, varnholt::InputMagnitudesReplyWord(varnholt::MagnitudeStage::Output, ear, bin), noiseBandwidth);
+      levels.gainDb[b] = Db(Word(gains, static_cast<std::size_t>(varnholt::TxInUseReplyWord(ear, bin))));
     }
   }
   return snapshot;

@@ -23,6 +23,8 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
@@ -30,11 +32,11 @@ inline constexpr std::uint32_t Version = 1;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 inline constexpr std::size_t MaxPathBytes = 4096;
-// The longest reply of the board (256 words) and the parameter block.
-inline constexpr std::size_t MaxReplyWords = 256;
-inline constexpr std::int32_t ParameterWords = 98;
+// The longest reply of the board and the parameter block.
+inline constexpr std::size_t MaxReplyWords = ReplyWords(CmdReadInputMagnitudes);
+inline constexpr std::int32_t ParameterWords = ParamBlockWords;
 inline constexpr std::uint32_t MinSnapshotRate = 1, MaxSnapshotRate = 50;
-inline constexpr int Bands = 16;
+inline constexpr int Bands = BandCount;
 
 enum class Type : std::uint16_t {
   Hello = 1,

@@ -231,14 +231,21 @@ TEST_F(BoardServerTest, ThousandConnectionsLeaveNoDescriptorOrMemoryBehind) {
   };
   cycle(100);  // warm up the allocator
   auto probe = server.Connect();
-  ASSERT_TRUE(probe && probe->GetStatus());
+  for (int i = 0; i < 200 && probe->GetStatus().value_or(wire::Status{}).clients != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(probe->GetStatus().value_or(wire::Status{}).clients, 1u);
   const auto fdsBefore = descriptors();
   const auto memoryBefore = residentKiB();
   cycle(1000);
-  ASSERT_TRUE(probe->GetStatus());
+  // Until the server has seen the last one go; one more round trip then
+  // finishes the pass of its loop that closed it.
+  for (int i = 0; i < 200 && probe->GetStatus().value_or(wire::Status{}).clients != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(probe->GetStatus().value_or(wire::Status{}).clients, 1u);
   EXPECT_EQ(descriptors(), fdsBefore);
   EXPECT_LT(residentKiB() - memoryBefore, 512) << "KiB grown";
-  EXPECT_EQ(probe->GetStatus()->clients, 1u);
 }
 
 TEST_F(BoardServerTest, OneServerPerSocketAndAStaleSocketIsReplaced) {
