@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/plot/draw_plot.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
@@ -10,15 +13,19 @@
 #include <iostream>
 #include <string>
 
+#include "app/plot/fitting_figure.h"
+#include "app/plot/verify_figure.h"
 #include "cli/command_failure.h"
-#include "cli/plot_command.h"
 #include "cli/fitting.h"
-#include "cli/fitting_figure.h"
 #include "cli/output_file.h"
 #include "cli/verify_report.h"
-#include "app/plot/verify_figure.h"
 
-namespace varnholt::cli {
+namespace varnholt::plot {
+
+using cli::Arguments;
+using cli::FileFailure;
+using cli::Fitting;
+using cli::OutputFile;
 
 namespace {
 
@@ -90,20 +97,20 @@ void WriteFigure(const std::string& target, const QString& title,
 }  // namespace
 
 void DrawPlot(const Arguments& arguments) {
-  const Fitting fitting = LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+  const Fitting fitting = cli::LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
   WriteFigure(arguments.Text("--output").value_or(""), "varnholt fitting", [&] { return FittingFigure(fitting); });
 }
 
 void DrawVerify(const Arguments& arguments) {
-  const VerifyReport report = MeasureForVerify(arguments);
+  const cli::VerifyReport report = cli::MeasureForVerify(arguments);
   const QString title =
       QString::fromStdString(report.fittingName + ": the board's speech-shaped noise, band levels; " +
                              (report.targets ? "targets by " + std::string(fitting::RuleTitle(report.targets->rule))
                                              : std::string("no audiogram, no targets")));
   WriteFigure(arguments.Text("--output").value_or(""), "varnholt verify", [&] {
-    return plot::VerifyFigure(report.results, report.targets ? &*report.targets : nullptr, title);
+    return VerifyFigure(report.results, report.targets ? &*report.targets : nullptr, title);
   });
-  PrintVerifyReport(report, arguments, std::cout);
+  cli::PrintVerifyReport(report, arguments, std::cout);
 }
 
-}  // namespace varnholt::cli
+}  // namespace varnholt::plot

@@ -4,12 +4,12 @@
 
 #include "cli/command.h"
 
-namespace varnholt::cli {
+namespace varnholt::plot {
 
 // Draws the fitting named by the plot command's arguments into its -o file.
-void DrawPlot(const Arguments& arguments);
+void DrawPlot(const cli::Arguments& arguments);
 // Measures as `varnholt verify` does, draws the picture into its -o file and
 // prints the report.
-void DrawVerify(const Arguments& arguments);
+void DrawVerify(const cli::Arguments& arguments);
 
-}  // namespace varnholt::cli
+}  // namespace varnholt::plot

@@ -1,11 +1,11 @@
 // varnholt-plot: the drawing half of varnholt, started by `varnholt plot`
 // or `varnholt verify -o`, with the same arguments.
+#include "app/plot/draw_plot.h"
 #include "cli/commands.h"
-#include "cli/plot_command.h"
 #include "cli/program_frame.h"
 
 int main(int argc, char** argv) {
   return varnholt::cli::RunProgram(
       argc, argv,
-      {varnholt::cli::PlotCommand(varnholt::cli::DrawPlot), varnholt::cli::VerifyCommand(varnholt::cli::DrawVerify)});
+      {varnholt::cli::PlotCommand(varnholt::plot::DrawPlot), varnholt::cli::VerifyCommand(varnholt::plot::DrawVerify)});
 }

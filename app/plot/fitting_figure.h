@@ -9,11 +9,11 @@
 
 #include "cli/fitting.h"
 
-namespace varnholt::cli {
+namespace varnholt::plot {
 
 inline constexpr QSize FigureSize(1600, 1000);
 
 // The figure as a scene of FigureSize on a white background. Needs a QApplication.
-std::unique_ptr<QGraphicsScene> FittingFigure(const Fitting& fitting);
+std::unique_ptr<QGraphicsScene> FittingFigure(const cli::Fitting& fitting);
 
-}  // namespace varnholt::cli
+}  // namespace varnholt::plot

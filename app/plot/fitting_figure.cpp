@@ -1,25 +1,27 @@
-#include "cli/fitting_figure.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/plot/fitting_figure.h"
 
 #include <QChart>
 #include <QColor>
 #include <QLineSeries>
-#include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "app/plot/band_curve_chart.h"
 #include "board/engine/compressor_engine.h"
 #include "cli/band_curves.h"
 #include "tables/table_layout.h"
 
-namespace varnholt::cli {
+namespace varnholt::plot {
+
+using cli::Fitting;
+using cli::FactorsOf;
+using cli::GainDb;
 
 namespace {
 
-constexpr double LowestInputDbSpl = 0.0;
-constexpr double HighestInputDbSpl = 130.0;
-constexpr double InputStepDb = 0.5;
 constexpr double LowestShownDb = -60.0;
 constexpr double GainAxisLeastReachDb = 10.0;  // the gain axis shows at least -10..10 dB
 constexpr std::array<double, 3> GainInputLevels = {50.0, 65.0, 80.0};
@@ -88,39 +90,17 @@ QChart* NewChart(const QString& title) {
   return chart;
 }
 
-QScatterSeries* PointSeries(const QString& name, QScatterSeries::MarkerShape shape, const QColor& colour) {
-  auto* series = new QScatterSeries;
-  series->setName(name);
-  series->setMarkerShape(shape);
-  series->setMarkerSize(9.0);
-  series->setColor(colour);
-  series->setBorderColor(Qt::black);
-  return series;
-}
-
 QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
-  const int steps = static_cast<int>((HighestInputDbSpl - LowestInputDbSpl) / InputStepDb);
-  std::vector<std::vector<double>> outputs(BandCount);
+  const EarTable& table = fitting.Table(ear);
+  std::vector<BandCurve> curves;
+  std::vector<std::vector<QPointF>> points;
   std::vector<double> all;
   for (int band = 1; band <= BandCount; ++band) {
-    const BandFactors factors = FactorsOf(fitting.block, ear, band);
-    for (int step = 0; step <= steps; ++step) {
-      outputs[band - 1].push_back(OutputLevelDbSpl(LowestInputDbSpl + step * InputStepDb, factors));
-    }
-    all.insert(all.end(), outputs[band - 1].begin(), outputs[band - 1].end());
-  }
-  const EarTable& table = fitting.Table(ear);
-  auto* knees = PointSeries("knee (TK)", QScatterSeries::MarkerShapeCircle, Qt::white);
-  auto* maxima = PointSeries("maximum", QScatterSeries::MarkerShapeRectangle, Qt::black);
-  for (int band = 1; band <= BandCount; ++band) {
-    if (const auto knee = KneePoint(table, band)) {
-      knees->append(knee->inputDbSpl, knee->outputDbSpl);
-      all.push_back(knee->outputDbSpl);
-    }
-    if (const auto maximum = MaximumPoint(table, band)) {
-      maxima->append(maximum->inputDbSpl, maximum->outputDbSpl);
-      all.push_back(maximum->outputDbSpl);
-    }
+    curves.push_back(BandCurveOf(fitting.block, table, ear, band));
+    points.push_back(CurvePoints(curves.back().factors));
+    for (const QPointF& point : points.back()) all.push_back(point.y());
+    if (curves.back().knee) all.push_back(curves.back().knee->outputDbSpl);
+    if (curves.back().maximum) all.push_back(curves.back().maximum->outputDbSpl);
   }
   const AxisRange range = RangeOf(all, 0.0);
 
@@ -129,14 +109,12 @@ QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
   auto* y = MakeAxis("output (dB SPL)", range.low, range.high, LevelTicks(range));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
+  QScatterSeries* knees = KneeMarks();
+  QScatterSeries* maxima = MaximumMarks();
   for (int band = 1; band <= BandCount; ++band) {
-    auto* series = new QLineSeries;
-    series->setName(QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
-    series->setPen(QPen(BandColour(band), 1.5));
-    for (int step = 0; step <= steps; ++step) {
-      series->append(LowestInputDbSpl + step * InputStepDb, std::max(outputs[band - 1][step], range.low));
-    }
-    Attach(*chart, series, x, y);
+    AddBandCurve(*chart, *x, *y, points[band - 1], BandColour(band),
+                 QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
+    AddFittingPoints(curves[band - 1], *knees, *maxima);
   }
   Attach(*chart, knees, x, y);
   Attach(*chart, maxima, x, y);
@@ -193,4 +171,4 @@ std::unique_ptr<QGraphicsScene> FittingFigure(const Fitting& fitting) {
   return scene;
 }
 
-}  // namespace varnholt::cli
+}  // namespace varnholt::plot
