@@ -1,17 +1,21 @@
 // The program entry: the toolkit, the one window on the linked DSP library,
-// the event loop until the window closes. No arguments, exit status 0.
+// the event loop until the window closes. The command line is ignored: Qt
+// gets the program name alone, so none of its own options (-reverse,
+// -qwindowtitle, ...) takes effect. Exit status 0.
 #include <QApplication>
 
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 #include "app/window/library_presence.h"
 #include "app/window/parented_prompts.h"
 #include "dsp/dsp_link.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+int main(int /*argc*/, char** argv) {
+  int qtArgumentCount = 1;
+  char* qtArguments[] = {argv[0], nullptr};
+  QApplication application(qtArgumentCount, qtArguments);
   varnholt::ui::ParentedPrompts prompts;
-  varnholt::ui::TDarizURO window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
-                                 varnholt::ui::DspLibraryFileName);
+  varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
+                                        varnholt::ui::DspLibraryFileName);
   prompts.SetParent(&window);
   window.show();
   return QApplication::exec();

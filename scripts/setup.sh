@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev qt6-charts-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev qt6-charts-dev qt6-svg-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libsndfile1-dev libsamplerate0-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core
+  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core fonts-liberation2
 )
 
 as_root() {

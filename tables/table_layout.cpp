@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 namespace varnholt {
@@ -19,14 +18,6 @@ constexpr std::array<const char*, RowCount> RowLabels = {
 int BandFrequency(int band, double samplingRate) {
   // nearbyint rounds halves to the even neighbour in the default rounding mode.
   return static_cast<int>(std::nearbyint(samplingRate / 2 * band / 16));
-}
-
-int ColumnWidth(int column) {
-  if (column < 0 || column >= ColumnCount) {
-    throw std::out_of_range("ColumnWidth: no column " + std::to_string(column));
-  }
-  if (column == 0) return 150;
-  return column <= 12 ? 40 : 50;
 }
 
 void LayOutEarTables(EarTable& left, EarTable& right, double samplingRate) {

@@ -1,5 +1,7 @@
 #include "app/toolkit/configuration_dialogs.h"
 
+#include <QSettings>
+
 namespace varnholt::ui {
 
 namespace {
@@ -12,6 +14,13 @@ void SetUpCommon(QFileDialog& dialog, const QString& folder) {
 }
 
 }  // namespace
+
+void KeepDialogHistoryInMemory() {
+  // No folder can ever be made below a device file.
+  const QString nowhere = QStringLiteral("/dev/null");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
 
 void SetUpSaveDialog(QFileDialog& dialog, const QString& folder) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);

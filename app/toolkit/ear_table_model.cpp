@@ -29,7 +29,15 @@ QVariant EarTableModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !ShowsText(role)) {
     return {};
   }
-  return CellText(table_, index.column() + 1, index.row() + 1);
+  const int column = index.column() + 1;
+  const int row = index.row() + 1;
+  if (role == Qt::AccessibleTextRole && table_.Cell(column, row).empty()) {
+    // What a screen reader says for a cell that shows nothing.
+    return QStringLiteral("empty, %1, band %2")
+        .arg(QString::fromStdString(table_.Cell(0, row)))
+        .arg(column);
+  }
+  return CellText(table_, column, row);
 }
 
 QVariant EarTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,7 +14,8 @@ class EarTableModel : public QAbstractTableModel {
  public:
   explicit EarTableModel(EarTable& table, QObject* parent = nullptr);
 
-  // Model (row r, column c) shows table cell (c + 1, r + 1). Horizontal header
+  // Model (row r, column c) shows table cell (c + 1, r + 1); for assistive
+  // technology an empty cell reads "empty, <row label>, band <c + 1>". Horizontal header
   // section c shows cell (c + 1, 0), vertical section r shows cell (0, r + 1).
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

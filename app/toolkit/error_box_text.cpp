@@ -13,7 +13,7 @@ QString ErrorBoxText(const QString& message) {
 
 QString TitleFromProgramPath(const QString& programPath) {
   const QString name = QFileInfo(programPath).completeBaseName();
-  return name.left(1).toUpper() + name.mid(1).toLower();
+  return name.left(1) + name.mid(1).toLower();
 }
 
 QString ApplicationTitle() {

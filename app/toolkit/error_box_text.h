@@ -10,7 +10,7 @@ namespace varnholt::ui {
 QString ErrorBoxText(const QString& message);
 
 // The title of every box: the program file's name without its extension,
-// first letter in upper case, every letter after it in lower case.
+// the first letter as it is, every letter after it in lower case.
 QString ApplicationTitle();
 QString TitleFromProgramPath(const QString& programPath);
 

@@ -40,12 +40,14 @@ void QtPrompts::Report(const QString& text) {
 }
 
 std::optional<QString> QtPrompts::SaveFileName(const QString& folder) {
+  KeepDialogHistoryInMemory();
   QFileDialog dialog(parent_);
   SetUpSaveDialog(dialog, folder);
   return ChosenFile(dialog);
 }
 
 std::optional<QString> QtPrompts::OpenFileName(const QString& folder) {
+  KeepDialogHistoryInMemory();
   QFileDialog dialog(parent_);
   SetUpOpenDialog(dialog, folder);
   return ChosenFile(dialog);

@@ -7,24 +7,27 @@
 
 #include "app/toolkit/grid_header.h"
 #include "app/toolkit/header_corner.h"
-#include "tables/table_layout.h"
+#include "app/toolkit/grid_sizes.h"
 
 namespace varnholt::ui {
 
 namespace {
 
-constexpr int RowHeight = 24;
+// A section holds its cells and the grid line after them, so that the cells
+// keep their whole size and the lines come between them.
+constexpr int RowSection = CellHeight + GridLineWidth;
+int ColumnSection(int column) { return CellWidth(column) + GridLineWidth; }
 
 }  // namespace
 
 StringGrid::StringGrid(EarTable& table, QWidget* parent)
     : QTableView(parent), model_(new EarTableModel(table, this)), corner_(new HeaderCorner(this)) {
-  setHorizontalHeader(new GridHeader(Qt::Horizontal, RowHeight, this));
-  setVerticalHeader(new GridHeader(Qt::Vertical, ColumnWidth(0), this));
+  setHorizontalHeader(new GridHeader(Qt::Horizontal, RowSection, this));
+  setVerticalHeader(new GridHeader(Qt::Vertical, ColumnSection(0), this));
   setModel(model_);
-  verticalHeader()->setDefaultSectionSize(RowHeight);
+  verticalHeader()->setDefaultSectionSize(RowSection);
   for (int column = 1; column < ColumnCount; ++column) {
-    horizontalHeader()->resizeSection(column - 1, ColumnWidth(column));
+    horizontalHeader()->resizeSection(column - 1, ColumnSection(column));
   }
   setShowGrid(true);
   setHorizontalScrollMode(ScrollPerItem);

@@ -5,42 +5,43 @@
 #include <QTime>
 
 #include "app/toolkit/labeled_edit.h"
-#include "app/window/darizuro.h"
-#include "app/window/time_of_day.h"
+#include "app/window/compressor_window.h"
+#include "app/window/programmed_status.h"
 #include "dsp/program_compressor.h"
 
 namespace varnholt::ui {
 
-void TDarizURO::ProgramAndShowStatus() {
-  ProgramCompressor(link_, left_, right_, LabeledEdit1->text().toStdString(),
-                    LabeledEdit2->text().toStdString(), kneeCalibration_);
-  const std::string status = ProgrammedStatus(ToTimeOfDay(QTime::currentTime()),
-                                              TimeSeparator(QLocale::system()).toStdString());
-  Label1->setText(QString::fromStdString(status));
-  Label1->adjustSize();
+void CompressorWindow::ProgramAndShowStatus() {
+  ProgramCompressor(link_, left_, right_, attackEdit_->text().toStdString(),
+                    releaseEdit_->text().toStdString(), kneeCalibration_);
+  const QString status = ProgrammedStatus(QTime::currentTime(), TimeSeparator(QLocale::system()));
+  statusLabel_->setText(status);
+  statusLabel_->setAccessibleDescription(status);
+  statusLabel_->adjustSize();
 }
 
-void TDarizURO::Button2Click() { ProgramAndShowStatus(); }
+void CompressorWindow::OnProgram() { ProgramAndShowStatus(); }
 
 // While a configuration is loading, the load programs once at its end.
-void TDarizURO::LabeledEdit1Change() {
+void CompressorWindow::OnAttackChange() {
   if (!loading_) {
     ProgramAndShowStatus();
   }
 }
 
-void TDarizURO::LabeledEdit2Change() {
+void CompressorWindow::OnReleaseChange() {
   if (!loading_) {
     ProgramAndShowStatus();
   }
 }
 
-void TDarizURO::LabeledEdit3Change() {
-  kneeCalibration_ = KneeCalibrationFromText(LabeledEdit3->text().toStdString(), kneeCalibration_);
+void CompressorWindow::OnKneeCalibrationChange() {
+  kneeCalibration_ =
+      KneeCalibrationFromText(kneeCalibrationEdit_->text().toStdString(), kneeCalibration_);
 }
 
-void TDarizURO::Button3Click() { link_.Command(CmdMute); }
+void CompressorWindow::OnMute() { link_.Command(CmdMute); }
 
-void TDarizURO::Button4Click() { link_.Command(CmdUnityGain); }
+void CompressorWindow::OnUnityGain() { link_.Command(CmdUnityGain); }
 
 }  // namespace varnholt::ui

@@ -1,6 +1,6 @@
 // The six read buttons: one read exchange each, then the report in one box.
 #include "app/toolkit/prompts.h"
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 #include "dsp/reports.h"
 
 namespace varnholt::ui {
@@ -11,7 +11,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 // The word count and the block length are shown before the report.
-void TDarizURO::Button1Click() {
+void CompressorWindow::OnReadGains() {
   const std::int32_t words = link_.RequestReply(CmdReadGains);
   prompts_.Message(QString::number(words));
   const Reply reply = link_.FetchReply(words);
@@ -19,20 +19,22 @@ void TDarizURO::Button1Click() {
   prompts_.Report(Text(GainReport(reply)));
 }
 
-void TDarizURO::Button5Click() { prompts_.Report(Text(GainReport(link_.Read(CmdReadTxFunction)))); }
+void CompressorWindow::OnReadTxFunction() {
+  prompts_.Report(Text(GainReport(link_.Read(CmdReadTxFunction))));
+}
 
-void TDarizURO::Button6Click() {
+void CompressorWindow::OnReadTxInUse() {
   prompts_.Report(Text(TxInUseReport(link_.Read(CmdReadTxInUse), samplingRate_)));
 }
 
-void TDarizURO::Button7Click() { prompts_.Report(Text(KneeReport(link_.Read(CmdReadKnees)))); }
+void CompressorWindow::OnReadKnees() { prompts_.Report(Text(KneeReport(link_.Read(CmdReadKnees)))); }
 
-void TDarizURO::Button8Click() {
+void CompressorWindow::OnReadInputMagnitudes() {
   prompts_.Report(
       Text(InputMagnitudeReport(link_.Read(CmdReadInputMagnitudes), samplingRate_, kneeCalibration_)));
 }
 
-void TDarizURO::Button9Click() {
+void CompressorWindow::OnReadAttackRelease() {
   prompts_.Report(Text(AttackReleaseReport(link_.Read(CmdReadAttackRelease))));
 }
 

@@ -1,21 +1,21 @@
 // The grids' click events choose the table the level scroll bar edits; the
 // scroll bar's change event writes the selected cells of that table.
 #include "app/toolkit/string_grid.h"
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 #include "tables/level_edit.h"
 
 namespace varnholt::ui {
 
-void TDarizURO::LGridClick() { activeEar_ = QStringLiteral("LEFT"); }
+void CompressorWindow::OnLeftGridClick() { activeEar_ = Ear::Left; }
 
-void TDarizURO::RGridClick() { activeEar_ = QStringLiteral("RIGHT"); }
+void CompressorWindow::OnRightGridClick() { activeEar_ = Ear::Right; }
 
-void TDarizURO::ScrollBar1Change(int position) {
-  if (activeEar_.isEmpty()) {
+void CompressorWindow::OnLevelChange(int position) {
+  if (!activeEar_) {
     return;
   }
-  const bool right = activeEar_ == QStringLiteral("RIGHT");
-  StringGrid& grid = right ? *RGrid : *LGrid;
+  const bool right = *activeEar_ == Ear::Right;
+  StringGrid& grid = right ? *rightGrid_ : *leftGrid_;
   EarTable& table = right ? right_ : left_;
   const int first = grid.FirstSelectedColumn();
   const int last = grid.LastSelectedColumn();

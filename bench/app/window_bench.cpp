@@ -1,5 +1,5 @@
 // The window's costs against same-run baselines, on the offscreen platform.
-// Constructing and first showing TDarizURO, against two bare QMainWindows: one
+// Constructing and first showing CompressorWindow, against two bare QMainWindows: one
 // holding as many empty QWidgets (what Qt costs per widget) and one holding the
 // same kinds of stock widgets with the same texts and places (what painting
 // such a window costs). One level scroll-bar change across 16 selected columns
@@ -22,13 +22,13 @@
 
 #include "app/toolkit/prompts.h"
 #include "app/toolkit/string_grid.h"
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 #include "tables/level_edit.h"
 #include "tests/support/recording_dsp.h"
 
 namespace {
 
-using varnholt::ui::TDarizURO;
+using varnholt::ui::CompressorWindow;
 
 class SilentPrompts : public varnholt::ui::Prompts {
  public:
@@ -39,9 +39,9 @@ class SilentPrompts : public varnholt::ui::Prompts {
   std::optional<QString> OpenFileName(const QString&) override { return std::nullopt; }
 };
 
-std::unique_ptr<TDarizURO> MakeWindow(SilentPrompts& prompts) {
+std::unique_ptr<CompressorWindow> MakeWindow(SilentPrompts& prompts) {
   varnholt::recording::Reset();
-  return std::make_unique<TDarizURO>(
+  return std::make_unique<CompressorWindow>(
       prompts, varnholt::DspLink(varnholt::recording::Functions(), varnholt::recording::Sleep()),
       "libc.so.6");
 }
@@ -130,7 +130,7 @@ BENCHMARK(BM_ShowStockWidgetWindow)->Unit(benchmark::kMillisecond);
 void BM_ShowTheWindow(benchmark::State& state) {
   SilentPrompts prompts;
   for (auto _ : state) {
-    std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
+    std::unique_ptr<CompressorWindow> window = MakeWindow(prompts);
     window->show();
     QCoreApplication::processEvents();
     state.counters["widgets"] = static_cast<double>(window->findChildren<QWidget*>().size());
@@ -153,11 +153,11 @@ BENCHMARK(BM_LevelEditOfTheTableAlone)->Unit(benchmark::kMicrosecond);
 // update included; with repaint, followed by the repaint it causes.
 void ScrollBarChangeAcross16Columns(benchmark::State& state, bool repaint) {
   SilentPrompts prompts;
-  std::unique_ptr<TDarizURO> window = MakeWindow(prompts);
+  std::unique_ptr<CompressorWindow> window = MakeWindow(prompts);
   window->show();
   QCoreApplication::processEvents();
-  auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("LGrid"));
-  auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+  auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("leftGrid"));
+  auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("levelBar"));
   grid->SetSelection(1, varnholt::KneeRow, 16, varnholt::KneeRow);
   emit grid->Click();
   int position = -50;

@@ -6,9 +6,11 @@ Run inside an X server and a D-Bus session (xvfb-run -a dbus-run-session -- ...)
     window_e2e.py BIN_DIR keyboard-exit|close-request
 
 Starts BIN_DIR/varnholt-compression from BIN_DIR (the real DSP library and the
-default DSP program file lie beside it), finds its window and the headers of
-both grids over AT-SPI, types a
-new attack time (which programs the board), checks the status label, reads
+default DSP program file lie beside it) with options Qt would act on, which the
+program must ignore; finds its window (title kept, left ear table on the left)
+and the headers of both grids over AT-SPI, checks that the window manager is
+told the border cannot be dragged while maximising stays offered, types a
+new attack time (which programs the board), checks the status, reads
 "Attack / Release" back from the board, then closes the window either with the
 menu accelerators Alt+S, E or with a window manager's close request, and
 expects the process to end with status 0. Every wait is bounded; the program
@@ -26,6 +28,10 @@ import pyatspi
 
 PROGRAM = "varnholt-compression"
 TITLE = "Varnholt Compression 1.00"
+# Qt's own options: they would mirror the layout and rename the window.
+IGNORED_ARGUMENTS = ["-reverse", "-qwindowtitle", "Renamed"]
+# Motif hint bits: the functions field is in use; resizing and maximising.
+MOTIF_FUNCTIONS, MOTIF_RESIZE, MOTIF_MAXIMISE = 0x1, 0x2, 0x10
 OVERALL_SECONDS = 100
 
 
@@ -97,6 +103,20 @@ def x_window_id():
     return int(output.split()[0])
 
 
+def check_border_fixed_but_maximisable():
+    output = subprocess.run(["xprop", "-id", str(x_window_id()), "_MOTIF_WM_HINTS"],
+                            capture_output=True, text=True, timeout=10, check=True).stdout
+    if "=" not in output:
+        fail("no Motif hints on the window: " + output)
+    flags, functions = (int(word, 16) for word in output.split("=")[1].split(",")[:2])
+    if not flags & MOTIF_FUNCTIONS or functions & MOTIF_RESIZE or not functions & MOTIF_MAXIMISE:
+        fail("the Motif hints should offer maximising but not resizing: " + output.strip())
+
+
+def left_edge(node):
+    return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x
+
+
 def close_with_accelerators():
     window = x_window_id()
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], timeout=10, check=True)
@@ -146,23 +166,29 @@ def send_close_request():
 def run(bin_dir, way):
     pyatspi.Registry.getDesktop(0)  # the registry runs before the program looks for it
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    program = subprocess.Popen([os.path.join(bin_dir, PROGRAM)], cwd=bin_dir, env=env)
+    program = subprocess.Popen([os.path.join(bin_dir, PROGRAM)] + IGNORED_ARGUMENTS, cwd=bin_dir, env=env)
     try:
         def window_or_box(node):
             return node.getRoleName() in ("alert", "dialog") or named("frame", TITLE)(node)
         frame = wait_for("the window", lambda: find(application(), window_or_box), 30)
         if frame.getRoleName() != "frame":
             fail("start-up showed a box (%s): the DSP library's presence check failed" % frame.name)
-        for grid in ("LGrid", "RGrid"):
+        tables = []
+        for grid in ("Left ear table", "Right ear table"):
             table = wait_for(grid, lambda: find(frame, named("table", grid)), 10)
-            headers = [child.name for child in children(table)]
-            for header in ("750", "12000", "Max Output (dB SPL)", "L-CR"):
-                if header not in headers:
-                    fail("%s does not show the header %s" % (grid, header))
+            shown = [child.name for child in children(table)]
+            for name in ("750", "12000", "Max Output (dB SPL)", "L-CR", "empty, H-Gain (dB), band 1"):
+                if name not in shown:
+                    fail("%s does not show %s" % (grid, name))
+            tables.append(table)
+        if left_edge(tables[0]) >= left_edge(tables[1]):
+            fail("the layout is mirrored: the left ear table is not on the left")
+        check_border_fixed_but_maximisable()
 
         attack = wait_for("the attack edit", lambda: find(frame, named("text", "Attack Time (Blocks):")), 10)
         attack.queryEditableText().setTextContents("3")
-        wait_for("the status label", lambda: find(frame, named("label", prefix="DSP Programmed...")), 10)
+        status = wait_for("the status", lambda: find(frame, named("label", "Status")), 10)
+        wait_for("the programmed status", lambda: status.description.startswith("DSP Programmed..."), 10)
 
         press(wait_for("Attack / Release", lambda: find(frame, named("push button", "Attack / Release")), 10))
         report = wait_for("the report", lambda: find(application(), named("dialog")), 15)

@@ -36,16 +36,6 @@ TEST(BandFrequencyTest, RoundsHalvesToEven) {
   EXPECT_EQ(BandFrequency(16, 44100), 22050);
 }
 
-TEST(ColumnWidthTest, GivesLabelAndBandWidths) {
-  EXPECT_EQ(ColumnWidth(0), 150);
-  EXPECT_EQ(ColumnWidth(1), 40);
-  EXPECT_EQ(ColumnWidth(12), 40);
-  EXPECT_EQ(ColumnWidth(13), 50);
-  EXPECT_EQ(ColumnWidth(16), 50);
-  EXPECT_THROW(ColumnWidth(-1), std::out_of_range);
-  EXPECT_THROW(ColumnWidth(17), std::out_of_range);
-}
-
 TEST(LayOutEarTablesTest, WritesHeadersOfBothTablesAndNothingElse) {
   EarTable left;
   EarTable right;

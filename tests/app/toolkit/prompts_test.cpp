@@ -69,6 +69,12 @@ class PromptsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Qt finds the user's settings folder here (on first use, so before any dialog).
+  void initTestCase() {
+    QVERIFY(configHome_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
+  }
+
   void init() {
     window_ = std::make_unique<QWidget>();
     window_->resize(400, 300);
@@ -83,7 +89,7 @@ class PromptsTest : public QObject {
     WhenModalOpens([&](QWidget* modal) { seen = CloseBox(modal); });
     prompts.Message(QStringLiteral("Version 2.1\rBuild 7"));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
-    QCOMPARE(seen.title, QStringLiteral("Prompts_test"));
+    QCOMPARE(seen.title, QStringLiteral("prompts_test"));
     QCOMPARE(seen.text, QStringLiteral("Version 2.1\rBuild 7"));
     QCOMPARE(seen.lines, 2);  // the lone CR breaks the line
     QCOMPARE(seen.buttons, 1);
@@ -97,7 +103,7 @@ class PromptsTest : public QObject {
     WhenModalOpens([&](QWidget* modal) { seen = CloseBox(modal); });
     prompts.Error(QStringLiteral("Floating point overflow"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.title, QStringLiteral("Prompts_test"));
+    QCOMPARE(seen.title, QStringLiteral("prompts_test"));
     QCOMPARE(seen.text, QStringLiteral("Floating point overflow."));
     QVERIFY(seen.okOnly);
   }
@@ -123,7 +129,7 @@ class PromptsTest : public QObject {
     });
     prompts.Report(QStringLiteral("Attack Time: 1\rRelease Time: 5"));
     QCOMPARE(shown, QStringLiteral("Attack Time: 1\nRelease Time: 5"));
-    QCOMPARE(title, QStringLiteral("Prompts_test"));
+    QCOMPARE(title, QStringLiteral("prompts_test"));
     QVERIFY(fixedPitch);
     QCOMPARE(buttons, 1);
   }
@@ -219,6 +225,20 @@ class PromptsTest : public QObject {
              QFileInfo(folder.filePath(QStringLiteral("TEMP.HAF"))).absoluteFilePath());
   }
 
+  // Folder history, sidebar and view stay in memory: nothing is written to
+  // the user's configuration folder, whether a dialog is accepted or not.
+  void dialogsStoreNothing() {
+    QTemporaryDir folder;
+    QtPrompts prompts(window_.get());
+    WhenModalOpens([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    QVERIFY(prompts.SaveFileName(folder.path()).has_value());
+    WhenModalOpens([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    QVERIFY(!prompts.OpenFileName(folder.path()).has_value());
+    QCoreApplication::processEvents();
+    QCOMPARE(QDir(configHome_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+  }
+
   void cancelGivesNoFile_data() {
     QTest::addColumn<bool>("saving");
     QTest::newRow("save") << true;
@@ -235,6 +255,7 @@ class PromptsTest : public QObject {
   }
 
  private:
+  QTemporaryDir configHome_;
   std::unique_ptr<QWidget> window_;
 };
 

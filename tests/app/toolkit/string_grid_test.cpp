@@ -5,9 +5,11 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 
 #include "app/toolkit/header_corner.h"
 #include "app/toolkit/string_grid.h"
+#include "app/toolkit/grid_sizes.h"
 #include "tables/table_layout.h"
 
 using namespace varnholt;
@@ -62,15 +64,28 @@ class StringGridTest : public QObject {
     window_.reset();
   }
 
-  void layoutHasFixedHeadersWidthsAndScrollBars() {
+  // Cells keep their whole width and height (40 or 50 by 24, the label
+  // column 150), and 1-pixel grid lines come between them.
+  void cellsHaveTheirSizesWithGridLinesBetween() {
     for (int column = 1; column <= BandCount; ++column) {
-      QCOMPARE(grid_->columnWidth(column - 1), ColumnWidth(column));
+      const QModelIndex cell = grid_->Model().index(0, column - 1);
+      grid_->scrollTo(cell);
+      QCOMPARE(grid_->visualRect(cell).size(), QSize(column <= 12 ? 40 : 50, 24));
+      if (column < BandCount) {  // the next cell starts after one line
+        QCOMPARE(grid_->columnViewportPosition(column),
+                 grid_->columnViewportPosition(column - 1) + grid_->visualRect(cell).width() + 1);
+      }
     }
-    QCOMPARE(grid_->verticalHeader()->width(), 150);
-    QCOMPARE(grid_->horizontalHeader()->height(), 24);
-    for (int row = 0; row < RowCount - 1; ++row) {
-      QCOMPARE(grid_->rowHeight(row), 24);
+    for (int row = 1; row < RowCount - 1; ++row) {
+      QCOMPARE(grid_->rowViewportPosition(row) - grid_->rowViewportPosition(row - 1), 24 + 1);
     }
+    QCOMPARE(grid_->verticalHeader()->width(), 150 + 1);
+    QCOMPARE(grid_->horizontalHeader()->height(), 24 + 1);
+    QCOMPARE(CellWidth(0), 150);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, CellWidth(ColumnCount));
+  }
+
+  void layoutHasFixedHeadersAndScrollBars() {
     for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
       QVERIFY(!header->sectionsClickable());
       QVERIFY(!header->sectionsMovable());
@@ -101,7 +116,7 @@ class StringGridTest : public QObject {
     const auto* corner = grid_->findChild<HeaderCorner*>();
     QVERIFY(corner != nullptr);
     QCOMPARE(corner->Text(), QStringLiteral("Freq (Hz)"));
-    QCOMPARE(corner->geometry().size(), QSize(150, 24));
+    QCOMPARE(corner->geometry().size(), QSize(150 + 1, 24 + 1));
   }
 
   void modelShowsTheCoreTableAndTellsOfChanges() {
@@ -137,6 +152,7 @@ class StringGridTest : public QObject {
     QCOMPARE(table->rowCount(), 6);
     QCOMPARE(table->columnCount(), 16);
     QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("110"));
+    QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("empty, H-Gain (dB), band 3"));
     QCOMPARE(table->columnDescription(1), QStringLiteral("1500"));
     QCOMPARE(table->rowDescription(3), QStringLiteral("TK Output (dB SPL)"));
   }

@@ -54,7 +54,7 @@ WindowState StateOf(const WindowFixture& fixture) {
       }
     }
   }
-  for (const char* name : {"LabeledEdit1", "LabeledEdit2", "LabeledEdit3"}) {
+  for (const char* name : {"attackEdit", "releaseEdit", "kneeCalibrationEdit"}) {
     state.edits << fixture.Find<QLineEdit>(name)->text();
   }
   return state;
@@ -62,12 +62,12 @@ WindowState StateOf(const WindowFixture& fixture) {
 
 // Sets H-Gain of bands 2..4 of the right table and the three edits to something of their own.
 void EditSomething(WindowFixture& fixture, int level) {
-  auto* grid = fixture.Find<StringGrid>("RGrid");
+  auto* grid = fixture.Find<StringGrid>("rightGrid");
   grid->SetSelection(2, HighGainRow, 4, HighGainRow);
   emit grid->Click();
-  fixture.Find<QScrollBar>("ScrollBar1")->setValue(-level);
-  fixture.Find<QLineEdit>("LabeledEdit1")->setText(QString::number(level));
-  fixture.Find<QLineEdit>("LabeledEdit3")->setText(QString::number(level + 1));
+  fixture.Find<QScrollBar>("levelBar")->setValue(-level);
+  fixture.Find<QLineEdit>("attackEdit")->setText(QString::number(level));
+  fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QString::number(level + 1));
 }
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
@@ -86,8 +86,8 @@ class WindowConfigurationTest : public QObject {
     const WindowState before = StateOf(fixture);
     fixture.ForgetStartUp();
 
-    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
-    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+    fixture.Find<QAction>("saveConfigurationItem")->trigger();
+    fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     const QString workDir = QString::fromStdString(fixture.window->WorkDir());
     QCOMPARE(fixture.prompts.folders, (QStringList{workDir, workDir}));
@@ -102,21 +102,21 @@ class WindowConfigurationTest : public QObject {
     const WindowState saved = StateOf(fixture);
     const QString path = folder_.filePath(QStringLiteral("round trip.HAC"));
     fixture.prompts.saveAnswer = path;
-    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
+    fixture.Find<QAction>("saveConfigurationItem")->trigger();
     QVERIFY(QFile::exists(path));
 
     EditSomething(fixture, 30);
     QVERIFY(!(StateOf(fixture) == saved));
     fixture.prompts.openAnswer = path;
-    QSignalSpy leftShown(fixture.Find<StringGrid>("LGrid")->model(), &QAbstractItemModel::dataChanged);
-    QSignalSpy rightShown(fixture.Find<StringGrid>("RGrid")->model(), &QAbstractItemModel::dataChanged);
-    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+    QSignalSpy leftShown(fixture.Find<StringGrid>("leftGrid")->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy rightShown(fixture.Find<StringGrid>("rightGrid")->model(), &QAbstractItemModel::dataChanged);
+    fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QVERIFY(StateOf(fixture) == saved);
     QVERIFY(!leftShown.isEmpty());
     QVERIFY(!rightShown.isEmpty());
     QVERIFY(fixture.prompts.shown.isEmpty());
-    QCOMPARE(fixture.Find<StringGrid>("RGrid")->model()->index(HighGainRow - 1, 2).data().toString(),
+    QCOMPARE(fixture.Find<StringGrid>("rightGrid")->model()->index(HighGainRow - 1, 2).data().toString(),
              QStringLiteral("20"));
   }
 
@@ -135,7 +135,7 @@ class WindowConfigurationTest : public QObject {
     fixture.ForgetStartUp();
 
     fixture.prompts.saveAnswer = folder_.filePath(relativePath);
-    fixture.Find<QAction>("SaveCurrentConfiguration1")->trigger();
+    fixture.Find<QAction>("saveConfigurationItem")->trigger();
 
     QCOMPARE(fixture.prompts.shown.size(), 1);
     QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
@@ -152,7 +152,7 @@ class WindowConfigurationTest : public QObject {
     fixture.ForgetStartUp();
 
     fixture.prompts.openAnswer = folder_.filePath(QStringLiteral("TEMP.HAF"));
-    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+    fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QCOMPARE(fixture.prompts.shown.size(), 1);
     QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
@@ -169,7 +169,7 @@ class WindowConfigurationTest : public QObject {
     fixture.ForgetStartUp();
 
     fixture.prompts.openAnswer = path;
-    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+    fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QCOMPARE(recording::CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
     const std::vector<std::uint32_t>& block = recording::Calls()[0].words;
@@ -186,15 +186,15 @@ class WindowConfigurationTest : public QObject {
     const QString path = folder_.filePath(QStringLiteral("knee only.HAC"));
     Write(path, FileText({{HacLineOf(false, 16, MaxOutputRow), "110"}}, "1", "5", "abc"));
     WindowFixture fixture;
-    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("90"));
+    fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QStringLiteral("90"));
     fixture.ForgetStartUp();
 
     fixture.prompts.openAnswer = path;
-    fixture.Find<QAction>("LoadConfiguration1")->trigger();
+    fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QVERIFY(recording::Calls().empty());
     QCOMPARE(fixture.window->LeftTable().Cell(16, MaxOutputRow), "110");
-    QCOMPARE(fixture.Find<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("abc"));
+    QCOMPARE(fixture.Find<QLineEdit>("kneeCalibrationEdit")->text(), QStringLiteral("abc"));
     QCOMPARE(fixture.window->KneeCalibration(), 90);  // not an integer: kept
   }
 

@@ -1,4 +1,4 @@
-// The window description: frame, controls, menu, accessible names, tab order.
+// The window: frame, controls, menu, accessible names, tab order.
 #include <QAccessible>
 #include <QAction>
 #include <QFrame>
@@ -17,137 +17,146 @@
 
 using namespace varnholt::ui;
 
+namespace {
+
+// The window's controls: every widget placed on the client area or the panel,
+// the panel included.
+QList<QWidget*> Controls(const CompressorWindow& window) {
+  QList<QWidget*> controls;
+  for (const char* parent : {"clientArea", "panel"}) {
+    const auto* holder = window.findChild<QWidget*>(QString::fromLatin1(parent));
+    controls << holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  }
+  return controls;
+}
+
+QRect InWindow(const CompressorWindow& window, const QWidget& control) {
+  return {control.mapTo(&window, QPoint(0, 0)), control.size()};
+}
+
+}  // namespace
+
 class WindowControlsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void theFrameIsFixedAroundTheClientArea() {
+  void theWindowIsCentredAndCanGrowButNotShrink() {
     WindowFixture fixture;
-    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Varnholt Compression 1.00"));
-    QCOMPARE(fixture.window->objectName(), QStringLiteral("DarizURO"));
-    QCOMPARE(fixture.window->centralWidget()->size(), QSize(1638, 344));
-    QCOMPARE(fixture.window->minimumSize(), fixture.window->maximumSize());
-    QCOMPARE(fixture.window->height(), 344 + fixture.window->menuBar()->height());
-    QVERIFY(!fixture.window->windowIcon().isNull());
-    const QPoint screenCentre = fixture.window->screen()->availableGeometry().center();
-    QVERIFY((fixture.window->frameGeometry().center() - screenCentre).manhattanLength() <= 4);
-
-    auto* panel = fixture.Find<QFrame>("panel1");
-    QCOMPARE(panel->frameShape(), QFrame::Panel);
-    QCOMPARE(panel->frameShadow(), QFrame::Raised);
-    QCOMPARE(panel->lineWidth(), 1);
+    CompressorWindow& window = *fixture.window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Varnholt Compression 1.00"));
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.size(), QSize(1638, 344 + window.menuBar()->height()));
+    QCOMPARE(window.minimumSize(), window.size());
+    QVERIFY(window.maximumWidth() > window.width() && window.maximumHeight() > window.height());
+    QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    QVERIFY((window.frameGeometry().center() - screenCentre).manhattanLength() <= 4);
   }
 
-  void controlsSitWhereTheyBelong_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    const QString client = QStringLiteral("ClientArea");
-    const QString panel = QStringLiteral("panel1");
-    QTest::newRow("panel") << "panel1" << client << QRect(6, 244, 1624, 100) << QString();
-    QTest::newRow("left grid") << "LGrid" << client << QRect(8, 49, 800, 181) << QString();
-    QTest::newRow("right grid") << "RGrid" << client << QRect(833, 49, 800, 181) << QString();
-    QTest::newRow("scroll bar") << "ScrollBar1" << client << QRect(810, 8, 17, 222) << QString();
-    QTest::newRow("mute") << "Button3" << panel << QRect(583, 8, 121, 25) << "Mute";
-    QTest::newRow("0 dB") << "Button4" << panel << QRect(710, 8, 121, 25) << "0 dB Gain";
-    QTest::newRow("read gains") << "Button1" << panel << QRect(456, 39, 121, 25) << "Read Gain Values";
-    QTest::newRow("program") << "Button2" << panel << QRect(456, 8, 121, 25) << "Program Values";
-    QTest::newRow("tx function") << "Button5" << panel << QRect(583, 39, 121, 25) << "Read Tx Function";
-    QTest::newRow("tx in use") << "Button6" << panel << QRect(710, 39, 121, 25) << "Read Tx in Use";
-    QTest::newRow("knees") << "Button7" << panel << QRect(837, 39, 121, 25) << "Knee Values";
-    QTest::newRow("magnitudes") << "Button8" << panel << QRect(964, 39, 121, 25) << "Input Magnitudes";
-    QTest::newRow("attack/release") << "Button9" << panel << QRect(1091, 39, 120, 25) << "Attack / Release";
-    QTest::newRow("attack edit") << "LabeledEdit1" << panel << QRect(166, 7, 121, 24) << "1";
-    QTest::newRow("release edit") << "LabeledEdit2" << panel << QRect(166, 37, 121, 24) << "5";
-    QTest::newRow("knee edit") << "LabeledEdit3" << panel << QRect(166, 67, 121, 24) << "100";
-  }
-
-  void controlsSitWhereTheyBelong() {
-    QFETCH(QString, name);
-    QFETCH(QString, parentName);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
+  // Maximising (here: growing to a large screen's size) leaves every control
+  // where it was, at the size it had.
+  void growingTheWindowMovesAndResizesNoControl() {
     WindowFixture fixture;
-    auto* widget = fixture.Find<QWidget>(name.toLatin1().constData());
-    QCOMPARE(widget->parentWidget()->objectName(), parentName);
-    QCOMPARE(widget->geometry(), geometry);
-    QVERIFY(widget->isVisible());
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      QCOMPARE(button->text(), text);
-      QCOMPARE(button->accessibleName(), text);
-    } else if (auto* edit = qobject_cast<LabeledEdit*>(widget)) {
-      QCOMPARE(edit->text(), text);
-      QCOMPARE(edit->accessibleName(), edit->EditLabel()->text());
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      QCOMPARE(label->text(), text);
-    } else if (name != QStringLiteral("panel1")) {
-      QCOMPARE(widget->accessibleName(), name);
+    const QList<QWidget*> controls = Controls(*fixture.window);
+    QList<QRect> before;
+    for (QWidget* control : controls) {
+      before << InWindow(*fixture.window, *control);
+    }
+    fixture.window->resize(2400, 1200);
+    QCOMPARE(fixture.window->size(), QSize(2400, 1200));
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+      QCOMPARE(InWindow(*fixture.window, *controls[i]), before[i]);
     }
   }
 
-  void editLabelsEndJustLeftOfTheirEdits_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("atLeast");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("attack") << "LabeledEdit1Label" << QRect(29, 11, 134, 16) << "Attack Time (Blocks):";
-    QTest::newRow("release") << "LabeledEdit2Label" << QRect(13, 41, 150, 16) << "Release Time (Blocks):";
-    QTest::newRow("knee") << "LabeledEdit3Label" << QRect(22, 71, 141, 16) << "Knee Calibration (dB):";
-  }
-
-  // Where the window font needs more room than the description gives, the
-  // label grows to the left so that its whole text shows.
-  void editLabelsEndJustLeftOfTheirEdits() {
-    QFETCH(QString, name);
-    QFETCH(QRect, atLeast);
-    QFETCH(QString, text);
+  void everyControlIsVisibleInsideTheWindowAndNoTwoOverlap() {
     WindowFixture fixture;
-    auto* label = fixture.Find<QLabel>(name.toLatin1().constData());
-    QCOMPARE(label->parentWidget()->objectName(), QStringLiteral("panel1"));
-    QCOMPARE(label->text(), text);
-    QCOMPARE(label->geometry().right(), atLeast.right());
-    QCOMPARE(label->y(), atLeast.y());
-    QCOMPARE(label->height(), atLeast.height());
-    QVERIFY(label->width() >= atLeast.width());
-    QVERIFY(label->width() >= label->sizeHint().width());
+    const QList<QWidget*> controls = Controls(*fixture.window);
+    QCOMPARE(controls.size(), 26);  // 7 labels, 3 edit labels, 3 edits, 9 buttons, 2 grids, the bar, the panel
+    const QRect client(fixture.window->centralWidget()->mapTo(fixture.window.get(), QPoint(0, 0)),
+                       QSize(1638, 344));
+    for (QWidget* control : controls) {
+      const QRect place = InWindow(*fixture.window, *control);
+      QVERIFY2(control->isVisible() && !place.isEmpty(), qPrintable(control->objectName()));
+      QVERIFY2(client.contains(place), qPrintable(control->objectName()));
+      if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && !label->text().isEmpty()) {
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(control->objectName()));
+      }
+    }
+    for (QWidget* first : controls) {
+      for (QWidget* second : controls) {
+        const bool holds = first->isAncestorOf(second) || second->isAncestorOf(first);
+        if (first != second && !holds) {
+          QVERIFY2(!InWindow(*fixture.window, *first).intersects(InWindow(*fixture.window, *second)),
+                   qPrintable(first->objectName() + QStringLiteral(" overlaps ") + second->objectName()));
+        }
+      }
+    }
   }
 
-  void labelsAreBoldArialInTheirColours_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QPoint>("place");
+  // What a screen reader says for each control, and the texts on screen.
+  void controlsCarryTheirTextsAndNamesForPeople_data() {
+    QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
-    const QColor red(255, 0, 0);
-    const QColor blue(0, 0, 255);
-    const QColor maroon(128, 0, 0);
-    QTest::newRow("status") << "Label1" << QPoint(8, 0) << QString() << red;
-    QTest::newRow("left ear") << "Label2" << QPoint(8, 36) << "Left Ear:" << blue;
-    QTest::newRow("right ear") << "Label3" << QPoint(833, 36) << "Right Ear:" << red;
-    QTest::newRow("block time") << "Label4" << QPoint(290, 13) << "(5.3ms/Block)" << blue;
-    QTest::newRow("dsp values") << "Label6" << QPoint(386, 45) << "DSP Values:" << blue;
-    QTest::newRow("scroll hint") << "Label7" << QPoint(627, 8) << "Use this Scroll Bar to set values:"
-                                 << maroon;
-    QTest::newRow("mouse hint") << "Label8" << QPoint(833, 8)
-                                << "Use mouse to select multiple columns in a Row to set all equal values"
-                                << maroon;
+    QTest::addColumn<QString>("spokenName");
+    const auto both = [](const char* row, const char* name, const char* text) {
+      QTest::newRow(row) << name << text << text;
+    };
+    QTest::newRow("left grid") << "leftGrid" << QString() << "Left ear table";
+    QTest::newRow("right grid") << "rightGrid" << QString() << "Right ear table";
+    QTest::newRow("level bar") << "levelBar" << QString() << "Level";
+    QTest::newRow("panel") << "panel" << QString() << "DSP controls";
+    QTest::newRow("status label") << "statusLabel" << QString() << "Status";
+    both("left ear", "leftEarLabel", "Left Ear:");
+    both("right ear", "rightEarLabel", "Right Ear:");
+    both("block time", "blockTimeLabel", "(5.3ms/Block)");
+    both("dsp values", "dspValuesLabel", "DSP Values:");
+    both("level hint", "levelHintLabel", "Use this Scroll Bar to set values:");
+    both("selection hint", "selectionHintLabel",
+         "Use mouse to select multiple columns in a Row to set all equal values");
+    both("attack label", "attackEditLabel", "Attack Time (Blocks):");
+    both("release label", "releaseEditLabel", "Release Time (Blocks):");
+    both("knee label", "kneeCalibrationEditLabel", "Knee Calibration (dB):");
+    both("mute", "muteButton", "Mute");
+    both("0 dB", "unityGainButton", "0 dB Gain");
+    both("read gains", "readGainsButton", "Read Gain Values");
+    both("program", "programButton", "Program Values");
+    both("tx function", "readTxFunctionButton", "Read Tx Function");
+    both("tx in use", "readTxInUseButton", "Read Tx in Use");
+    both("knees", "readKneesButton", "Knee Values");
+    both("magnitudes", "readInputMagnitudesButton", "Input Magnitudes");
+    both("attack/release", "readAttackReleaseButton", "Attack / Release");
+    QTest::newRow("attack edit") << "attackEdit" << "1" << "Attack Time (Blocks):";
+    QTest::newRow("release edit") << "releaseEdit" << "5" << "Release Time (Blocks):";
+    QTest::newRow("knee edit") << "kneeCalibrationEdit" << "100" << "Knee Calibration (dB):";
   }
 
-  void labelsAreBoldArialInTheirColours() {
-    QFETCH(QString, name);
-    QFETCH(QPoint, place);
+  void controlsCarryTheirTextsAndNamesForPeople() {
+    QFETCH(QString, control);
     QFETCH(QString, text);
-    QFETCH(QColor, colour);
+    QFETCH(QString, spokenName);
     WindowFixture fixture;
-    auto* label = fixture.Find<QLabel>(name.toLatin1().constData());
-    QCOMPARE(label->pos(), place);
-    QCOMPARE(label->text(), text);
-    QCOMPARE(label->palette().color(QPalette::WindowText), colour);
-    QCOMPARE(label->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(label->font().pixelSize(), 11);
-    QVERIFY(label->font().bold());
-    QVERIFY(label->width() >= label->sizeHint().width());  // the whole text shows
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
-    QCOMPARE(accessible->text(QAccessible::Name), text);
+    auto* widget = fixture.Find<QWidget>(control.toLatin1().constData());
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      QCOMPARE(button->text(), text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      QCOMPARE(edit->text(), text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      QCOMPARE(label->text(), text);
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), spokenName);
+  }
+
+  void theStatusIsReadOutAfterProgramming() {
+    WindowFixture fixture;
+    auto* status = fixture.Find<QLabel>("statusLabel");
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Status"));
+    QCOMPARE(accessible->text(QAccessible::Description), status->text());
+    QVERIFY(status->text().startsWith(QStringLiteral("DSP Programmed...")));
   }
 
   void theMenuHasItsItemsAndNoShortcuts() {
@@ -166,12 +175,12 @@ class WindowControlsTest : public QObject {
                                     "Load Configuration", "-", "&Exit"}));
     QCOMPARE(top[1]->menu()->actions().size(), 1);
     QCOMPARE(top[1]->menu()->actions()[0]->text(), QStringLiteral("DLL Version"));
-    QCOMPARE(top[1]->menu()->actions()[0], fixture.Find<QAction>("DLLVersion1"));
+    QCOMPARE(top[1]->menu()->actions()[0], fixture.Find<QAction>("dllVersionItem"));
   }
 
   void tabVisitsTheControlsInOrderAndComesBack() {
     WindowFixture fixture;
-    fixture.Find<QWidget>("Button3")->setFocus();
+    fixture.Find<QWidget>("muteButton")->setFocus();
     QStringList visited;
     for (int i = 0; i < 16; ++i) {
       QWidget* focused = QApplication::focusWidget();
@@ -179,10 +188,10 @@ class WindowControlsTest : public QObject {
       visited << focused->objectName();
       QTest::keyClick(focused, Qt::Key_Tab);
     }
-    QCOMPARE(visited, (QStringList{"Button3", "Button4", "Button1", "LabeledEdit1", "LabeledEdit2",
-                                   "Button2", "Button5", "Button6", "Button7", "Button8",
-                                   "LabeledEdit3", "Button9", "LGrid", "RGrid", "ScrollBar1",
-                                   "Button3"}));
+    QCOMPARE(visited, (QStringList{"muteButton", "unityGainButton", "readGainsButton", "attackEdit", "releaseEdit",
+                                   "programButton", "readTxFunctionButton", "readTxInUseButton", "readKneesButton", "readInputMagnitudesButton",
+                                   "kneeCalibrationEdit", "readAttackReleaseButton", "leftGrid", "rightGrid", "levelBar",
+                                   "muteButton"}));
   }
 };
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <bit>
 
-#include "app/window/time_of_day.h"
+#include "app/window/programmed_status.h"
 #include "tests/app/window/window_fixture.h"
 
 using namespace varnholt;
@@ -47,7 +47,7 @@ class WindowDspTest : public QObject {
   void programValuesSendsTheBlockAndShowsTheStatus() {
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
 
     QCOMPARE(recording::CallTexts(), ProgramExchange);
     const std::vector<std::uint32_t> block = LastBlock();
@@ -56,7 +56,7 @@ class WindowDspTest : public QObject {
     QCOMPARE(block[64], Bits(100000.0f));  // empty knee plus calibration 100
     QCOMPARE(block[96], 1u);
     QCOMPARE(block[97], 5u);
-    auto* status = fixture.Find<QLabel>("Label1");
+    auto* status = fixture.Find<QLabel>("statusLabel");
     QVERIFY2(status->text().startsWith(QStringLiteral("DSP Programmed...")), qPrintable(status->text()));
     QCOMPARE(status->text().size(), 25);
     QVERIFY(status->width() >= status->sizeHint().width());
@@ -76,10 +76,16 @@ class WindowDspTest : public QObject {
     QCOMPARE(TimeSeparator(locale), separator);
   }
 
+  void theStatusTextIsTheTimeWithTwoDigitFields() {
+    QCOMPARE(ProgrammedStatus(QTime(9, 5, 7), QStringLiteral(":")), QStringLiteral("DSP Programmed...09:05:07"));
+    QCOMPARE(ProgrammedStatus(QTime(23, 59, 0), QStringLiteral(".")), QStringLiteral("DSP Programmed...23.59.00"));
+    QCOMPARE(ProgrammedStatus(QTime(0, 0, 0), QString()), QStringLiteral("DSP Programmed...000000"));
+  }
+
   void typingInTheTimeEditsProgramsAtEachChange() {
     WindowFixture fixture;
-    auto* attack = fixture.Find<QLineEdit>("LabeledEdit1");
-    auto* release = fixture.Find<QLineEdit>("LabeledEdit2");
+    auto* attack = fixture.Find<QLineEdit>("attackEdit");
+    auto* release = fixture.Find<QLineEdit>("releaseEdit");
     fixture.ForgetStartUp();
 
     attack->setFocus();
@@ -99,7 +105,7 @@ class WindowDspTest : public QObject {
 
   void theKneeEditTakesValidIntegersAndSendsNothing() {
     WindowFixture fixture;
-    auto* knee = fixture.Find<QLineEdit>("LabeledEdit3");
+    auto* knee = fixture.Find<QLineEdit>("kneeCalibrationEdit");
     fixture.ForgetStartUp();
 
     knee->clear();
@@ -112,9 +118,9 @@ class WindowDspTest : public QObject {
     knee->setText(QStringLiteral("-40"));
     QCOMPARE(fixture.window->KneeCalibration(), -40);
     QVERIFY(recording::Calls().empty());
-    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+    QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
 
-    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
     QCOMPARE(LastBlock()[64], Bits(0.01f));  // the calibration reaches the DSP with this programming
   }
 
@@ -122,10 +128,10 @@ class WindowDspTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");  // 0: a mouse click
     QTest::addColumn<QString>("sent");
-    QTest::newRow("Mute, mouse") << "Button3" << 0 << "Tx(101,0)";
-    QTest::newRow("Mute, Space") << "Button3" << int(Qt::Key_Space) << "Tx(101,0)";
-    QTest::newRow("0 dB Gain, mouse") << "Button4" << 0 << "Tx(102,0)";
-    QTest::newRow("0 dB Gain, Enter") << "Button4" << int(Qt::Key_Return) << "Tx(102,0)";
+    QTest::newRow("Mute, mouse") << "muteButton" << 0 << "Tx(101,0)";
+    QTest::newRow("Mute, Space") << "muteButton" << int(Qt::Key_Space) << "Tx(101,0)";
+    QTest::newRow("0 dB Gain, mouse") << "unityGainButton" << 0 << "Tx(102,0)";
+    QTest::newRow("0 dB Gain, Enter") << "unityGainButton" << int(Qt::Key_Return) << "Tx(102,0)";
   }
 
   void muteAndUnityGainSendOneCommandEach() {
@@ -142,7 +148,7 @@ class WindowDspTest : public QObject {
       QTest::keyClick(pressed, static_cast<Qt::Key>(key));
     }
     QCOMPARE(recording::CallTexts(), Texts{sent.toStdString()});
-    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+    QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
 
@@ -155,7 +161,7 @@ class WindowDspTest : public QObject {
     words[16] = Bits(0.5f);
     recording::SetReplyWords(CmdReadGains, words);
 
-    QTest::mouseClick(fixture.Find<QPushButton>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("readGainsButton"), Qt::LeftButton);
 
     QCOMPARE(recording::CallTexts(), (Texts{"Tx(200,0)", "Sleep(100)", "Rx(200)", "Get(64)"}));
     const QStringList& shown = fixture.prompts.shown;
@@ -170,11 +176,11 @@ class WindowDspTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reportStart");
-    QTest::newRow("Tx Function") << "Button5" << 201 << "HIGH VALUES: \r  1:  ";
-    QTest::newRow("Tx in Use") << "Button6" << 202 << "  1:    188Hz  ";
-    QTest::newRow("Knee Values") << "Button7" << 203 << "  1:  ";
-    QTest::newRow("Input Magnitudes") << "Button8" << 204 << "  1:    188Hz  ";
-    QTest::newRow("Attack / Release") << "Button9" << 205 << "Attack Time: 1065353216\rRelease Time: ";
+    QTest::newRow("Tx Function") << "readTxFunctionButton" << 201 << "HIGH VALUES: \r  1:  ";
+    QTest::newRow("Tx in Use") << "readTxInUseButton" << 202 << "  1:    188Hz  ";
+    QTest::newRow("Knee Values") << "readKneesButton" << 203 << "  1:  ";
+    QTest::newRow("Input Magnitudes") << "readInputMagnitudesButton" << 204 << "  1:    188Hz  ";
+    QTest::newRow("Attack / Release") << "readAttackReleaseButton" << 205 << "Attack Time: 1065353216\rRelease Time: ";
   }
 
   void eachReadButtonRunsItsCommand() {
@@ -199,16 +205,16 @@ class WindowDspTest : public QObject {
 
   void anOverflowShowsTheErrorBoxSendsNothingAndTheWindowGoesOn() {
     WindowFixture fixture;
-    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("771"));
+    fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QStringLiteral("771"));
     fixture.ForgetStartUp();
 
-    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Floating point overflow")});
     QVERIFY(recording::Calls().empty());
-    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
+    QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
 
-    fixture.Find<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("770"));
-    QTest::mouseClick(fixture.Find<QPushButton>("Button2"), Qt::LeftButton);
+    fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QStringLiteral("770"));
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
     QCOMPARE(recording::CallTexts(), ProgramExchange);
     QCOMPARE(fixture.prompts.shown.size(), 1);
   }
@@ -219,10 +225,10 @@ class WindowDspTest : public QObject {
     recording::SetReplySize(CmdReadTxInUse, 8);
     recording::SetReplyWords(CmdReadTxInUse, {0x7FC00000u, Bits(1.0f)});
 
-    QTest::mouseClick(fixture.Find<QPushButton>("Button6"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("readTxInUseButton"), Qt::LeftButton);
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Invalid floating point operation")});
 
-    QTest::mouseClick(fixture.Find<QPushButton>("Button3"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("muteButton"), Qt::LeftButton);
     QCOMPARE(recording::CallTexts().back(), std::string("Tx(101,0)"));
   }
 };

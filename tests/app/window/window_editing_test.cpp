@@ -55,7 +55,7 @@ class WindowEditingTest : public QObject {
  private slots:
   void aDragGivesOneClickAtReleaseAndChoosesThatGrid() {
     WindowFixture fixture;
-    auto* grid = fixture.Find<StringGrid>("LGrid");
+    auto* grid = fixture.Find<StringGrid>("leftGrid");
     QSignalSpy clicks(grid, &StringGrid::Click);
     QWidget* viewport = grid->viewport();
     const QPoint from = CellCentre(grid, 2, HighGainRow);
@@ -64,26 +64,26 @@ class WindowEditingTest : public QObject {
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, to);
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(fixture.window->ActiveEar(), QString());
+    QCOMPARE(fixture.window->ActiveEar(), std::optional<Ear>());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
     QCOMPARE(grid->FirstSelectedColumn(), 2);
     QCOMPARE(grid->LastSelectedColumn(), 5);
     QCOMPARE(grid->CurrentRow(), static_cast<int>(HighGainRow));
 
-    Drag(fixture.Find<StringGrid>("RGrid"), 1, 1, 1, 1);
-    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("RIGHT"));
+    Drag(fixture.Find<StringGrid>("rightGrid"), 1, 1, 1, 1);
+    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Right));
     QCOMPARE(grid->LastSelectedColumn(), 5);  // the left grid keeps its selection
   }
 
   void headerClicksChangeNothing() {
     WindowFixture fixture;
-    auto* grid = fixture.Find<StringGrid>("RGrid");
+    auto* grid = fixture.Find<StringGrid>("rightGrid");
     Drag(grid, 3, KneeRow, 4, KneeRow);
-    Drag(fixture.Find<StringGrid>("LGrid"), 1, 1, 1, 1);
-    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+    Drag(fixture.Find<StringGrid>("leftGrid"), 1, 1, 1, 1);
+    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
 
     QHeaderView* top = grid->horizontalHeader();
     QHeaderView* side = grid->verticalHeader();
@@ -93,7 +93,7 @@ class WindowEditingTest : public QObject {
                       QPoint(side->width() / 2, side->sectionViewportPosition(1) + 5));
     QCoreApplication::processEvents();
 
-    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("LEFT"));
+    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
     QCOMPARE(grid->FirstSelectedColumn(), 3);
     QCOMPARE(grid->LastSelectedColumn(), 4);
     QCOMPARE(grid->CurrentRow(), static_cast<int>(KneeRow));
@@ -101,16 +101,16 @@ class WindowEditingTest : public QObject {
 
   void theScrollBarDoesNothingBeforeAGridIsClicked() {
     WindowFixture fixture;
-    fixture.Find<QScrollBar>("ScrollBar1")->setValue(-60);
+    fixture.Find<QScrollBar>("levelBar")->setValue(-60);
     QVERIFY(BodyIsEmpty(fixture.window->LeftTable()));
     QVERIFY(BodyIsEmpty(fixture.window->RightTable()));
   }
 
   void scrollEditsLandInTheSelectionOfTheActiveTableOnly() {
     WindowFixture fixture;
-    auto* right = fixture.Find<StringGrid>("RGrid");
-    auto* scrollBar = fixture.Find<QScrollBar>("ScrollBar1");
-    Drag(fixture.Find<StringGrid>("LGrid"), 7, MaxOutputRow, 9, MaxOutputRow);
+    auto* right = fixture.Find<StringGrid>("rightGrid");
+    auto* scrollBar = fixture.Find<QScrollBar>("levelBar");
+    Drag(fixture.Find<StringGrid>("leftGrid"), 7, MaxOutputRow, 9, MaxOutputRow);
     Drag(right, 2, HighGainRow, 5, LowGainRow);  // the current cell stays in row 2
 
     QSignalSpy shown(right->model(), &QAbstractItemModel::dataChanged);
@@ -138,11 +138,11 @@ class WindowEditingTest : public QObject {
 
   void aKeyboardMoveInAGridAlsoChoosesIt() {
     WindowFixture fixture;
-    auto* grid = fixture.Find<StringGrid>("RGrid");
+    auto* grid = fixture.Find<StringGrid>("rightGrid");
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Right);
-    QCOMPARE(fixture.window->ActiveEar(), QStringLiteral("RIGHT"));
-    fixture.Find<QScrollBar>("ScrollBar1")->setValue(-90);
+    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Right));
+    fixture.Find<QScrollBar>("levelBar")->setValue(-90);
     QCOMPARE(fixture.window->RightTable().Cell(2, MaxOutputRow), "90");
   }
 };

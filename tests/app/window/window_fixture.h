@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 #include "dsp/dsp_link.h"
 #include "tests/app/window/fake_prompts.h"
 #include "tests/support/recording_dsp.h"
@@ -22,7 +22,7 @@ class WindowFixture {
  public:
   explicit WindowFixture(const std::string& libraryFileName = LoadableLibrary) {
     recording::Reset();
-    window = std::make_unique<TDarizURO>(
+    window = std::make_unique<CompressorWindow>(
         prompts, DspLink(recording::Functions(), recording::Sleep()), libraryFileName);
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -42,7 +42,7 @@ class WindowFixture {
   }
 
   FakePrompts prompts;
-  std::unique_ptr<TDarizURO> window;
+  std::unique_ptr<CompressorWindow> window;
 };
 
 }  // namespace varnholt::ui

@@ -62,13 +62,13 @@ class WindowLifecycleTest : public QObject {
 
   void startUpSetsTheStartValuesAndTexts() {
     WindowFixture fixture;
-    QCOMPARE(fixture.Find<QLabel>("Label1")->text(), QString());
-    QCOMPARE(fixture.Find<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("100"));
+    QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
+    QCOMPARE(fixture.Find<QLineEdit>("kneeCalibrationEdit")->text(), QStringLiteral("100"));
     QCOMPARE(fixture.window->KneeCalibration(), 100);
     QCOMPARE(fixture.window->SamplingRate(), 24000.0);
-    QCOMPARE(fixture.Find<QAction>("StimulusSamplingRate1")->text(),
+    QCOMPARE(fixture.Find<QAction>("samplingRateItem")->text(),
              QStringLiteral("Sampling Rate:    24000 Hz"));
-    QCOMPARE(fixture.window->ActiveEar(), QString());
+    QCOMPARE(fixture.window->ActiveEar(), std::optional<Ear>());
     QCOMPARE(fixture.window->LeftTable().Cell(1, FreqRow), "750");
     QCOMPARE(fixture.window->RightTable().Cell(16, FreqRow), "12000");
     QCOMPARE(fixture.window->RightTable().Cell(0, LowRatioRow), "L-CR");
@@ -96,7 +96,7 @@ class WindowLifecycleTest : public QObject {
     WindowFixture fixture;
     fixture.ForgetStartUp();
     if (byMenu) {
-      fixture.Find<QAction>("Exit1")->trigger();
+      fixture.Find<QAction>("exitItem")->trigger();
     } else {
       QVERIFY(fixture.window->close());
     }
@@ -104,7 +104,7 @@ class WindowLifecycleTest : public QObject {
 
     QVERIFY(!fixture.window->isVisible());
     QCOMPARE(recording::CallTexts(), std::vector<std::string>{"Close()"});
-    auto* timer = fixture.Find<QTimer>("Timer1");
+    auto* timer = fixture.Find<QTimer>("idleTimer");
     QVERIFY(!timer->isActive());
     QCOMPARE(timer->interval(), 0);
     QVERIFY(fixture.prompts.shown.isEmpty());
@@ -126,14 +126,14 @@ class WindowLifecycleTest : public QObject {
     QFETCH(QString, expected);
     WindowFixture fixture;
     recording::SetVersionText(null ? nullptr : version.constData());
-    fixture.Find<QAction>("DLLVersion1")->trigger();
+    fixture.Find<QAction>("dllVersionItem")->trigger();
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Message: ") + expected});
   }
 
   void theSamplingRateItemDoesNothing() {
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    fixture.Find<QAction>("StimulusSamplingRate1")->trigger();
+    fixture.Find<QAction>("samplingRateItem")->trigger();
     QVERIFY(recording::Calls().empty());
     QVERIFY(fixture.prompts.shown.isEmpty());
   }

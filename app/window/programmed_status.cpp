@@ -1,6 +1,12 @@
-#include "app/window/time_of_day.h"
+#include "app/window/programmed_status.h"
 
 namespace varnholt::ui {
+
+QString ProgrammedStatus(const QTime& time, const QString& separator) {
+  const auto twoDigits = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+  return QStringLiteral("DSP Programmed...") + twoDigits(time.hour()) + separator +
+         twoDigits(time.minute()) + separator + twoDigits(time.second());
+}
 
 QString TimeSeparator(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::LongFormat);
@@ -16,10 +22,6 @@ QString TimeSeparator(const QLocale& locale) {
     return QStringLiteral(":");
   }
   return QString(format[at]);
-}
-
-TimeOfDay ToTimeOfDay(const QTime& time) {
-  return TimeOfDay{.hour = time.hour(), .minute = time.minute(), .second = time.second()};
 }
 
 }  // namespace varnholt::ui

@@ -1,4 +1,4 @@
-#include "app/window/darizuro.h"
+#include "app/window/compressor_window.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/toolkit/fixed_border.h"
 #include "app/toolkit/guarded.h"
 #include "app/toolkit/labeled_edit.h"
 #include "app/toolkit/string_grid.h"
@@ -20,12 +21,13 @@
 
 namespace varnholt::ui {
 
-TDarizURO::TDarizURO(Prompts& prompts, DspLink link, std::string libraryFileName, QWidget* parent)
+CompressorWindow::CompressorWindow(Prompts& prompts, DspLink link, std::string libraryFileName,
+                                   QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts),
       link_(std::move(link)),
       libraryFileName_(std::move(libraryFileName)) {
-  setObjectName(QStringLiteral("DarizURO"));
+  setObjectName(QStringLiteral("compressorWindow"));
   setWindowTitle(QStringLiteral("Varnholt Compression 1.00"));
   setWindowIcon(WindowIcon());
   QFont windowFont = font();
@@ -36,68 +38,69 @@ TDarizURO::TDarizURO(Prompts& prompts, DspLink link, std::string libraryFileName
   BuildMenu();
   SetTabOrder();
   WireEvents();
-  Guarded(prompts_, [this] { FormCreate(); });
+  Guarded(prompts_, [this] { OnCreate(); });
 }
 
-TDarizURO::~TDarizURO() = default;
+CompressorWindow::~CompressorWindow() = default;
 
-void TDarizURO::showEvent(QShowEvent* event) {
+void CompressorWindow::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
-    Guarded(prompts_, [this] { FormShow(); });
+    Guarded(prompts_, [this] { OnFirstShow(); });
     CentreOnScreen();
+    KeepBorderFixed(*this);
   }
   QMainWindow::showEvent(event);
 }
 
-void TDarizURO::closeEvent(QCloseEvent* event) {
-  Guarded(prompts_, [this] { FormClose(); });
+void CompressorWindow::closeEvent(QCloseEvent* event) {
+  Guarded(prompts_, [this] { OnClose(); });
   event->accept();
 }
 
-void TDarizURO::CentreOnScreen() {
+void CompressorWindow::CentreOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screen()->availableGeometry().center());
   move(frame.topLeft());
 }
 
-void TDarizURO::FormCreate() {
+void CompressorWindow::OnCreate() {
   if (!LibraryLoads(libraryFileName_)) {
     prompts_.Message(QStringLiteral("Error Loading KorrinInterface DLL Library"));
   }
 }
 
-void TDarizURO::FormShow() {
-  Label1->clear();
+void CompressorWindow::OnFirstShow() {
+  statusLabel_->clear();
   kneeCalibration_ = StartKneeCalibration;
   samplingRate_ = StartSamplingRate;
   std::error_code noCurrentDirectory;  // a removed folder gives the empty text
   workDir_ = std::filesystem::current_path(noCurrentDirectory).string();
   link_.Initialize(LengthPrefixedPath(DspProgramPath(workDir_)));
-  UpdateSettingsDisplay();
+  ShowSettings();
   LayOutEarTables(left_, right_, samplingRate_);
-  LGrid->Model().TableChanged();
-  RGrid->Model().TableChanged();
+  leftGrid_->Model().TableChanged();
+  rightGrid_->Model().TableChanged();
 }
 
-void TDarizURO::UpdateSettingsDisplay() {
-  StimulusSamplingRate1->setText(QString::fromStdString(SamplingRateCaption(samplingRate_)));
-  LabeledEdit3->setText(QString::number(kneeCalibration_));
+void CompressorWindow::ShowSettings() {
+  samplingRateItem_->setText(QString::fromStdString(SamplingRateCaption(samplingRate_)));
+  kneeCalibrationEdit_->setText(QString::number(kneeCalibration_));
 }
 
-void TDarizURO::FormClose() {
+void CompressorWindow::OnClose() {
   if (closed_) {
     return;
   }
   closed_ = true;
-  Timer1->stop();
-  Timer1->setInterval(0);
+  idleTimer_->stop();
+  idleTimer_->setInterval(0);
   link_.Close();
 }
 
-void TDarizURO::Exit1Click() { close(); }
+void CompressorWindow::OnExit() { close(); }
 
-void TDarizURO::DLLVersion1Click() {
+void CompressorWindow::OnDllVersion() {
   prompts_.Message(QString::fromStdString(AnsiToUtf8(link_.Version())));
 }
 

@@ -1,18 +1,18 @@
-// The local time of day and the user's time separator, for the status label.
+// The status label's text after each programming: "DSP Programmed..." and the
+// local time of day, written with the user's time separator.
 #pragma once
 
 #include <QLocale>
 #include <QString>
 #include <QTime>
 
-#include "dsp/program_compressor.h"
-
 namespace varnholt::ui {
+
+// "DSP Programmed..." directly followed by HH<separator>MM<separator>SS (24-hour clock).
+QString ProgrammedStatus(const QTime& time, const QString& separator);
 
 // The character that follows the hour field of the locale's time format; ":"
 // when a letter, a blank or quoted text follows it instead.
 QString TimeSeparator(const QLocale& locale);
-
-TimeOfDay ToTimeOfDay(const QTime& time);
 
 }  // namespace varnholt::ui
