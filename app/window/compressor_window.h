@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dsp/dsp_link.h"
+#include "protocol/dsp_protocol.h"
 #include "tables/ear_table.h"
 
 class QAction;
@@ -24,9 +25,6 @@ class LevelScrollBar;
 class Prompts;
 class StringGrid;
 
-// The ear whose table the level scroll bar edits.
-enum class Ear { Left, Right };
-
 class CompressorWindow : public QMainWindow {
  public:
   // prompts: the boxes and file dialogs; link: the DSP library as the window
@@ -35,7 +33,8 @@ class CompressorWindow : public QMainWindow {
                    QWidget* parent = nullptr);
   ~CompressorWindow() override;
 
-  // What the handlers keep between events.
+  // What the handlers keep between events. The active ear's table is the one
+  // the level scroll bar edits; none until a grid is first clicked.
   std::optional<Ear> ActiveEar() const { return activeEar_; }
   std::int32_t KneeCalibration() const { return kneeCalibration_; }
   double SamplingRate() const { return samplingRate_; }
