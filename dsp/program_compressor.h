@@ -1,4 +1,4 @@
-// Programming the compressor and the status text it leaves.
+// Programming the compressor.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,6 @@
 #include "tables/ear_table.h"
 
 namespace varnholt {
-
-struct TimeOfDay {
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
-// "DSP Programmed..." directly followed by HH<sep>MM<sep>SS (24-hour clock).
-std::string ProgrammedStatus(TimeOfDay time, std::string_view timeSeparator);
 
 // Builds the whole block first (an overflow throws and sends nothing), then
 // runs the program exchange.

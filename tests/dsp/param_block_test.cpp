@@ -149,12 +149,6 @@ TEST_F(ProgramCompressorTest, OverflowSendsNothing) {
   EXPECT_TRUE(recording::Calls().empty());
 }
 
-TEST(ProgrammedStatus, TimeOfDayFollowsDirectlyWithTheLocaleSeparator) {
-  EXPECT_EQ(ProgrammedStatus({9, 5, 7}, ":"), "DSP Programmed...09:05:07");
-  EXPECT_EQ(ProgrammedStatus({23, 59, 0}, "."), "DSP Programmed...23.59.00");
-  EXPECT_EQ(ProgrammedStatus({0, 0, 0}, ""), "DSP Programmed...000000");
-}
-
 TEST(KneeCalibrationFromText, TakesTheValueOnlyOfAWholeValidInteger) {
   const struct {
     const char* text;
