@@ -7,6 +7,7 @@ namespace varnholt::cli {
 std::vector<CommandSpec> VarnholtCommands(char** argv) {
   return {
       BlockCommand(),
+      BoardCommand(),
       FitCommand(),
       PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       ProcessCommand(),

@@ -13,6 +13,7 @@ namespace varnholt::cli {
 OptionSpec CalibrationOption();
 
 CommandSpec BlockCommand();
+CommandSpec BoardCommand();
 CommandSpec FitCommand();
 CommandSpec ProcessCommand();
 // plot's texts and options with `draw` as its work: varnholt hands the line
