@@ -92,11 +92,16 @@ ReplacementFile::ReplacementFile(const fs::path& target, const FileCalls& calls)
   std::random_device random;
   for (int attempt = 0; attempt < TemporaryNameAttempts && fd_ < 0; ++attempt) {
     temporary_ = FolderOf(target_) / TemporaryName(target_, random());
+    // Registered before it exists, so no signal finds it unregistered.
+    live_.emplace(temporary_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) Fail(errno);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    live_.reset();
+    temporary_.clear();
+    if (error != EEXIST) Fail(error);
   }
   if (fd_ < 0) Fail(EEXIST);
-  live_.emplace(temporary_);
 
   if (existing) {
     // Only root may give a file away; anybody else keeps what the system allows.
