@@ -16,7 +16,6 @@ namespace varnholt::cli {
 
 namespace {
 
-using fitting::Side;
 
 constexpr double LowestSpeechDbSpl = 20.0, HighestSpeechDbSpl = 120.0;
 constexpr std::size_t MaxSpeechLevels = 8;
@@ -66,8 +65,8 @@ std::string LevelName(double level) {
 
 void PrintCsv(const VerifyReport& report, std::ostream& out) {
   out << "ear,band,frequency_hz,speech_db_spl,input_db_spl,output_db_spl,gain_db,target_gain_db\n";
-  for (Side side : {Side::Left, Side::Right}) {
-    const int ear = side == Side::Left ? 0 : 1;
+  for (Ear side : {Ear::Left, Ear::Right}) {
+    const int ear = side == Ear::Left ? 0 : 1;
     for (int band = 1; band <= BandCount; ++band) {
       for (const fitting::SpeechLevelResult& result : report.results) {
         const fitting::BandLevels& levels = result.bands[ear][band - 1];
@@ -85,8 +84,8 @@ void PrintTables(const VerifyReport& report, std::ostream& out) {
   const bool targets = report.targets.has_value();
   const int columns = targets ? 5 : 3;
   const std::size_t groupWidth = 7 * columns;
-  for (Side side : {Side::Left, Side::Right}) {
-    const int ear = side == Side::Left ? 0 : 1;
+  for (Ear side : {Ear::Left, Ear::Right}) {
+    const int ear = side == Ear::Left ? 0 : 1;
     out << (ear == 0 ? "Left" : "Right") << " ear, " << report.fittingName << ", speech-shaped noise";
     if (targets) out << ", targets by " << fitting::RuleTitle(report.targets->rule);
     out << '\n';
@@ -164,7 +163,7 @@ void PrintVerifyReport(const VerifyReport& report, const Arguments& arguments, s
   }
 }
 
-std::optional<double> TargetGain(const VerifyReport& report, Side side, int band, double inputDbSpl) {
+std::optional<double> TargetGain(const VerifyReport& report, Ear side, int band, double inputDbSpl) {
   if (!report.targets) return std::nullopt;
   return fitting::TargetGainAt(report.targets->Of(side)[band - 1].targets, inputDbSpl);
 }

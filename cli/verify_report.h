@@ -32,6 +32,6 @@ VerifyReport MeasureForVerify(const Arguments& arguments);
 void PrintVerifyReport(const VerifyReport& report, const Arguments& arguments, std::ostream& out);
 
 // The target gain at a measured band input level; nothing without targets.
-std::optional<double> TargetGain(const VerifyReport& report, fitting::Side side, int band, double inputDbSpl);
+std::optional<double> TargetGain(const VerifyReport& report, Ear side, int band, double inputDbSpl);
 
 }  // namespace varnholt::cli

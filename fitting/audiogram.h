@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace varnholt::fitting {
+#include "protocol/dsp_protocol.h"
 
-enum class Side { Left, Right };
+namespace varnholt::fitting {
 
 struct ThresholdPoint {
   double frequencyHz = 0.0;
@@ -31,7 +31,7 @@ struct Audiogram {
   EarThresholds left;
   EarThresholds right;
 
-  const EarThresholds& Of(Side side) const { return side == Side::Left ? left : right; }
+  const EarThresholds& Of(Ear ear) const { return ear == Ear::Left ? left : right; }
 };
 
 inline constexpr double LowestAudiogramHz = 125.0, HighestAudiogramHz = 16000.0;

@@ -73,7 +73,7 @@ Prescription Prescribe(Rule rule, const Audiogram& audiogram) {
 
 std::vector<std::string> UnreachableTargetWarnings(const Prescription& prescription) {
   std::vector<std::string> warnings;
-  for (Side side : {Side::Left, Side::Right}) {
+  for (Ear side : {Ear::Left, Ear::Right}) {
     for (const BandFit& band : prescription.Of(side)) {
       std::string missed;
       const std::pair<const char*, double> points[] = {
@@ -86,7 +86,7 @@ std::vector<std::string> UnreachableTargetWarnings(const Prescription& prescript
                   " dB (gets " + OneDecimal(gets) + ")";
       }
       if (missed.empty()) continue;
-      warnings.push_back(std::string(side == Side::Left ? "left" : "right") + " ear, band " +
+      warnings.push_back(std::string(side == Ear::Left ? "left" : "right") + " ear, band " +
                          std::to_string(band.band) + " (" + std::to_string(Rounded(band.frequencyHz)) +
                          " Hz): the board cannot reach " + missed);
     }

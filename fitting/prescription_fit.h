@@ -52,7 +52,7 @@ struct Prescription {
   EarFit left;
   EarFit right;
 
-  const EarFit& Of(Side side) const { return side == Side::Left ? left : right; }
+  const EarFit& Of(Ear ear) const { return ear == Ear::Left ? left : right; }
 };
 
 // The targets of each band of one ear at the band's frequency.

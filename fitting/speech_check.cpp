@@ -5,7 +5,6 @@
 #include <bit>
 #include <filesystem>
 
-#include "board/engine/engine_parameters.h"
 #include "board/sim/shaped_noise.h"
 #include "fitting/band_level_meter.h"
 

@@ -12,11 +12,12 @@
 
 #include "board/engine/compressor_engine.h"
 #include "board/sim/stimulus.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::fitting {
 
-// The 98 parameter words as programming sends them (index 0 holds word 1).
-using ParameterWords = std::array<std::uint32_t, 98>;
+// The 98 parameter words as programming sends them.
+using ParameterWords = ParamBlock;
 
 struct BandLevels {
   double inputDbSpl = 0.0;

@@ -18,7 +18,6 @@ namespace varnholt::plot {
 
 namespace {
 
-using fitting::Side;
 
 constexpr double TitleHeight = 50.0;
 constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a261", "#e76f51", "#9b2226",
@@ -46,8 +45,8 @@ void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y
 }
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
-                 Side side) {
-  const int ear = side == Side::Left ? 0 : 1;
+                 Ear side) {
+  const int ear = side == Ear::Left ? 0 : 1;
   double low = 200.0, high = -200.0;
   const auto widen = [&](double value) {
     if (!std::isfinite(value)) return;
@@ -55,9 +54,9 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
     high = std::max(high, value);
   };
   auto* chart = new QChart;
-  chart->setTitle(side == Side::Left ? "Left ear" : "Right ear");
+  chart->setTitle(side == Ear::Left ? "Left ear" : "Right ear");
   chart->setBackgroundRoundness(0);
-  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->legend()->setAlignment(Qt::AlignRight);
   auto* x = MakeAxis("band frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
   std::vector<QAbstractSeries*> series;
   for (std::size_t level = 0; level < results.size(); ++level) {
@@ -120,7 +119,7 @@ std::unique_ptr<QGraphicsScene> VerifyFigure(const std::vector<fitting::SpeechLe
   const double width = VerifyFigureSize.width() / 2.0;
   const double height = VerifyFigureSize.height() - TitleHeight;
   int column = 0;
-  for (Side side : {Side::Left, Side::Right}) {
+  for (Ear side : {Ear::Left, Ear::Right}) {
     QChart* chart = EarChart(results, targets, side);
     chart->setGeometry(QRectF(column++ * width, TitleHeight, width, height));
     scene->addItem(chart);

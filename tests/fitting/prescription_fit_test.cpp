@@ -85,29 +85,25 @@ TEST(FittedConfiguration, LoadsBackIntoTheBlockProgrammingSends) {
   const std::int32_t calibration = KneeCalibrationFromText(loaded.kneeCalibration, 0);
   const ParamBlock block = BuildParamBlock(left, right, loaded.attack, loaded.release, calibration);
 
-  const auto word = [&](int number) { return std::bit_cast<float>(block[number - 1]); };
+  const auto factor = [&](int index) { return std::bit_cast<float>(block[index]); };
   for (int band = 1; band <= BandCount; ++band) {
     SCOPED_TRACE(band);
-    const struct {
-      const EarFit& fit;
-      const EarTable& table;
-      int highWord, lowWord, kneeWord;
-    } ears[] = {{prescription.left, left, 0, 16, 64}, {prescription.right, right, 32, 48, 80}};
-    for (const auto& ear : ears) {
-      const BandRows& rows = ear.fit[band - 1].rows;
-      EXPECT_EQ(word(ear.highWord + band), LevelFactor(rows.highGain));
-      EXPECT_EQ(word(ear.lowWord + band), LevelFactor(rows.lowGain));
-      EXPECT_EQ(word(ear.kneeWord + band), LevelFactor(rows.knee + 100));
-      EXPECT_EQ(ear.table.Cell(band, MaxOutputRow), std::to_string(rows.maxOutput));
-      EarTable recomputed = ear.table;
+    for (Ear ear : BothEars) {
+      const EarTable& table = ear == Ear::Left ? left : right;
+      const BandRows& rows = prescription.Of(ear)[band - 1].rows;
+      EXPECT_EQ(factor(GainWord(ear, GainRow::High, band - 1)), LevelFactor(rows.highGain));
+      EXPECT_EQ(factor(GainWord(ear, GainRow::Low, band - 1)), LevelFactor(rows.lowGain));
+      EXPECT_EQ(factor(KneeWord(ear, band - 1)), LevelFactor(rows.knee + 100));
+      EXPECT_EQ(table.Cell(band, MaxOutputRow), std::to_string(rows.maxOutput));
+      EarTable recomputed = table;
       RecomputeRatios(recomputed, band);
-      EXPECT_EQ(ear.table.Cell(band, HighRatioRow), recomputed.Cell(band, HighRatioRow));
-      EXPECT_EQ(ear.table.Cell(band, LowRatioRow), recomputed.Cell(band, LowRatioRow));
-      EXPECT_NE(ear.table.Cell(band, LowRatioRow), "");
+      EXPECT_EQ(table.Cell(band, HighRatioRow), recomputed.Cell(band, HighRatioRow));
+      EXPECT_EQ(table.Cell(band, LowRatioRow), recomputed.Cell(band, LowRatioRow));
+      EXPECT_NE(table.Cell(band, LowRatioRow), "");
     }
   }
-  EXPECT_EQ(block[96], 3u);
-  EXPECT_EQ(block[97], 12u);
+  EXPECT_EQ(block[AttackWord], 3u);
+  EXPECT_EQ(block[ReleaseWord], 12u);
   // Band 3 (2250 Hz) of the left ear: 47.1 dB HL between 2000 and 8000 Hz, G40 27.1.
   EXPECT_EQ(left.Cell(3, LowGainRow), "27");
 }

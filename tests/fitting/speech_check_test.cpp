@@ -58,14 +58,14 @@ TEST(SpeechCheck, AFittedFittingGivesTheTargetGainsToTonesWhereReachable) {
       for (double level : {SoftDbSpl, MediumDbSpl, LoudDbSpl}) {
         board::ToneStimulus left(hz, level), right(hz, level);
         const EarBandLevels measured = MeasureBands(words, left, right, 100, 188);
-        for (Side side : {Side::Left, Side::Right}) {
+        for (Ear side : {Ear::Left, Ear::Right}) {
           const BandFit& fit = prescription.Of(side)[band - 1];
           const double target = TargetGainAt(fit.targets, level);
           if (std::abs(BoardGainDb(fit.rows, level) - target) > 0.5) continue;  // warned as unreachable
-          const BandLevels& got = measured[side == Side::Left ? 0 : 1][band - 1];
+          const BandLevels& got = measured[side == Ear::Left ? 0 : 1][band - 1];
           EXPECT_NEAR(got.inputDbSpl, level, 0.1);
           EXPECT_NEAR(got.GainDb(), target, 1.0)
-              << RuleName(rule) << (side == Side::Left ? " left" : " right") << " band " << band << " at " << level;
+              << RuleName(rule) << (side == Ear::Left ? " left" : " right") << " band " << band << " at " << level;
         }
       }
     }
