@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "app/toolkit/grid_accessibility.h"
 #include "app/toolkit/grid_header.h"
 #include "app/toolkit/header_corner.h"
 #include "app/toolkit/grid_sizes.h"
@@ -22,6 +23,7 @@ int ColumnSection(int column) { return CellWidth(column) + GridLineWidth; }
 
 StringGrid::StringGrid(EarTable& table, QWidget* parent)
     : QTableView(parent), model_(new EarTableModel(table, this)), corner_(new HeaderCorner(this)) {
+  InstallGridAccessibility();
   setHorizontalHeader(new GridHeader(Qt::Horizontal, RowSection, this));
   setVerticalHeader(new GridHeader(Qt::Vertical, ColumnSection(0), this));
   setModel(model_);

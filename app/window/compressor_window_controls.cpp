@@ -74,17 +74,14 @@ StringGrid* MakeGrid(QWidget* parent, const char* name, int left, EarTable& tabl
 
 }  // namespace
 
-// The controls sit in a client area of fixed size at the top left of the
-// central widget; maximising grows the central widget only, so every control
-// keeps its place and size.
+// The controls sit at fixed places in the client area, which is the central
+// widget: maximising makes it larger and moves or resizes no control.
 void CompressorWindow::BuildControls() {
-  auto* central = new QWidget(this);
-  central->setObjectName(QStringLiteral("centralArea"));
-  central->setMinimumSize(ClientWidth, ClientHeight);
-  setCentralWidget(central);
-  auto* client = new QWidget(central);
+  auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("clientArea"));
-  client->setGeometry(0, 0, ClientWidth, ClientHeight);
+  client->setAccessibleName(QStringLiteral("Compressor settings"));
+  client->setMinimumSize(ClientWidth, ClientHeight);
+  setCentralWidget(client);
 
   statusLabel_ = MakeLabel(client, "statusLabel", 8, 0, QStringLiteral("Label1"), Red);
   statusLabel_->setAccessibleName(QStringLiteral("Status"));

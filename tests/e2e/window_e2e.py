@@ -177,7 +177,7 @@ def run(bin_dir, way):
         for grid in ("Left ear table", "Right ear table"):
             table = wait_for(grid, lambda: find(frame, named("table", grid)), 10)
             shown = [child.name for child in children(table)]
-            for name in ("750", "12000", "Max Output (dB SPL)", "L-CR", "empty, H-Gain (dB), band 1"):
+            for name in ("Freq (Hz)", "750", "12000", "Max Output (dB SPL)", "L-CR", "empty, H-Gain (dB), band 1"):
                 if name not in shown:
                     fail("%s does not show %s" % (grid, name))
             tables.append(table)

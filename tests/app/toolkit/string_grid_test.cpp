@@ -153,6 +153,14 @@ class StringGridTest : public QObject {
     QCOMPARE(table->columnCount(), 16);
     QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("110"));
     QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("empty, H-Gain (dB), band 3"));
+    QCOMPARE(table->cellAt(1, 2)->parent(), grid);
+    // The top-left corner, before the frequency headers, reads its text.
+    QAccessibleInterface* corner = grid->child(0);
+    QCOMPARE(corner->text(QAccessible::Name), QStringLiteral("Freq (Hz)"));
+    QCOMPARE(corner->role(), QAccessible::ColumnHeader);
+    QCOMPARE(grid->indexOfChild(corner), 0);
+    QCOMPARE(grid->child(1)->text(QAccessible::Name), QStringLiteral("750"));
+    QCOMPARE(grid->child(17)->text(QAccessible::Name), QStringLiteral("Max Output (dB SPL)"));
     QCOMPARE(table->columnDescription(1), QStringLiteral("1500"));
     QCOMPARE(table->rowDescription(3), QStringLiteral("TK Output (dB SPL)"));
   }

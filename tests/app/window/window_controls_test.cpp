@@ -106,6 +106,7 @@ class WindowControlsTest : public QObject {
     QTest::newRow("right grid") << "rightGrid" << QString() << "Right ear table";
     QTest::newRow("level bar") << "levelBar" << QString() << "Level";
     QTest::newRow("panel") << "panel" << QString() << "DSP controls";
+    QTest::newRow("client area") << "clientArea" << QString() << "Compressor settings";
     QTest::newRow("status label") << "statusLabel" << QString() << "Status";
     both("left ear", "leftEarLabel", "Left Ear:");
     both("right ear", "rightEarLabel", "Right Ear:");
