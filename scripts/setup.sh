@@ -12,7 +12,7 @@ packages=(
   libfftw3-dev libsndfile1-dev libsamplerate0-dev
   nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core fonts-liberation2
+  xvfb xauth xdotool x11-utils at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core fonts-liberation2
 )
 
 as_root() {

@@ -182,7 +182,7 @@ BENCHMARK(BM_ScrollBarChangeAcross16ColumnsRepainted)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-// The offscreen platform warns at every fixed-size window it shows.
+// The offscreen platform warns at every window with a minimum size it shows.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg) {
     fprintf(stderr, "%s\n", qPrintable(message));
