@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <istream>
 #include <optional>
 
-#include "config/input_file_buffer.h"
+#include "dsp/operation_error.h"
+#include "files/input_file.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -134,11 +134,13 @@ Audiogram ParseAudiogramCsv(std::string_view text, const std::string& source) {
 }
 
 Audiogram ReadAudiogramFile(const std::filesystem::path& path) {
-  InputFileBuffer file(path);
-  std::istream in(&file);
-  std::string text(MaxAudiogramBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  try {
+    InputFile file(path);
+    text = file.Read(MaxAudiogramBytes + 1);
+  } catch (const OperationError& error) {
+    throw OperationError(path.string() + ": " + error.what());
+  }
   if (text.size() > MaxAudiogramBytes) {
     throw AudiogramError(path.string() + ": larger than " + std::to_string(MaxAudiogramBytes / 1024) +
                          " KiB, not an audiogram");

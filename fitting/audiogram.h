@@ -49,8 +49,9 @@ class AudiogramError : public std::runtime_error {
 // `source` names the text in messages. Throws AudiogramError.
 Audiogram ParseAudiogramCsv(std::string_view text, const std::string& source);
 
-// Opens without blocking, refuses anything but a regular file and files larger
-// than MaxAudiogramBytes. Throws AudiogramError.
+// Opens without blocking and refuses anything but a regular file (throws
+// OperationError "<path>: <reason>"); a file larger than MaxAudiogramBytes
+// or content that is not an audiogram throws AudiogramError.
 Audiogram ReadAudiogramFile(const std::filesystem::path& path);
 
 // One ear from "F:DB,F:DB,..." (same ranges as the file); `source` names the

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <filesystem>
 
 #include "board/sim/shaped_noise.h"
-#include "fitting/band_level_meter.h"
+#include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::int64_t MinimumSettleBlocks = BlocksPerSecond;
 constexpr std::int64_t MaximumSettleBlocks = 300 * BlocksPerSecond;
 constexpr std::int64_t TimeConstantsToSettle = 10;
 constexpr std::int64_t MeasuredSeconds = 10;
+constexpr int BinsPerBand = BinCount / BandCount;
 
 }  // namespace
 
@@ -23,25 +25,38 @@ EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, b
                            std::int64_t settleBlocks, std::int64_t measureBlocks) {
   board::CompressorEngine engine;
   engine.Program(words);
-  std::array<BandLevelMeter, 2> inputs, outputs;
   std::array<std::array<float, board::BlockSize>, 2> in{}, out{};
-  for (std::int64_t block = 0; block < settleBlocks + measureBlocks; ++block) {
-    if (block == settleBlocks) {
-      for (auto& meter : inputs) meter.Restart();
-      for (auto& meter : outputs) meter.Restart();
-    }
+  for (std::int64_t block = 0; block < settleBlocks; ++block) {
     left.Fill(in[0].data());
     right.Fill(in[1].data());
     engine.ProcessBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data());
-    for (int ear = 0; ear < 2; ++ear) {
-      inputs[ear].Add(in[ear].data());
-      outputs[ear].Add(out[ear].data());
+  }
+  // Sums of the band powers the board reads back: its input magnitudes per
+  // bin, and the same times the gain in use, in magnitude units.
+  std::array<std::array<std::array<double, BandCount>, 2>, 2> sums{};  // [stage][ear][band]
+  constexpr MagnitudeStage stages[] = {MagnitudeStage::Input, MagnitudeStage::Output};
+  for (std::int64_t block = 0; block < measureBlocks; ++block) {
+    left.Fill(in[0].data());
+    right.Fill(in[1].data());
+    engine.ProcessBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data());
+    const std::vector<std::uint32_t> reply = engine.Reply(CmdReadInputMagnitudes);
+    for (int stage = 0; stage < 2; ++stage) {
+      for (Ear ear : BothEars) {
+        for (int bin = 0; bin < BinCount; ++bin) {
+          const double magnitude =
+              std::bit_cast<float>(reply[InputMagnitudesReplyWord(stages[stage], ear, bin)]);
+          sums[stage][EarIndex(ear)][bin / BinsPerBand] += magnitude * magnitude;
+        }
+      }
     }
   }
+  const double scale = 1.0 / (static_cast<double>(std::max<std::int64_t>(measureBlocks, 1)) *
+                              board::SqrtHannNoiseBandwidth());
+  const auto dbSpl = [&](double sum) { return 10.0 * std::log10(sum * scale) - board::LevelOffsetDb; };
   EarBandLevels levels;
   for (int ear = 0; ear < 2; ++ear) {
-    for (int band = 1; band <= BandCount; ++band) {
-      levels[ear][band - 1] = {inputs[ear].LevelDbSpl(band), outputs[ear].LevelDbSpl(band)};
+    for (int band = 0; band < BandCount; ++band) {
+      levels[ear][band] = {dbSpl(sums[0][ear][band]), dbSpl(sums[1][ear][band])};
     }
   }
   return levels;

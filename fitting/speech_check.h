@@ -2,7 +2,12 @@
 // Checking a programmed fitting with sound: the board's engine (the code the
 // board runs, attack and release included) is fed a steady stimulus in both
 // ears, left to settle, and then the long-term level of every band is
-// measured at its input and at its output.
+// measured at its input and at its output, on the board's own level scale:
+// after every block the board's read-back of its input magnitudes and of
+// those times the gains in use (the reply to CmdReadInputMagnitudes) is
+// summed per band, as the board sums a band's bins for its gain rule. A
+// steady tone in the middle of a band of X dB SPL reads X, and the bands of a
+// noise add up to its overall level.
 #pragma once
 
 #include <array>
@@ -19,6 +24,7 @@ namespace varnholt::fitting {
 // The 98 parameter words as programming sends them.
 using ParameterWords = ParamBlock;
 
+// Long-term levels in dB SPL; -infinity for silence (a band whose gain is 0).
 struct BandLevels {
   double inputDbSpl = 0.0;
   double outputDbSpl = 0.0;

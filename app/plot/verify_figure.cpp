@@ -46,7 +46,6 @@ void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {
-  const int ear = side == Ear::Left ? 0 : 1;
   double low = 200.0, high = -200.0;
   const auto widen = [&](double value) {
     if (!std::isfinite(value)) return;
@@ -58,6 +57,13 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignRight);
   auto* x = MakeAxis("band frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  // Points are appended once the axis is known: a band cut to silence (-inf)
+  // is drawn along the bottom of the chart.
+  struct Pending {
+    QXYSeries* series;
+    double hz, dbSpl;
+  };
+  std::vector<Pending> points;
   std::vector<QAbstractSeries*> series;
   for (std::size_t level = 0; level < results.size(); ++level) {
     const QString speech = QString("%1 dB SPL").arg(results[level].speechDbSpl);
@@ -68,35 +74,37 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
     output->setName(speech + " out");
     output->setPen(QPen(LevelColour(level), 2.5));
     output->setPointsVisible(true);
-    auto* wanted = new QScatterSeries;
-    wanted->setName(speech + " target");
-    wanted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    wanted->setMarkerSize(9.0);
-    wanted->setColor(Qt::white);
-    wanted->setBorderColor(LevelColour(level));
+    series.insert(series.end(), {input, output});
+    QScatterSeries* wanted = nullptr;
+    if (targets != nullptr) {
+      wanted = new QScatterSeries;
+      wanted->setName(speech + " target");
+      wanted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+      wanted->setMarkerSize(9.0);
+      wanted->setColor(Qt::white);
+      wanted->setBorderColor(LevelColour(level));
+      series.push_back(wanted);
+    }
     for (int band = 1; band <= BandCount; ++band) {
-      const fitting::BandLevels& levels = results[level].bands[ear][band - 1];
-      input->append(BandHz(band), levels.inputDbSpl);
-      output->append(BandHz(band), levels.outputDbSpl);
+      const fitting::BandLevels& levels = results[level].bands[EarIndex(side)][band - 1];
+      points.push_back({input, BandHz(band), levels.inputDbSpl});
+      points.push_back({output, BandHz(band), levels.outputDbSpl});
       widen(levels.inputDbSpl);
       widen(levels.outputDbSpl);
-      if (targets != nullptr) {
+      if (wanted != nullptr) {
         const double target =
             levels.inputDbSpl + fitting::TargetGainAt(targets->Of(side)[band - 1].targets, levels.inputDbSpl);
-        wanted->append(BandHz(band), target);
+        points.push_back({wanted, BandHz(band), target});
         widen(target);
       }
-    }
-    series.insert(series.end(), {input, output});
-    if (targets != nullptr) {
-      series.push_back(wanted);
-    } else {
-      delete wanted;
     }
   }
   if (low > high) low = high = 0.0;
   low = std::floor(low / 10.0) * 10.0;
   high = std::max(std::ceil(high / 10.0) * 10.0, low + 10.0);
+  for (const Pending& point : points) {
+    point.series->append(point.hz, std::isfinite(point.dbSpl) ? point.dbSpl : low);
+  }
   auto* y = MakeAxis("long-term band level (dB SPL)", low, high, high - low <= 60.0 ? 5.0 : 10.0);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);

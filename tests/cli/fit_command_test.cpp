@@ -119,6 +119,7 @@ TEST_F(FitCommand, WrongCommandLinesAndUnwritableTargetsLeaveNoFile) {
   }
   const ProgramRun missing = RunVarnholt({"fit", (folder_ / "none.csv").string(), "-o", out});
   EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "varnholt: " + (folder_ / "none.csv").string() + ": No such file or directory\n");
   const ProgramRun noFolder = RunVarnholt({"fit", audiogram, "-o", (folder_ / "no" / "out.HAC").string()});
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_EQ(noFolder.err.rfind("varnholt: " + (folder_ / "no" / "out.HAC").string() + ": ", 0), 0u) << noFolder.err;

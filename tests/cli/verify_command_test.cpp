@@ -126,7 +126,8 @@ TEST_F(VerifyCommand, RefusesWrongLinesAndBadAudiograms) {
       {{"--levels", "10"}, 2, "varnholt: --levels takes"},
       {{"-o", (folder_ / "x.jpg").string()}, 2, "varnholt: the picture's file name must end in .svg or .png"},
       {{"--audiogram", bad.string()}, 2, "varnholt: " + bad.string() + ":3: threshold 400 is outside"},
-      {{"--audiogram", (folder_ / "none.csv").string()}, 1, "varnholt: Cannot open"},
+      {{"--audiogram", (folder_ / "none.csv").string()}, 1,
+       "varnholt: " + (folder_ / "none.csv").string() + ": No such file or directory"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"verify", file.string()};
