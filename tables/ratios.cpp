@@ -11,13 +11,10 @@ namespace varnholt {
 
 namespace {
 
-constexpr std::size_t RatioTextLimit = 20;
-
+// Differences of 32-bit cells and a divisor of at least 1 keep the quotient
+// under 2^33 in magnitude: the text is at most 14 characters, never cut.
 std::string RatioText(std::int64_t numerator, std::int64_t denominator) {
-  const double quotient = static_cast<double>(numerator) / static_cast<double>(denominator);
-  std::string text = FixedText(quotient, 3, 2);
-  if (text.size() > RatioTextLimit) text.resize(RatioTextLimit);
-  return text;
+  return FixedText(static_cast<double>(numerator) / static_cast<double>(denominator), 3, 2);
 }
 
 }  // namespace
