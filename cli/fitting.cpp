@@ -1,9 +1,9 @@
 #include "cli/fitting.h"
 
 #include "cli/command_failure.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "dsp/param_block.h"
-#include "dsp/program_compressor.h"
+#include "tables/read_int_text.h"
 
 namespace varnholt::cli {
 

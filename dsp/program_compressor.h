@@ -16,8 +16,4 @@ void ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& righ
                        std::string_view attackText, std::string_view releaseText,
                        std::int32_t kneeCalibration);
 
-// The knee calibration edit's rule: the text's value when the whole text is a
-// valid integer, else the current value.
-std::int32_t KneeCalibrationFromText(std::string_view text, std::int32_t current);
-
 }  // namespace varnholt

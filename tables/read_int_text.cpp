@@ -60,4 +60,9 @@ std::int32_t ReadCellInt(const EarTable& table, int column, int row) {
   return ReadIntText(table.Cell(column, row)).value;
 }
 
+std::int32_t KneeCalibrationFromText(std::string_view text, std::int32_t current) {
+  const IntReading reading = ReadIntText(text);
+  return reading.valid ? reading.value : current;
+}
+
 }  // namespace varnholt

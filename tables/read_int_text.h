@@ -22,4 +22,8 @@ IntReading ReadIntText(std::string_view text);
 // The cell's text read by ReadIntText, validity ignored.
 std::int32_t ReadCellInt(const EarTable& table, int column, int row);
 
+// The knee calibration edit's rule: the text's value when the whole text is a
+// valid integer, else the current value.
+std::int32_t KneeCalibrationFromText(std::string_view text, std::int32_t current);
+
 }  // namespace varnholt

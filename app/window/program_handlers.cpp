@@ -8,6 +8,7 @@
 #include "app/window/compressor_window.h"
 #include "app/window/programmed_status.h"
 #include "dsp/program_compressor.h"
+#include "tables/read_int_text.h"
 
 namespace varnholt::ui {
 

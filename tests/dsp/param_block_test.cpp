@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "dsp/program_compressor.h"
 #include "tests/support/recording_dsp.h"
 
@@ -147,17 +147,6 @@ TEST_F(ProgramCompressorTest, OverflowSendsNothing) {
   right_.SetCell(16, KneeRow, "671");  // the last level word
   ExpectOperationError([&] { ProgramCompressor(link_, left_, right_, "1", "5", 100); }, "Floating point overflow");
   EXPECT_TRUE(recording::Calls().empty());
-}
-
-TEST(KneeCalibrationFromText, TakesTheValueOnlyOfAWholeValidInteger) {
-  const struct {
-    const char* text;
-    std::int32_t expected;
-  } cases[] = {
-      {"1", 1}, {"12", 12}, {"120", 120}, {"-15", -15}, {"+4", 4}, {"$10", 16}, {"  30", 30},
-      {"", 77}, {"1a0", 77}, {"12 ", 77}, {"-", 77},
-  };
-  for (const auto& c : cases) EXPECT_EQ(KneeCalibrationFromText(c.text, 77), c.expected) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dsp/param_block.h"
-#include "dsp/program_compressor.h"
 #include "tables/ratios.h"
+#include "tables/read_int_text.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt::fitting {

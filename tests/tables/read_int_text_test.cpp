@@ -74,5 +74,16 @@ TEST(ReadCellIntTest, ReadsTheCellAndIgnoresValidity) {
   EXPECT_EQ(ReadCellInt(table, 16, LowGainRow), -12);
 }
 
+TEST(KneeCalibrationFromText, TakesTheValueOnlyOfAWholeValidInteger) {
+  const struct {
+    const char* text;
+    std::int32_t expected;
+  } cases[] = {
+      {"1", 1}, {"12", 12}, {"120", 120}, {"-15", -15}, {"+4", 4}, {"$10", 16}, {"  30", 30},
+      {"", 77}, {"1a0", 77}, {"12 ", 77}, {"-", 77},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KneeCalibrationFromText(c.text, 77), c.expected) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace varnholt
