@@ -4,7 +4,7 @@
 
 #include "cli/command_failure.h"
 #include "cli/commands.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "fitting/prescription_fit.h"
 
 namespace varnholt::cli {

@@ -2,7 +2,7 @@
 #include "cli/output_file.h"
 
 #include "cli/command_failure.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 namespace varnholt::cli {
 

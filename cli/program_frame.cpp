@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/usage_text.h"
 #include "cli/version_text.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 namespace varnholt::cli {
 

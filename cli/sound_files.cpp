@@ -1,7 +1,7 @@
 #include "cli/sound_files.h"
 
 #include "cli/command_failure.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/input_file.h"
 
 namespace varnholt::cli {

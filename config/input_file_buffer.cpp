@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/input_file.h"
 
 namespace varnholt {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "tables/read_int_text.h"
 
 namespace varnholt {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "tables/fixed_text.h"
 
 namespace varnholt {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/io_error_text.h"
 
 namespace varnholt {

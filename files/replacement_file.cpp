@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/io_error_text.h"
 
 namespace varnholt {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 namespace varnholt::ui {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/toolkit/prompts.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 namespace varnholt::ui {
 

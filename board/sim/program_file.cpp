@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/input_file.h"
 
 namespace varnholt::board {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "board/engine/compressor_engine.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/input_file.h"
 
 namespace varnholt::board {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/hac_file.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt {

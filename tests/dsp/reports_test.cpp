@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 namespace varnholt {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/io_error_text.h"
 #include "files/replacement_file.h"
 #include "tests/support/small_file_system.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt::fitting {

@@ -4,7 +4,7 @@
 #include "app/toolkit/error_box_text.h"
 #include "app/toolkit/guarded.h"
 #include "app/toolkit/prompts.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 
 using namespace varnholt::ui;
 

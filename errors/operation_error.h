@@ -1,4 +1,6 @@
-// An error raised inside an operation; the window shows its message in the error box.
+// An error raised inside an operation; the window shows its message in the
+// error box, the command line after "varnholt: ". No dependencies, so any
+// layer may raise it.
 #pragma once
 
 #include <stdexcept>
