@@ -8,7 +8,7 @@
 
 #include "cli/command_failure.h"
 #include "cli/fitting.h"
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "fitting/audiogram.h"
 #include "tables/table_layout.h"
 
