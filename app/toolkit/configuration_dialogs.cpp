@@ -18,8 +18,11 @@ void SetUpCommon(QFileDialog& dialog, const QString& folder) {
 void KeepDialogHistoryInMemory() {
   // No folder can ever be made below a device file.
   const QString nowhere = QStringLiteral("/dev/null");
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+      QSettings::setPath(format, scope, nowhere);
+    }
+  }
 }
 
 void SetUpSaveDialog(QFileDialog& dialog, const QString& folder) {

@@ -6,9 +6,10 @@
 namespace varnholt::ui {
 
 // Qt's file dialog reads and writes its folder history, sidebar and view mode
-// in the user's Qt settings file (QtProject.conf). After this call the user's
-// Qt settings live in memory only, so the dialogs read nothing from a previous
-// run and store nothing for the next. Call it before a dialog is made.
+// in the user's Qt settings file (QtProject.conf), with the system-wide one as
+// fallback. After this call Qt's settings live in memory only, so the dialogs
+// read nothing from a previous run and store nothing for the next. Call it
+// before a dialog is made.
 void KeepDialogHistoryInMemory();
 
 // Folder, the single filter *.HAC, default suffix HAC, pre-filled TEMP.HAC,
