@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev qt6-charts-dev qt6-svg-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libsndfile1-dev libsamplerate0-dev
+  libfftw3-dev libsndfile1-dev libsamplerate0-dev libsoxr-dev jackd2 libjack-jackd2-dev
   nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core fonts-liberation2

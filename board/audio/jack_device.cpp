@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/audio/jack_device.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace varnholt::board::audio {
+
+namespace {
+
+constexpr auto OpenDeadline = std::chrono::seconds(2);
+constexpr std::size_t LargestPeriodPrepared = 4096;  // larger ones are taken in parts
+
+const char* const PortNames[4] = {"in_left", "in_right", "out_left", "out_right"};
+
+// jack_client_open has no deadline of its own: it runs on a thread of its
+// own, and a client that opens after we gave up is closed there.
+jack_client_t* OpenClient(const std::string& name) {
+  struct Attempt {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false, abandoned = false;
+    jack_client_t* client = nullptr;
+    jack_status_t status{};
+  };
+  auto attempt = std::make_shared<Attempt>();
+  std::thread([attempt, name] {
+    jack_status_t status{};
+    jack_client_t* client =
+        jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+    std::lock_guard guard(attempt->lock);
+    if (attempt->abandoned) {
+      if (client != nullptr) jack_client_close(client);
+      return;
+    }
+    attempt->client = client;
+    attempt->status = status;
+    attempt->finished = true;
+    attempt->done.notify_all();
+  }).detach();
+
+  std::unique_lock lock(attempt->lock);
+  if (!attempt->done.wait_for(lock, OpenDeadline, [&] { return attempt->finished; })) {
+    attempt->abandoned = true;
+    throw std::runtime_error("the JACK server does not answer");
+  }
+  if (attempt->client != nullptr) return attempt->client;
+  if ((attempt->status & JackNameNotUnique) != 0) {
+    throw std::runtime_error("the JACK client name " + name + " is taken");
+  }
+  if ((attempt->status & JackServerFailed) != 0) throw std::runtime_error("no JACK server is running");
+  if ((attempt->status & JackServerError) != 0) throw std::runtime_error("the JACK server fails to answer properly");
+  throw std::runtime_error("cannot open a JACK client (status " + std::to_string(attempt->status) + ")");
+}
+
+}  // namespace
+
+JackDevice::JackDevice(const JackSettings& settings) : settings_(settings) {
+  client_ = OpenClient(settings_.clientName);
+  try {
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+      const unsigned long direction = i < 2 ? JackPortIsInput : JackPortIsOutput;
+      ports_[i] = jack_port_register(client_, PortNames[i], JACK_DEFAULT_AUDIO_TYPE, direction, 0);
+      if (ports_[i] == nullptr) throw std::runtime_error(std::string("cannot register the JACK port ") + PortNames[i]);
+    }
+    rate_ = static_cast<int>(jack_get_sample_rate(client_));
+    const std::size_t period = jack_get_buffer_size(client_);
+    adapter_ = std::make_unique<PeriodAdapter>(rate_, std::max(period, LargestPeriodPrepared));
+    adapter_->Prepare(period);
+    period_ = adapter_->Period();
+    delayFrames_ = adapter_->DelayFrames();
+    jack_set_process_callback(client_, &JackDevice::OnProcess, this);
+    jack_set_xrun_callback(client_, &JackDevice::OnXrun, this);
+    jack_on_info_shutdown(client_, &JackDevice::OnShutdown, this);
+  } catch (...) {
+    jack_client_close(client_);
+    throw;
+  }
+}
+
+JackDevice::~JackDevice() {
+  Stop();
+  jack_client_close(client_);
+}
+
+void JackDevice::Start(BlockHandler& handler) {
+  if (active_) return;
+  if (lost_) throw std::runtime_error("the JACK server has gone away");
+  handler_ = &handler;
+  if (jack_activate(client_) != 0) throw std::runtime_error("the JACK server refuses to run the client");
+  active_ = true;
+  try {
+    if (settings_.connectCapture) Connect(true);
+    if (settings_.connectPlayback) Connect(false);
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+void JackDevice::Stop() {
+  if (!active_) return;
+  if (!lost_) jack_deactivate(client_);
+  active_ = false;
+}
+
+double JackDevice::DelayMs() const {
+  return 1000.0 * static_cast<double>(delayFrames_.load() + 2 * period_.load()) / rate_;
+}
+
+void JackDevice::Connect(bool capture) {
+  const char** system = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                       JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput));
+  const std::string what = capture ? "capture" : "playback";
+  if (system == nullptr || system[0] == nullptr) {
+    jack_free(system);
+    throw std::runtime_error("the JACK server has no " + what + " ports");
+  }
+  for (std::size_t ear = 0; ear < 2; ++ear) {
+    const char* other = system[1] != nullptr ? system[ear] : system[0];
+    const char* ours = jack_port_name(ports_[capture ? ear : 2 + ear]);
+    const int result = capture ? jack_connect(client_, other, ours) : jack_connect(client_, ours, other);
+    if (result != 0 && result != EEXIST) {
+      const std::string message = std::string("cannot connect ") + ours + " to " + other;
+      jack_free(system);
+      throw std::runtime_error(message);
+    }
+  }
+  jack_free(system);
+}
+
+int JackDevice::OnProcess(jack_nframes_t frames, void* self) {
+  auto& device = *static_cast<JackDevice*>(self);
+  const auto buffer = [&](std::size_t port) { return static_cast<float*>(jack_port_get_buffer(device.ports_[port], frames)); };
+  if (frames != device.adapter_->Period() && frames <= LargestPeriodPrepared) {
+    device.adapter_->Prepare(frames);
+    device.period_ = frames;
+    device.delayFrames_ = device.adapter_->DelayFrames();
+  }
+  const bool full = device.adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *device.handler_);
+  if (!full || jack_frames_since_cycle_start(device.client_) > frames) ++device.ownXruns_;
+  return 0;
+}
+
+int JackDevice::OnXrun(void* self) {
+  ++static_cast<JackDevice*>(self)->serverXruns_;
+  return 0;
+}
+
+void JackDevice::OnShutdown(jack_status_t, const char*, void* self) { static_cast<JackDevice*>(self)->lost_ = true; }
+
+}  // namespace varnholt::board::audio

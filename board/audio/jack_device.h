@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's JACK client: ports in_left, in_right, out_left and out_right.
+// While started, JACK's process callback converts every period to the
+// board's 24 kHz blocks and back (PeriodAdapter) and hands each block to a
+// BlockHandler, so the JACK period is the clock of whatever the handler runs.
+//
+// The callback allocates nothing, takes no lock and does no I/O. A JACK
+// server that is gone or does not answer makes the constructor throw within
+// two seconds; a server that goes away later only stops the callbacks
+// (Lost() tells).
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "board/audio/block_handler.h"
+#include "board/audio/period_adapter.h"
+
+namespace varnholt::board::audio {
+
+struct JackSettings {
+  std::string clientName = "varnholt-board";
+  bool connectCapture = false;   // the system's first two capture ports to in_left, in_right
+  bool connectPlayback = false;  // out_left, out_right to the system's first two playback ports
+};
+
+class JackDevice {
+ public:
+  // Opens the client (never starting a JACK server) and registers the four
+  // ports. Throws std::runtime_error with the reason.
+  explicit JackDevice(const JackSettings& settings);
+  // Stops and closes the client.
+  ~JackDevice();
+  JackDevice(const JackDevice&) = delete;
+  JackDevice& operator=(const JackDevice&) = delete;
+
+  // Starts calling `handler` (which outlives the running) and makes the
+  // connections asked for. Throws std::runtime_error with the reason.
+  void Start(BlockHandler& handler);
+  // After it returns no callback runs.
+  void Stop();
+
+  int Rate() const { return rate_; }
+  std::size_t Period() const { return period_.load(); }
+  // Delay added between the ports, in ms: conversion and gathering into
+  // blocks both ways, plus one period in and one out.
+  double DelayMs() const;
+  // Periods this client played short or finished late.
+  std::int64_t OwnXruns() const { return ownXruns_.load(); }
+  // Xruns the JACK server reported while the client was open.
+  std::int64_t ServerXruns() const { return serverXruns_.load(); }
+  // True once the JACK server has shut the client down.
+  bool Lost() const { return lost_.load(); }
+
+ private:
+  static int OnProcess(jack_nframes_t frames, void* self);
+  static int OnXrun(void* self);
+  static void OnShutdown(jack_status_t code, const char* reason, void* self);
+  // Connects our inputs to the system's capture ports, or our outputs to
+  // its playback ports.
+  void Connect(bool capture);
+
+  JackSettings settings_;
+  jack_client_t* client_ = nullptr;
+  std::array<jack_port_t*, 4> ports_{};  // in_left, in_right, out_left, out_right
+  int rate_ = 0;
+  std::unique_ptr<PeriodAdapter> adapter_;
+  BlockHandler* handler_ = nullptr;
+  bool active_ = false;
+  std::atomic<std::size_t> period_{0}, delayFrames_{0};
+  std::atomic<std::int64_t> ownXruns_{0}, serverXruns_{0};
+  std::atomic<bool> lost_{false};
+};
+
+}  // namespace varnholt::board::audio

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's JACK client against a real JACK server (dummy driver, 48 kHz,
+// 128 frames): a tone through a programmed engine, the ports and their
+// connections, and servers that are missing, stopped or killed.
+#include "board/audio/jack_device.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "cli/fitting.h"
+#include "tests/audio/jack_probe.h"
+#include "tests/audio/jack_server.h"
+#include "tests/cli/hac_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace varnholt::board::audio {
+namespace {
+
+using audio_test::JackProbe;
+using audio_test::JackServer;
+using cli::test::HacFixture;
+using cli::test::Side;
+
+// The board's engine, programmed from a fitting, as the block handler.
+class FittedEngine final : public BlockHandler {
+ public:
+  explicit FittedEngine(const HacFixture& fitting) {
+    test_support::TemporaryFolder folder;
+    fitting.Write(folder / "fitting.HAC");
+    engine_.Program(cli::LoadFitting(folder / "fitting.HAC", std::nullopt).block);
+  }
+  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
+                float* playRight) noexcept override {
+    engine_.ProcessBlock(captureLeft, captureRight, playLeft, playRight);
+  }
+
+ private:
+  CompressorEngine engine_;
+};
+
+HacFixture EveryBand(const std::string& highGain, const std::string& knee, const std::string& lowGain) {
+  HacFixture fitting;
+  fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
+      .SetAllBands(Side::Both, HighGainRow, highGain)
+      .SetAllBands(Side::Both, KneeRow, knee)
+      .SetAllBands(Side::Both, LowGainRow, lowGain);
+  return fitting;
+}
+
+JackProbe::Signal Tone(double dbSpl, int rate) {
+  const double amplitude = SineAmplitude(dbSpl);
+  return [amplitude, rate](std::int64_t frame) {
+    return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(frame) / rate));
+  };
+}
+
+TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
+  struct Case {
+    const char* region;
+    HacFixture fitting;
+    double inputDbSpl, expectedDbSpl, seconds;
+  };
+  const std::vector<Case> cases = {
+      {"below the knee: L-Gain, for ten seconds", EveryBand("0", "100", "20"), 60.0, 80.0, 10.0},
+      {"above: H-Gain carries", EveryBand("5", "80", "30"), 90.0, 95.0, 2.0},
+  };
+  JackServer server;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region);
+    FittedEngine engine(c.fitting);
+    JackDevice device({});
+    const int rate = device.Rate();
+    const auto frames = static_cast<std::size_t>(c.seconds * rate);
+    JackProbe probe(frames);
+    device.Start(engine);
+    probe.Start(Tone(c.inputDbSpl, rate), "varnholt-board:in_left", "varnholt-board:out_left");
+    ASSERT_TRUE(probe.WaitFor(frames, c.seconds + 10.0));
+    probe.Stop();
+    device.Stop();
+    EXPECT_NEAR(audio_test::LevelDbSpl(probe.Received(), frames - rate / 2, frames), c.expectedDbSpl, 1.0);
+    EXPECT_EQ(device.OwnXruns(), 0);
+  }
+}
+
+TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
+  JackServer server;
+  JackDevice device({.connectCapture = true, .connectPlayback = true});
+  class Silent final : public BlockHandler {
+    void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
+      std::fill(left, left + BlockSize, 0.0f);
+      std::fill(right, right + BlockSize, 0.0f);
+    }
+  } silent;
+  device.Start(silent);
+  JackProbe probe(1);
+  const auto connected = [&](const char* from, const char* to) {
+    jack_port_t* port = jack_port_by_name(probe.Client(), from);
+    return port != nullptr && jack_port_connected_to(port, to) != 0;
+  };
+  EXPECT_TRUE(connected("system:capture_1", "varnholt-board:in_left"));
+  EXPECT_TRUE(connected("system:capture_2", "varnholt-board:in_right"));
+  EXPECT_TRUE(connected("varnholt-board:out_left", "system:playback_1"));
+  EXPECT_TRUE(connected("varnholt-board:out_right", "system:playback_2"));
+  EXPECT_EQ(device.Rate(), 48000);
+  EXPECT_EQ(device.Period(), 128u);
+
+  // A second board on the same server does not take over the name.
+  EXPECT_THROW(JackDevice({}), std::runtime_error);
+}
+
+TEST(JackDevice, AMissingStoppedOrKilledServerIsReportedNeverWaitedOn) {
+  audio_test::QuietJack();
+  setenv("JACK_DEFAULT_SERVER", "varnholt-test-no-such-server", 1);
+  try {
+    JackDevice device({});
+    ADD_FAILURE() << "opened a client without a server";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no JACK server is running");
+  }
+
+  JackServer server;
+  kill(server.Pid(), SIGSTOP);
+  try {
+    JackDevice device({});
+    ADD_FAILURE() << "opened a client on a stopped server";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the JACK server does not answer");
+  }
+  kill(server.Pid(), SIGCONT);
+
+  // Once the server runs again it serves us again (after it has dealt with
+  // the client given up on).
+  std::unique_ptr<JackDevice> again;
+  for (int attempt = 0; attempt < 50 && again == nullptr; ++attempt) {
+    try {
+      again = std::make_unique<JackDevice>(JackSettings{});
+    } catch (const std::runtime_error&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_NE(again, nullptr);
+  JackDevice& device = *again;
+  class Silent final : public BlockHandler {
+    void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
+      std::fill(left, left + BlockSize, 0.0f);
+      std::fill(right, right + BlockSize, 0.0f);
+    }
+  } silent;
+  device.Start(silent);
+  kill(server.Pid(), SIGKILL);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!device.Lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(device.Lost());
+}
+
+}  // namespace
+}  // namespace varnholt::board::audio
