@@ -59,8 +59,8 @@ jack_client_t* OpenClient(const std::string& name) {
 
 }  // namespace
 
-JackDevice::JackDevice(const JackSettings& settings) : settings_(settings) {
-  client_ = OpenClient(settings_.clientName);
+JackDevice::JackDevice(const JackSettings& settings) {
+  client_ = OpenClient(settings.clientName);
   try {
     for (std::size_t i = 0; i < ports_.size(); ++i) {
       const unsigned long direction = i < 2 ? JackPortIsInput : JackPortIsOutput;
@@ -93,13 +93,11 @@ void JackDevice::Start(BlockHandler& handler) {
   handler_ = &handler;
   if (jack_activate(client_) != 0) throw std::runtime_error("the JACK server refuses to run the client");
   active_ = true;
-  try {
-    if (settings_.connectCapture) Connect(true);
-    if (settings_.connectPlayback) Connect(false);
-  } catch (...) {
-    Stop();
-    throw;
-  }
+}
+
+void JackDevice::ConnectToSystem(bool capture, bool playback) {
+  if (capture) Connect(true);
+  if (playback) Connect(false);
 }
 
 void JackDevice::Stop() {

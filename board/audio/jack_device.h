@@ -25,8 +25,6 @@ namespace varnholt::board::audio {
 
 struct JackSettings {
   std::string clientName = "varnholt-board";
-  bool connectCapture = false;   // the system's first two capture ports to in_left, in_right
-  bool connectPlayback = false;  // out_left, out_right to the system's first two playback ports
 };
 
 class JackDevice {
@@ -39,9 +37,14 @@ class JackDevice {
   JackDevice(const JackDevice&) = delete;
   JackDevice& operator=(const JackDevice&) = delete;
 
-  // Starts calling `handler` (which outlives the running) and makes the
-  // connections asked for. Throws std::runtime_error with the reason.
+  // Starts calling `handler` (which outlives the running). Throws
+  // std::runtime_error with the reason.
   void Start(BlockHandler& handler);
+  // Connects the system's first two capture ports to in_left and in_right,
+  // and/or out_left and out_right to its first two playback ports (a mono
+  // system port serves both ears); connections already made stay. Throws
+  // std::runtime_error with the reason.
+  void ConnectToSystem(bool capture, bool playback);
   // After it returns no callback runs.
   void Stop();
 
@@ -61,11 +64,8 @@ class JackDevice {
   static int OnProcess(jack_nframes_t frames, void* self);
   static int OnXrun(void* self);
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
-  // Connects our inputs to the system's capture ports, or our outputs to
-  // its playback ports.
   void Connect(bool capture);
 
-  JackSettings settings_;
   jack_client_t* client_ = nullptr;
   std::array<jack_port_t*, 4> ports_{};  // in_left, in_right, out_left, out_right
   int rate_ = 0;

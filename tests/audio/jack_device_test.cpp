@@ -90,7 +90,7 @@ TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
 
 TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
   JackServer server;
-  JackDevice device({.connectCapture = true, .connectPlayback = true});
+  JackDevice device({});
   class Silent final : public BlockHandler {
     void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
       std::fill(left, left + BlockSize, 0.0f);
@@ -98,6 +98,8 @@ TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
     }
   } silent;
   device.Start(silent);
+  device.ConnectToSystem(true, true);
+  device.ConnectToSystem(true, true);  // again: nothing changes
   JackProbe probe(1);
   const auto connected = [&](const char* from, const char* to) {
     jack_port_t* port = jack_port_by_name(probe.Client(), from);

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/audio/board_sound.h"
+
+#include <stdexcept>
+
+#include "board/audio/sound_clocks.h"
+
+namespace varnholt::board::audio {
+
+namespace {
+
+// The engine's delay: what remains of a frame after its hop (64 samples).
+double EngineLatencyMs(server::BoardEngineLoop& loop) {
+  const int samples = loop.WithBoard([](Board& board) { return board.Engine() ? board.Engine()->LatencySamples() : 0; });
+  return 1000.0 * samples / SampleRate;
+}
+
+template <typename Make>
+auto Named(const std::filesystem::path& file, Make make) {
+  try {
+    return make();
+  } catch (const std::exception& failure) {
+    throw std::runtime_error(file.string() + ": " + failure.what());
+  }
+}
+
+}  // namespace
+
+BoardSound::BoardSound(server::BoardEngineLoop& loop, JackSettings jack) : loop_(loop), jackSettings_(std::move(jack)) {
+  route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
+  clock_ = std::make_unique<server::MonotonicBlockClock>();
+  clock_->Start(loop_);
+}
+
+BoardSound::~BoardSound() {
+  std::lock_guard guard(lock_);
+  StopClock();
+}
+
+void BoardSound::StopClock() {
+  if (clock_) clock_->Stop();
+  clock_.reset();
+  if (route_ && route_->Recorder() != nullptr) {
+    route_->Recorder()->Finish();
+    lastRecording_ = route_->Recorder()->Report();
+  }
+}
+
+void BoardSound::Apply(const SoundSettings& settings) {
+  std::lock_guard guard(lock_);
+  std::unique_ptr<WavInput> file;
+  if (settings.input == SoundInput::File) {
+    file = Named(settings.inputFile, [&] { return std::make_unique<WavInput>(settings.inputFile); });
+  }
+  std::unique_ptr<WavRecorder> recorder;
+  if (settings.output == SoundOutput::File) {
+    recorder = Named(settings.outputFile, [&] { return std::make_unique<WavRecorder>(settings.outputFile); });
+  }
+  std::unique_ptr<JackDevice> device;
+  if (settings.UsesJack() && (!jack_ || jack_->Lost())) {
+    if (jack_) {  // the old client is gone with its server; its name is free
+      StopClock();
+      jack_.reset();
+    }
+    device = std::make_unique<JackDevice>(jackSettings_);
+  }
+
+  StopClock();
+  route_ = std::make_unique<SoundRoute>(settings, std::move(file), std::move(recorder));
+  if (settings.UsesJack()) {
+    if (device) jack_ = std::move(device);
+    clock_ = std::make_unique<JackBlockClock>(*jack_, *route_);
+  } else {
+    jack_.reset();
+    if (settings.UsesFile()) {
+      clock_ = std::make_unique<TimedRouteClock>(*route_);
+    } else {
+      clock_ = std::make_unique<server::MonotonicBlockClock>();
+    }
+  }
+  try {
+    clock_->Start(loop_);
+    if (settings.connect && jack_) {
+      jack_->ConnectToSystem(settings.input == SoundInput::Jack, settings.output == SoundOutput::Jack);
+    }
+  } catch (...) {
+    // The board keeps running on its own clock with the program's stimuli.
+    StopClock();
+    jack_.reset();
+    route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
+    clock_ = std::make_unique<server::MonotonicBlockClock>();
+    clock_->Start(loop_);
+    throw;
+  }
+}
+
+SoundSettings BoardSound::Settings() const {
+  std::lock_guard guard(lock_);
+  return route_->Settings();
+}
+
+SoundStatus BoardSound::Status() const {
+  std::lock_guard guard(lock_);
+  const SoundSettings& settings = route_->Settings();
+  SoundStatus status;
+  status.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
+  status.input = InputText(settings);
+  status.output = OutputText(settings);
+  status.latencyMs = EngineLatencyMs(loop_);
+  if (jack_) {
+    status.rate = jack_->Rate();
+    status.period = jack_->Period();
+    status.latencyMs += jack_->DelayMs();
+    status.xruns = jack_->OwnXruns();
+    status.jackLost = jack_->Lost();
+  } else {
+    status.rate = SampleRate;
+    status.period = BlockSize;
+  }
+  if (route_->Recorder() != nullptr) {
+    status.recording = route_->Recorder()->Report();
+  } else {
+    status.recording = lastRecording_;
+  }
+  return status;
+}
+
+}  // namespace varnholt::board::audio

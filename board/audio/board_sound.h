@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board server's sound: where the board's input comes from, where its
+// output goes, and the clock that follows from them. When the input or the
+// output is JACK, JACK's period runs the blocks; when a file is in use, a
+// monotonic clock runs them through the file; otherwise the server's
+// monotonic clock runs the program's stimuli as before.
+//
+// Apply() changes all of it on a running board without touching the board
+// itself (program, gains, mute and 0 dB stay): the new pieces are made
+// first, so a file or a JACK server that cannot be used leaves the old
+// sound running and throws; then the old clock stops, an old recording is
+// put in place, and the new clock starts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "board/audio/jack_device.h"
+#include "board/audio/sound_route.h"
+#include "board/audio/sound_settings.h"
+#include "board/server/block_clock.h"
+#include "board/server/board_engine_loop.h"
+
+namespace varnholt::board::audio {
+
+struct SoundStatus {
+  std::string audio = "none";  // "none", "file" or "jack"
+  std::string input = "program", output = "none";
+  int rate = 0;                // of the clock: JACK's, else the board's 24000
+  std::size_t period = 0;      // frames per period at that rate
+  double latencyMs = 0.0;      // the engine's delay plus, under JACK, conversion and gathering both ways and a period each way
+  std::int64_t xruns = 0;      // JACK periods this board played short or late
+  bool jackLost = false;       // the JACK server went away; the board's clock stands still
+  std::optional<WavRecorder::Status> recording;  // the current or last recording
+};
+
+class BoardSound {
+ public:
+  // Runs the program's stimuli on the monotonic clock until Apply().
+  explicit BoardSound(server::BoardEngineLoop& loop, JackSettings jack = {});
+  // Stops the clock and puts a recording in place.
+  ~BoardSound();
+  BoardSound(const BoardSound&) = delete;
+  BoardSound& operator=(const BoardSound&) = delete;
+
+  // Throws std::runtime_error with the reason, the old sound still running.
+  void Apply(const SoundSettings& settings);
+  SoundSettings Settings() const;
+  SoundStatus Status() const;
+
+ private:
+  void StopClock();
+
+  server::BoardEngineLoop& loop_;
+  JackSettings jackSettings_;
+  mutable std::mutex lock_;  // Apply against Status; never the clock's thread
+  std::unique_ptr<JackDevice> jack_;
+  std::unique_ptr<SoundRoute> route_;
+  std::unique_ptr<server::BlockClock> clock_;
+  std::optional<WavRecorder::Status> lastRecording_;
+};
+
+}  // namespace varnholt::board::audio

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two clocks that run a SoundRoute's blocks (see board/server/block_clock.h):
+// the JACK device's period when the sound uses JACK, else the monotonic
+// clock at the board's 187.5 blocks a second (a file in or out).
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "board/audio/block_handler.h"
+#include "board/audio/jack_device.h"
+#include "board/audio/sound_route.h"
+#include "board/server/block_clock.h"
+
+namespace varnholt::board::audio {
+
+class JackBlockClock final : public server::BlockClock, private BlockHandler {
+ public:
+  // Both outlive the clock.
+  JackBlockClock(JackDevice& device, SoundRoute& route) : device_(device), route_(route) {}
+  ~JackBlockClock() override { Stop(); }
+  // Throws std::runtime_error when JACK will not run the client or connect it.
+  void Start(server::BoardEngineLoop& loop) override;
+  void Stop() override { device_.Stop(); }
+
+ private:
+  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
+                float* playRight) noexcept override;
+
+  JackDevice& device_;
+  SoundRoute& route_;
+  server::BoardEngineLoop* loop_ = nullptr;
+};
+
+class TimedRouteClock final : public server::BlockClock {
+ public:
+  explicit TimedRouteClock(SoundRoute& route) : route_(route) {}
+  ~TimedRouteClock() override { Stop(); }
+  void Start(server::BoardEngineLoop& loop) override;
+  void Stop() override;
+
+ private:
+  void Run(server::BoardEngineLoop& loop);
+
+  SoundRoute& route_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+};
+
+}  // namespace varnholt::board::audio

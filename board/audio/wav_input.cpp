@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/audio/wav_input.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "board/audio/stream_resampler.h"
+#include "board/engine/compressor_engine.h"
+
+namespace varnholt::board::audio {
+
+namespace {
+
+constexpr sf_count_t ChunkFrames = 4096;
+
+struct SoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+class Descriptor {
+ public:
+  // Opened without waiting on a FIFO or a device, and refused unless regular.
+  explicit Descriptor(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+    if (fd_ < 0) throw std::runtime_error(std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd_);
+      throw std::runtime_error("not a regular file");
+    }
+  }
+  ~Descriptor() { ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+WavInput::WavInput(const std::filesystem::path& path) {
+  SF_INFO info{};
+  const Descriptor fd(path);
+  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open_fd(fd.Get(), SFM_READ, &info, SF_FALSE));
+  if (!file) throw std::runtime_error(sf_strerror(nullptr));
+  if (info.samplerate <= 0 || info.channels < 1) throw std::runtime_error("not a sound file");
+  if (info.frames > sf_count_t{MaxSeconds} * info.samplerate) throw std::runtime_error("longer than ten minutes");
+
+  StreamResampler converter(info.samplerate, SampleRate);
+  const auto width = static_cast<std::size_t>(info.channels);
+  std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * width);
+  std::vector<float> stereo(2 * static_cast<std::size_t>(ChunkFrames));
+  std::vector<float> converted(2 * converter.MaxOutputFrames(ChunkFrames));
+  const auto keep = [&](std::size_t frames) {
+    for (std::size_t f = 0; f < frames; ++f) {
+      left_.push_back(converted[2 * f]);
+      right_.push_back(converted[2 * f + 1]);
+    }
+  };
+  sf_count_t read = 0, total = 0;
+  while ((read = sf_readf_float(file.get(), chunk.data(), ChunkFrames)) > 0) {
+    for (sf_count_t f = 0; f < read; ++f) {
+      const float* frame = &chunk[static_cast<std::size_t>(f) * width];
+      stereo[2 * static_cast<std::size_t>(f)] = frame[0];
+      stereo[2 * static_cast<std::size_t>(f) + 1] = frame[width > 1 ? 1 : 0];
+    }
+    keep(converter.Convert(stereo.data(), static_cast<std::size_t>(read), converted.data(), converted.size() / 2));
+    total += read;
+  }
+  if (total == 0) throw std::runtime_error("holds no sound");
+  // Silence pushes out what the converter still holds; the loop is the
+  // file's length at 24 kHz.
+  const auto wanted = static_cast<std::size_t>(std::llround(double(total) * SampleRate / info.samplerate));
+  std::fill(stereo.begin(), stereo.end(), 0.0f);
+  while (left_.size() < wanted) {
+    const std::size_t made = converter.Convert(stereo.data(), ChunkFrames, converted.data(), converted.size() / 2);
+    if (made == 0) break;
+    keep(made);
+  }
+  left_.resize(std::max<std::size_t>(wanted, 1));
+  right_.resize(left_.size());
+}
+
+void WavInput::Fill(float* left, float* right) noexcept {
+  for (int n = 0; n < BlockSize; ++n) {
+    left[n] = left_[position_];
+    right[n] = right_[position_];
+    if (++position_ == left_.size()) position_ = 0;
+  }
+}
+
+}  // namespace varnholt::board::audio

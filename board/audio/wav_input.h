@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A sound file as the board's input: any rate and channel count libsndfile
+// reads, converted once to 24 kHz and played in a loop. A mono file feeds
+// both ears; otherwise the first channel is the left ear, the second the right.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+namespace varnholt::board::audio {
+
+class WavInput {
+ public:
+  // Longest file taken in, at its own rate.
+  static constexpr int MaxSeconds = 10 * 60;
+
+  // Reads and converts the whole file. Throws std::runtime_error with the
+  // reason ("not a regular file", libsndfile's text, "longer than ten
+  // minutes", "holds no sound"); opening never waits on a FIFO or a device.
+  explicit WavInput(const std::filesystem::path& path);
+
+  // The next 128 samples per ear; copies only, for the real-time thread.
+  void Fill(float* left, float* right) noexcept;
+  std::size_t Frames() const { return left_.size(); }
+
+ private:
+  std::vector<float> left_, right_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace varnholt::board::audio
