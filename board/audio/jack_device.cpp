@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/audio/jack_device.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -88,11 +91,24 @@ JackDevice::~JackDevice() {
 }
 
 void JackDevice::Start(BlockHandler& handler) {
-  if (active_) return;
   if (lost_) throw std::runtime_error("the JACK server has gone away");
   handler_ = &handler;
-  if (jack_activate(client_) != 0) throw std::runtime_error("the JACK server refuses to run the client");
+  if (active_) return;
+  if (jack_activate(client_) != 0) {
+    handler_ = nullptr;
+    throw std::runtime_error("the JACK server refuses to run the client");
+  }
   active_ = true;
+}
+
+void JackDevice::Detach() {
+  handler_ = nullptr;
+  // A callback that took the handler before is over within a period; a
+  // server stopped in the middle of one is not waited on for long.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (inCallback_.load() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 void JackDevice::ConnectToSystem(bool capture, bool playback) {
@@ -101,6 +117,7 @@ void JackDevice::ConnectToSystem(bool capture, bool playback) {
 }
 
 void JackDevice::Stop() {
+  handler_ = nullptr;
   if (!active_) return;
   if (!lost_) jack_deactivate(client_);
   active_ = false;
@@ -131,16 +148,38 @@ void JackDevice::Connect(bool capture) {
   jack_free(system);
 }
 
+namespace {
+
+// CPU time of the calling thread: what the callback itself spends, not the
+// time others or the scheduler take from it.
+std::int64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
 int JackDevice::OnProcess(jack_nframes_t frames, void* self) {
   auto& device = *static_cast<JackDevice*>(self);
+  const std::int64_t started = ThreadCpuNanoseconds();
   const auto buffer = [&](std::size_t port) { return static_cast<float*>(jack_port_get_buffer(device.ports_[port], frames)); };
   if (frames != device.adapter_->Period() && frames <= LargestPeriodPrepared) {
     device.adapter_->Prepare(frames);
     device.period_ = frames;
     device.delayFrames_ = device.adapter_->DelayFrames();
   }
-  const bool full = device.adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *device.handler_);
-  if (!full || jack_frames_since_cycle_start(device.client_) > frames) ++device.ownXruns_;
+  device.inCallback_ = true;
+  BlockHandler* handler = device.handler_.load();
+  if (handler == nullptr) {
+    std::fill(buffer(2), buffer(2) + frames, 0.0f);
+    std::fill(buffer(3), buffer(3) + frames, 0.0f);
+  } else {
+    const bool full = device.adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *handler);
+    const std::int64_t spent = ThreadCpuNanoseconds() - started;
+    if (!full || spent * device.rate_ > std::int64_t{frames} * 1'000'000'000) ++device.ownXruns_;
+  }
+  device.inCallback_ = false;
   return 0;
 }
 

@@ -37,15 +37,19 @@ class JackDevice {
   JackDevice(const JackDevice&) = delete;
   JackDevice& operator=(const JackDevice&) = delete;
 
-  // Starts calling `handler` (which outlives the running). Throws
-  // std::runtime_error with the reason.
+  // Starts calling `handler` (which outlives its use), activating the
+  // client when it is not running yet. Throws std::runtime_error with the reason.
   void Start(BlockHandler& handler);
+  // Stops calling the handler and plays silence; the client stays active
+  // and keeps its connections. Returns once the handler is out of use.
+  void Detach();
   // Connects the system's first two capture ports to in_left and in_right,
   // and/or out_left and out_right to its first two playback ports (a mono
   // system port serves both ears); connections already made stay. Throws
   // std::runtime_error with the reason.
   void ConnectToSystem(bool capture, bool playback);
-  // After it returns no callback runs.
+  // Deactivates the client (JACK drops its connections); after it returns
+  // no callback runs.
   void Stop();
 
   int Rate() const { return rate_; }
@@ -53,7 +57,8 @@ class JackDevice {
   // Delay added between the ports, in ms: conversion and gathering into
   // blocks both ways, plus one period in and one out.
   double DelayMs() const;
-  // Periods this client played short or finished late.
+  // Periods this client played short or spent longer on than the period
+  // lasts (its own CPU time, so a busy machine's delays are not counted).
   std::int64_t OwnXruns() const { return ownXruns_.load(); }
   // Xruns the JACK server reported while the client was open.
   std::int64_t ServerXruns() const { return serverXruns_.load(); }
@@ -70,7 +75,8 @@ class JackDevice {
   std::array<jack_port_t*, 4> ports_{};  // in_left, in_right, out_left, out_right
   int rate_ = 0;
   std::unique_ptr<PeriodAdapter> adapter_;
-  BlockHandler* handler_ = nullptr;
+  std::atomic<BlockHandler*> handler_{nullptr};
+  std::atomic<bool> inCallback_{false};
   bool active_ = false;
   std::atomic<std::size_t> period_{0}, delayFrames_{0};
   std::atomic<std::int64_t> ownXruns_{0}, serverXruns_{0};

@@ -20,9 +20,11 @@ class JackBlockClock final : public server::BlockClock, private BlockHandler {
   // Both outlive the clock.
   JackBlockClock(JackDevice& device, SoundRoute& route) : device_(device), route_(route) {}
   ~JackBlockClock() override { Stop(); }
-  // Throws std::runtime_error when JACK will not run the client or connect it.
+  // Throws std::runtime_error when JACK will not run the client.
   void Start(server::BoardEngineLoop& loop) override;
-  void Stop() override { device_.Stop(); }
+  // The device stays active with its connections, playing silence, so that
+  // the next clock on it keeps them.
+  void Stop() override { device_.Detach(); }
 
  private:
   void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,

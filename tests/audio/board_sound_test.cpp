@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's sound switched on a running board: a tone file in and a
+// recording out, JACK in and out, each at the level the fitting prescribes;
+// what cannot be used leaves the old sound running; nothing resets the board.
+#include "board/audio/board_sound.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "cli/fitting.h"
+#include "tests/audio/jack_probe.h"
+#include "tests/audio/jack_server.h"
+#include "tests/cli/hac_fixture.h"
+#include "tests/cli/wav_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace varnholt::board::audio {
+namespace {
+
+using audio_test::JackProbe;
+using audio_test::JackServer;
+using cli::test::HacFixture;
+using cli::test::Side;
+using test_support::TemporaryFolder;
+
+// L-Gain 20 dB below a knee at 100 dB SPL: a 60 dB SPL tone comes out at 80.
+constexpr double InputDbSpl = 60.0, PrescribedDbSpl = 80.0;
+
+class BoardSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(loop_.Load(VARNHOLT_DEFAULT_PROGRAM_FILE));
+    HacFixture fitting;
+    fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
+        .SetAllBands(Side::Both, HighGainRow, "0")
+        .SetAllBands(Side::Both, KneeRow, "100")
+        .SetAllBands(Side::Both, LowGainRow, "20");
+    fitting.Write(folder_ / "fitting.HAC");
+    const auto block = cli::LoadFitting(folder_ / "fitting.HAC", std::nullopt).block;
+    loop_.WithBoard([&](Board& board) { board.Program(block); });
+  }
+
+  bool Programmed() {
+    return loop_.WithBoard([](Board& board) { return board.Programmed(); });
+  }
+
+  static void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+  TemporaryFolder folder_;
+  server::BoardEngineLoop loop_;
+};
+
+TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTheBoard) {
+  using cli::test::Interleave;
+  const auto tone = cli::test::Tone(1000.0, SineAmplitude(InputDbSpl), 44100, 44100);
+  cli::test::WriteSound(folder_ / "tone.wav", {44100, 2, Interleave({tone, tone})});
+  BoardSound sound(loop_);
+  sound.Apply(ParseSoundSettings("tone.wav", "out.wav", false, folder_.path()));
+  SoundStatus status = sound.Status();
+  EXPECT_EQ(status.audio, "file");
+  EXPECT_EQ(status.rate, 24000);
+  Wait(1.5);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "out.wav"));
+
+  sound.Apply({});  // back to the program's stimuli: the recording is put in place
+  status = sound.Status();
+  EXPECT_EQ(status.audio, "none");
+  ASSERT_TRUE(status.recording.has_value());
+  EXPECT_EQ(status.recording->error, "");
+  EXPECT_TRUE(Programmed());
+
+  const cli::test::Sound recorded = cli::test::ReadSound(folder_ / "out.wav");
+  ASSERT_EQ(recorded.rate, 24000);
+  ASSERT_EQ(recorded.channels, 2);
+  ASSERT_GT(recorded.Frames(), 24000u);
+  for (int ear = 0; ear < 2; ++ear) {
+    const auto channel = recorded.Channel(ear);
+    EXPECT_NEAR(audio_test::LevelDbSpl(channel, channel.size() - 12000, channel.size()), PrescribedDbSpl, 1.0)
+        << "ear " << ear;
+  }
+}
+
+TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) {
+  JackServer server;
+  BoardSound sound(loop_);
+  sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
+  SoundStatus status = sound.Status();
+  EXPECT_EQ(status.audio, "jack");
+  EXPECT_EQ(status.rate, 48000);
+  EXPECT_EQ(status.period, 128u);
+  EXPECT_GT(status.latencyMs, 1000.0 * (64 + 2 * 64) / 24000);  // engine, two periods and more
+
+  const double amplitude = SineAmplitude(InputDbSpl);
+  JackProbe probe(48000 * 3);
+  probe.Start([amplitude](std::int64_t n) { return float(amplitude * std::sin(2 * std::numbers::pi * 1000.0 * n / 48000)); },
+              "varnholt-board:in_left", "varnholt-board:out_left");
+  ASSERT_TRUE(probe.WaitFor(48000 * 2, 10.0));
+  const auto received = probe.Received();
+  EXPECT_NEAR(audio_test::LevelDbSpl(received, received.size() - 24000, received.size()), PrescribedDbSpl, 1.0);
+
+  // The recording starts on the same JACK client; the probe keeps sending.
+  sound.Apply(ParseSoundSettings("jack", "out.wav", false, folder_.path()));
+  Wait(1.0);
+  sound.Apply({});
+  EXPECT_TRUE(Programmed());
+  const auto recorded = cli::test::ReadSound(folder_ / "out.wav").Channel(0);
+  ASSERT_GT(recorded.size(), 12000u);
+  EXPECT_NEAR(audio_test::LevelDbSpl(recorded, recorded.size() - 6000, recorded.size()), PrescribedDbSpl, 1.0);
+  probe.Stop();
+  EXPECT_EQ(sound.Status().xruns, 0);
+}
+
+TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {
+  BoardSound sound(loop_);
+  const auto blocks = [&] { return loop_.Blocks(); };
+  setenv("JACK_DEFAULT_SERVER", "varnholt-test-no-such-server", 1);
+  audio_test::QuietJack();
+  struct Case {
+    const char* input;
+    const char* output;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"missing.wav", "none", (folder_ / "missing.wav").string() + ": No such file or directory"},
+      {"program", "no-folder/out.wav", (folder_ / "no-folder/out.wav").string() + ": "},
+      {"jack", "none", "no JACK server is running"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + std::string(" ") + c.output);
+    try {
+      sound.Apply(ParseSoundSettings(c.input, c.output, false, folder_.path()));
+      ADD_FAILURE() << "applied";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, c.error.size()), c.error);
+    }
+    EXPECT_EQ(sound.Status().audio, "none");
+    const auto before = blocks();
+    Wait(0.1);
+    EXPECT_GT(blocks(), before);
+  }
+  EXPECT_TRUE(Programmed());
+}
+
+}  // namespace
+}  // namespace varnholt::board::audio
