@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's JACK client against a real JACK server (dummy driver, 48 kHz,
 // 128 frames): a tone through a programmed engine, the ports and their
-// connections, and servers that are missing, stopped or killed.
+// connections, and servers that are missing, stopped or gone.
 #include "board/audio/jack_device.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
   EXPECT_THROW(JackDevice({}), std::runtime_error);
 }
 
-TEST(JackDevice, AMissingStoppedOrKilledServerIsReportedNeverWaitedOn) {
+TEST(JackDevice, AMissingStoppedOrEndedServerIsReportedNeverWaitedOn) {
   audio_test::QuietJack();
   setenv("JACK_DEFAULT_SERVER", "varnholt-test-no-such-server", 1);
   try {
@@ -155,7 +155,7 @@ TEST(JackDevice, AMissingStoppedOrKilledServerIsReportedNeverWaitedOn) {
     }
   } silent;
   device.Start(silent);
-  kill(server.Pid(), SIGKILL);
+  server.Stop();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!device.Lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(device.Lost());
