@@ -3,6 +3,7 @@
 // and without targets, as tables and CSV.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +70,26 @@ TEST_F(VerifyCommand, AFlatFittingPassesSpeechUnchangedInEveryBandAndLevel) {
   }
   // Each step of the speech level moves every band's input by the same step.
   EXPECT_NEAR(rows[1].input - rows[0].input, 10.0, 0.01);
+}
+
+TEST_F(VerifyCommand, ABandCutToSilenceReadsMinusInfinityAtItsOutputOnly) {
+  // Gains of -30 dB are sent as 0; the neighbours keep their 0 dB.
+  const auto file = folder_ / "cut.HAC";
+  HacFixture()
+      .SetAllBands(Side::Both, KneeRow, "130")
+      .Set(Side::Right, 5, HighGainRow, "-30")
+      .Set(Side::Right, 5, LowGainRow, "-30")
+      .Write(file);
+  const ProgramRun run = RunVarnholt({"verify", file.string(), "--levels", "70", "--csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const CsvRow& row : ParseCsv(run.out)) {
+    EXPECT_TRUE(std::isfinite(row.input));
+    if (row.ear == "right" && row.band == 5) {
+      EXPECT_EQ(row.output, -HUGE_VAL);
+    } else {
+      EXPECT_NEAR(row.gain, 0.0, 0.01) << row.ear << " band " << row.band;
+    }
+  }
 }
 
 TEST_F(VerifyCommand, ALinearFittingMeetsItsTargetsAtEveryLevel) {

@@ -55,6 +55,28 @@ TEST_F(VerifyPicture, DrawsSvgAndPngAndStillPrintsTheReport) {
   EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"a.csv", "bare.png", "fit.HAC", "v.png", "v.svg"}));
 }
 
+TEST_F(VerifyPicture, ABandCutToSilenceStillGivesThePictureAndTheReport) {
+  std::string text = test_support::FileBytes(hac_);
+  // Left ear, band 1: H-Gain and L-Gain are the 4th and 10th lines.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  lines[3] = lines[9] = "-30";
+  text.clear();
+  for (const std::string& line : lines) text += line + "\r\n";
+  const auto cut = folder_.Write("cut.HAC", text);
+  const auto png = folder_ / "cut.png";
+  const ProgramRun run = RunVarnholt({"verify", cut.string(), "--audiogram", audiogram_.string(), "-o", png.string()},
+                                     NoDisplay);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("   1     750"), std::string::npos);
+  EXPECT_NE(run.out.find("-inf"), std::string::npos);
+  EXPECT_EQ(QImageReader(QString::fromStdString(png.string())).read().size(), Picture);
+}
+
 TEST_F(VerifyPicture, AnUnwritablePictureFailsWithStatus1AndPrintsNothing) {
   const std::string target = (folder_ / "missing" / "v.png").string();
   const ProgramRun run = RunVarnholt({"verify", hac_.string(), "-o", target}, NoDisplay);
