@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "dsp/operation_error.h"
+#include "errors/operation_error.h"
 #include "files/input_file.h"
 
 namespace varnholt::fitting {
