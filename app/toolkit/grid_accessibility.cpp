@@ -122,6 +122,9 @@ class GridInterface : public QAccessibleInterface, public QAccessibleTableInterf
   QAccessible::Id cornerId_;
 };
 
+// Qt's interface is built through the public query with this factory stepped
+// aside; Qt's cache then keeps it under its own id while the grid itself maps
+// to the GridInterface returned here, which deletes Qt's interface with itself.
 QAccessibleInterface* GridInterfaceFactory(const QString& className, QObject* object) {
   if (buildingQtTable || className != QLatin1String(StringGrid::staticMetaObject.className())) {
     return nullptr;
