@@ -15,12 +15,14 @@ namespace varnholt::cli {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw CommandFailure(std::string("cannot find the program's own folder: ") + error.message());
-  const std::string helper = (self.parent_path() / PlotHelperName).string();
+  // Beside the program in a build; in the helpers' folder once installed.
+  std::filesystem::path helper = self.parent_path() / PlotHelperName;
+  if (!std::filesystem::exists(helper, error)) helper = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / PlotHelperName;
   std::cout.flush();
   std::string name = PlotHelperName;
   argv[0] = name.data();
   execv(helper.c_str(), argv);
-  throw FileFailure(helper, std::string("cannot start the drawing program: ") + std::strerror(errno));
+  throw FileFailure(helper.string(), std::string("cannot start the drawing program: ") + std::strerror(errno));
 }
 
 }  // namespace varnholt::cli

@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
-# Sets up and builds, then runs every test: the Release build (unit, board,
-# command-line, window tests offscreen, end-to-end under xvfb-run), the core
-# and board again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a short bounded fuzzing run of the configuration reader.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs every test: installs what is missing, then the Release build (unit,
+# board, command-line, window tests offscreen, end-to-end under xvfb-run),
+# the core and board again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# a short bounded fuzzing run of the configuration reader, and the Debian
+# package's build, checks, installation and removal.
+source "$(dirname "$0")/common.sh"
+cd "$VARNHOLT_SOURCE_DIR"
+
+bash scripts/setup.sh test
+say_who_builds
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# shellcheck disable=SC2207
+launcher=($(ccache_options))
 
 echo "== Release build: every test"
-ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/release.txt"
+as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DVARNHOLT_WITH_TESTS=ON -DVARNHOLT_WITH_BENCH=ON -DVARNHOLT_WITH_MANUALS=ON
+as_owner cmake --build build
+as_owner ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/release.txt"
 
 echo "== Sanitizer build: core, board and command-line tests"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON \
-  -DVARNHOLT_WITH_WINDOW=OFF -DVARNHOLT_WITH_BENCH=OFF
-cmake --build build-asan
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+as_owner cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON "${launcher[@]}" \
+  -DVARNHOLT_WITH_WINDOW=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_MANUALS=OFF
+as_owner cmake --build build-asan
+as_owner env ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$logs/sanitized.txt"
 
 echo "== Fuzzing the configuration reader (bounded)"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVARNHOLT_FUZZ=ON -DVARNHOLT_WITH_WINDOW=OFF -DVARNHOLT_WITH_BENCH=OFF
-cmake --build build-fuzz --target hac_reader_fuzzer
-bash fuzz/run_hac_reader_fuzzer.sh build-fuzz/bin/hac_reader_fuzzer 60
+as_owner cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" -DVARNHOLT_FUZZ=ON -DVARNHOLT_WITH_WINDOW=OFF \
+  -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_MANUALS=OFF
+as_owner cmake --build build-fuzz --target hac_reader_fuzzer
+as_owner bash fuzz/run_hac_reader_fuzzer.sh build-fuzz/bin/hac_reader_fuzzer 60
+
+echo "== Debian package: build, check, install, use, remove"
+bash scripts/check-package.sh build
 
 # Every step above stops the run on a failure, so reaching here means all passed.
 total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$logs"/*.txt | awk '{ n += $1 } END { print n + 0 }')

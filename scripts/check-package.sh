@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package in build-deb/ (installed under /usr), checks it
+# (lintian, desktop-file-validate, appstreamcli), installs it with apt-get,
+# uses the installed programs, and removes it again. Run by scripts/test.sh;
+# needs the test packages (bash scripts/setup.sh test) and root or sudo for
+# apt-get.
+source "$(dirname "$0")/common.sh"
+cd "$VARNHOLT_SOURCE_DIR"
+
+package=varnholt-compression
+work=$(mktemp -d)
+installed=no
+window_pid=
+cleanup() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2> /dev/null || true
+  [ "$installed" = yes ] && as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" > /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations bound at start).
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
+# shellcheck disable=SC2046
+as_owner cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release $(ccache_options) \
+  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_INSTALL_FILES=ON
+as_owner cmake --build build-deb
+rm -f build-deb/"$package"_*.deb
+(cd build-deb && as_owner cpack -G DEB > /dev/null)
+deb=$(ls "$PWD"/build-deb/"$package"_*.deb)
+echo "Built $(basename "$deb")"
+
+echo "== lintian"
+as_owner lintian --fail-on error,warning "$deb"
+
+echo "== desktop entry and metainfo"
+dpkg-deb -x "$deb" "$work/tree"
+desktop-file-validate "$work"/tree/usr/share/applications/*.desktop
+appstreamcli validate --no-net "$work"/tree/usr/share/metainfo/*.metainfo.xml
+
+echo "== install"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install failed"; }
+installed=yes
+
+echo "== installed programs"
+/usr/bin/varnholt --version
+words=$(cd / && /usr/bin/varnholt block /usr/share/doc/$package/examples/example.HAC | wc -l)
+[ "$words" -eq 98 ] || fail "varnholt block listed $words words, not 98"
+for page in varnholt.1.gz varnholt-compression.1.gz; do
+  dpkg -L "$package" | grep -q "/man1/$page\$" || fail "manual page $page not installed"
+done
+
+echo "== the menu entry's command, offscreen, started from /"
+command=$(sed -n 's/^Exec=//p' "$work"/tree/usr/share/applications/*.desktop)
+home=$work/home
+mkdir -p "$home"
+(cd / && exec env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen $command) \
+  > "$work/window.out" 2> "$work/window.err" &
+window_pid=$!
+sleep 4
+kill -0 "$window_pid" 2> /dev/null || { cat "$work/window.err"; fail "the window ended at once"; }
+folder=$home/.local/share/$package
+[ "$(readlink "/proc/$window_pid/cwd")" = "$folder" ] || fail "the window did not start in $folder"
+cmp "$folder/Zidezi200_DevudadAdudadevar.OUT" /usr/share/$package/Zidezi200_DevudadAdudadevar.OUT ||
+  fail "the launcher did not copy the default DSP program file"
+grep -q "/usr/lib/.*/$package/libvarnholtdll.so" "/proc/$window_pid/maps" ||
+  fail "the window did not load the installed board library"
+if grep -q "Zidezi200_DevudadAdudadevar.OUT" "$work/window.err"; then
+  cat "$work/window.err"
+  fail "the board did not load its program"
+fi
+kill "$window_pid"
+wait "$window_pid" 2> /dev/null || true
+window_pid=
+
+echo "== remove"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" > /dev/null
+installed=no
+leftovers=$(dpkg -L "$package" 2> /dev/null || true)
+[ -z "$leftovers" ] || fail "files left after removal: $leftovers"
+[ ! -e /usr/bin/varnholt-compression ] || fail "/usr/bin/varnholt-compression left after removal"
+echo "package: built, checked, installed, used and removed"
