@@ -10,12 +10,12 @@ bash scripts/setup.sh run
 say_who_builds
 
 if [ ! -f build/CMakeCache.txt ]; then
-  echo "Configuring build/ for the window only (tests, benchmarks and manual pages off)."
+  echo "Configuring build/ for the window only (tests, benchmarks and manual pages off, Qt headers precompiled)."
   # shellcheck disable=SC2046
   as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release $(ccache_options) \
-    -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_MANUALS=OFF
+    -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_INSTALL_FILES=OFF -DVARNHOLT_PRECOMPILE_QT=ON
 fi
-echo "Building the window and the simulated board: the first time about 3 minutes on 2 cores," \
+echo "Building the window and the simulated board: the first time about a minute on 2 cores," \
   "a few seconds after that."
 as_owner cmake --build build --target window_programs
 

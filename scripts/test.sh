@@ -20,13 +20,13 @@ launcher=($(ccache_options))
 
 echo "== Release build: every test"
 as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DVARNHOLT_WITH_TESTS=ON -DVARNHOLT_WITH_BENCH=ON -DVARNHOLT_WITH_MANUALS=ON
+  -DVARNHOLT_WITH_TESTS=ON -DVARNHOLT_WITH_BENCH=ON -DVARNHOLT_WITH_INSTALL_FILES=ON
 as_owner cmake --build build
 as_owner ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/release.txt"
 
 echo "== Sanitizer build: core, board and command-line tests"
 as_owner cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON "${launcher[@]}" \
-  -DVARNHOLT_WITH_WINDOW=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_MANUALS=OFF
+  -DVARNHOLT_WITH_WINDOW=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_INSTALL_FILES=OFF
 as_owner cmake --build build-asan
 as_owner env ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$logs/sanitized.txt"
@@ -34,7 +34,7 @@ as_owner env ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on
 echo "== Fuzzing the configuration reader (bounded)"
 as_owner cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" -DVARNHOLT_FUZZ=ON -DVARNHOLT_WITH_WINDOW=OFF \
-  -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_MANUALS=OFF
+  -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_INSTALL_FILES=OFF
 as_owner cmake --build build-fuzz --target hac_reader_fuzzer
 as_owner bash fuzz/run_hac_reader_fuzzer.sh build-fuzz/bin/hac_reader_fuzzer 60
 
