@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the set-up, run and test scripts (sourced, not run).
 #
 # Who does what:
