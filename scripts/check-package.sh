@@ -12,8 +12,13 @@ package=varnholt-compression
 work=$(mktemp -d)
 installed=no
 window_pid=
+stop_board_server() {
+  local pid
+  for pid in $(pgrep -f -- "--socket $work/run/board.sock" || true); do kill "$pid" 2> /dev/null || true; done
+}
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2> /dev/null || true
+  stop_board_server
   [ "$installed" = yes ] && as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" > /dev/null || true
   rm -rf "$work"
 }
@@ -61,11 +66,15 @@ echo "== the menu entry's command, offscreen, started from /"
 command=$(sed -n 's/^Exec=//p' "$work"/tree/usr/share/applications/*.desktop)
 home=$work/home
 mkdir -p "$home"
-(cd / && exec env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen $command) \
-  > "$work/window.out" 2> "$work/window.err" &
+# The board server the window starts gets a private socket, and is stopped below.
+socket=$work/run/board.sock
+mkdir -m 0700 "$work/run"
+(cd / && exec env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen VARNHOLT_BOARD_SOCKET="$socket" \
+  $command) > "$work/window.out" 2> "$work/window.err" &
 window_pid=$!
 sleep 4
 kill -0 "$window_pid" 2> /dev/null || { cat "$work/window.err"; fail "the window ended at once"; }
+[ -S "$socket" ] || fail "the window did not start the installed board server"
 folder=$home/.local/share/$package
 [ "$(readlink "/proc/$window_pid/cwd")" = "$folder" ] || fail "the window did not start in $folder"
 cmp "$folder/Zidezi200_DevudadAdudadevar.OUT" /usr/share/$package/Zidezi200_DevudadAdudadevar.OUT ||
@@ -79,6 +88,7 @@ fi
 kill "$window_pid"
 wait "$window_pid" 2> /dev/null || true
 window_pid=
+stop_board_server
 
 echo "== remove"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" > /dev/null
