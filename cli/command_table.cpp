@@ -9,9 +9,14 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       BlockCommand(),
       BoardCommand(),
       FitCommand(),
+      MuteCommand(),
       PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       ProcessCommand(),
+      ProgramCommand(),
+      ReadCommand(),
+      UnityCommand(),
       VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
+      WatchCommand(),
   };
 }
 

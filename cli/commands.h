@@ -15,6 +15,12 @@ OptionSpec CalibrationOption();
 CommandSpec BlockCommand();
 CommandSpec BoardCommand();
 CommandSpec FitCommand();
+// The commands on the running board (through its server).
+CommandSpec ProgramCommand();
+CommandSpec MuteCommand();
+CommandSpec UnityCommand();
+CommandSpec ReadCommand();
+CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
 // plot's texts and options with `draw` as its work: varnholt hands the line
 // over to varnholt-plot, which draws.

@@ -25,6 +25,12 @@ HacFixture& HacFixture::Calibration(const std::string& text) {
   return *this;
 }
 
+HacFixture& HacFixture::Times(const std::string& attack, const std::string& release) {
+  configuration_.attack = attack;
+  configuration_.release = release;
+  return *this;
+}
+
 void HacFixture::Write(const std::filesystem::path& path) const {
   std::ofstream out(path, std::ios::binary);
   WriteConfiguration(out, configuration_);

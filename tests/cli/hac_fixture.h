@@ -19,6 +19,7 @@ class HacFixture {
   // The same text in one row of every band.
   HacFixture& SetAllBands(Side side, int row, const std::string& text);
   HacFixture& Calibration(const std::string& text);
+  HacFixture& Times(const std::string& attack, const std::string& release);
 
   void Write(const std::filesystem::path& path) const;
 

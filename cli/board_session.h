@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board a window is using, reached through its server for one command.
+//
+//   BoardSession board;               // connects; never loads or resets the board
+//   board.Link().Read(CmdReadKnees);  // the window's exchanges, over the connection
+//   board.Check();                    // throws when the exchange did not go through
+//
+// The DspLink it gives runs the same exchange patterns (and waits) as the
+// window's; its function table forwards each call to the connection. A failed
+// call returns the library's failure value (no reply bytes, zeros fetched) and
+// is remembered, so Check() can say what went wrong. One session at a time.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "board/client/board_connection.h"
+#include "dsp/dsp_link.h"
+
+namespace varnholt::cli {
+
+// What the commands say when nobody listens on the board's socket.
+inline constexpr const char* NoBoardRunning = "no board is running (start the window or `varnholt board start`)";
+
+class BoardSession {
+ public:
+  // Connects to the server at the board's socket (wire::BoardSocketPath()).
+  // Throws CommandFailure: NoBoardRunning when nobody listens, else why the
+  // connection failed (within the 1 s deadline).
+  BoardSession();
+  ~BoardSession();
+  BoardSession(const BoardSession&) = delete;
+  BoardSession& operator=(const BoardSession&) = delete;
+
+  DspLink& Link() { return link_; }
+  board::client::BoardConnection& Connection() { return connection_; }
+
+  // Throws CommandFailure when a call since the session began failed (the
+  // server did not answer within the deadline or went away) or found the
+  // board without a DSP program.
+  void Check() const;
+
+  // Used by the function table.
+  void Failed(std::string why);
+
+ private:
+  board::client::BoardConnection connection_;
+  DspLink link_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace varnholt::cli
