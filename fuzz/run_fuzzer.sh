@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Runs the configuration reader fuzzer for a bounded time from the seed corpus.
-# Usage: run_hac_reader_fuzzer.sh <fuzzer binary> [seconds, default 60]
+# Runs a fuzzer for a bounded time from a seed corpus.
+# Usage: run_fuzzer.sh <fuzzer binary> [seconds, default 60] [seed folder, default
+# fuzz/corpus (the .HAC seeds); "none" starts from nothing]
 # Works on a copy of the corpus in a temporary folder, so nothing is written
 # into the repository; fails when the fuzzer finds a crash, a leak or a broken
 # invariant, and then prints the input that caused it.
 set -euo pipefail
 
-binary=${1:?usage: run_hac_reader_fuzzer.sh <fuzzer binary> [seconds]}
+binary=${1:?usage: run_fuzzer.sh <fuzzer binary> [seconds] [seed folder]}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
+seeds=${3:-$here/corpus}
+name=$(basename "$binary")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus" "$work/artifacts"
-cp "$here"/corpus/* "$work/corpus/"
+if [ "$seeds" != none ]; then cp "$seeds"/* "$work/corpus/"; fi
 
 status=0
 # The outer timeout only guards against a fuzzer that ignores its own limit.
@@ -22,7 +25,7 @@ timeout --kill-after=10 $((seconds + 60)) "$binary" \
   -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" || status=$?
 
 if [ "$status" -ne 0 ]; then
-  echo "hac_reader_fuzzer failed with status $status" >&2
+  echo "$name failed with status $status" >&2
   for artifact in "$work"/artifacts/*; do
     [ -e "$artifact" ] || continue
     echo "== $(basename "$artifact")" >&2
@@ -30,4 +33,4 @@ if [ "$status" -ne 0 ]; then
   done
   exit 1
 fi
-echo "hac_reader_fuzzer: no failure in ${seconds} s"
+echo "$name: no failure in ${seconds} s"
