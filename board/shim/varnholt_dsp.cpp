@@ -23,12 +23,12 @@
 #include <optional>
 #include <string>
 
+#include "board/client/board_functions.h"
 #include "board/client/server_start.h"
 #include "board/engine/real_fft.h"
 #include "board/sim/block_pacer.h"
 #include "board/sim/board.h"
 #include "board/wire/socket_path.h"
-#include "text/ansi_code_page.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ using varnholt::board::Board;
 using varnholt::board::BlockPacer;
 using varnholt::board::client::BoardConnection;
 
-constexpr char VersionText[] = "VARNHOLTDLL simulated board 1.0.0";
 constexpr int32_t Done = 0, Failed = -1;
 
 struct Library {
@@ -145,10 +144,7 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
       if (!library.embedded) OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
       return Failed;
     }
-    const std::string ansi(reinterpret_cast<const char*>(lengthPrefixedPath) + 1, lengthPrefixedPath[0]);
-    std::filesystem::path path(varnholt::AnsiToUtf8(ansi));
-    std::error_code ignored;
-    if (!path.empty()) path = std::filesystem::absolute(path, ignored);
+    const std::filesystem::path path = varnholt::board::client::ProgramPathFromLengthPrefixed(lengthPrefixedPath);
     int32_t result = Failed;
     if (library.embedded) {
       if (library.board.Load(path)) {
@@ -174,7 +170,7 @@ int32_t VH_Close(void) {
   });
 }
 
-const char* VH_DLLVer(void) { return VersionText; }
+const char* VH_DLLVer(void) { return varnholt::board::client::BoardVersionText; }
 
 int32_t VH_DSPFuncTx(int32_t code, int32_t payloadBytes) {
   return WithLibrary(Failed, [&](Library& library) {

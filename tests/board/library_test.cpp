@@ -147,8 +147,11 @@ TEST_F(LibraryTest, SimulatedTimeFollowsTheWallClock) {
   const auto gains = Read(202);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   const double blocks = -1000.0 * std::log((Value(gains[9]) - Factor(-20.0)) / (1.0 - Factor(-20.0)));
-  EXPECT_GE(blocks, 17.5);
-  EXPECT_LE(blocks, seconds * SampleRate / BlockSize + 1.5);
+  // The server's engine thread runs on its own and may be a few blocks
+  // behind or catching up on a loaded machine; in process, the calls catch up.
+  const double slack = Embedded() ? 0.0 : 2.0;
+  EXPECT_GE(blocks, 17.5 - slack);
+  EXPECT_LE(blocks, seconds * SampleRate / BlockSize + 1.5 + slack);
 }
 
 TEST_F(LibraryTest, ProgramAndReadBack) {
