@@ -13,6 +13,7 @@
 
 #include "board/client/server_start.h"
 #include "board/wire/socket_path.h"
+#include "cli/board_session.h"
 #include "cli/command_failure.h"
 #include "cli/commands.h"
 
@@ -23,16 +24,6 @@ namespace {
 using board::client::BoardConnection;
 
 constexpr char DefaultProgramFile[] = "Zidezi200_DevudadAdudadevar.OUT";
-
-// The running board's connection, or a failure saying none runs.
-BoardConnection RunningBoard() {
-  std::string error;
-  bool noServer = false;
-  auto connection = BoardConnection::Connect(board::wire::BoardSocketPath(), error, &noServer);
-  if (connection) return std::move(*connection);
-  if (noServer) throw CommandFailure("no board is running (start the window or `varnholt board start`)");
-  throw CommandFailure(error);
-}
 
 std::filesystem::path ProgramBesideVarnholt() {
   std::error_code ignored;
@@ -85,7 +76,7 @@ void Start(const Arguments& arguments) {
 }
 
 void Stop(const Arguments&) {
-  auto board = RunningBoard();
+  auto board = ConnectToRunningBoard();
   const auto status = board.GetStatus();
   if (!status || !board.Stop()) throw CommandFailure("the board server did not acknowledge the stop");
   // Done when its socket is gone, which is the server's last act.
@@ -98,7 +89,7 @@ void Stop(const Arguments&) {
 }
 
 void Status(const Arguments& arguments) {
-  auto board = RunningBoard();
+  auto board = ConnectToRunningBoard();
   const auto status = board.GetStatus();
   if (!status) throw CommandFailure("the board server does not answer");
   const nlohmann::ordered_json json = {

@@ -39,7 +39,9 @@ void KeepStandardDescriptorsTaken() {
   }
 }
 
-BoardConnection ConnectToBoard() {
+}  // namespace
+
+BoardConnection ConnectToRunningBoard() {
   KeepStandardDescriptorsTaken();
   const auto socket = board::wire::BoardSocketPath();
   std::string error;
@@ -52,6 +54,8 @@ BoardConnection ConnectToBoard() {
   }
   throw CommandFailure(error);
 }
+
+namespace {
 
 // The session the function table forwards to.
 BoardSession* active = nullptr;
@@ -102,7 +106,7 @@ DspFunctions SessionFunctions() {
 
 }  // namespace
 
-BoardSession::BoardSession() : connection_(ConnectToBoard()), link_(SessionFunctions()) {
+BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), link_(SessionFunctions()) {
   if (active != nullptr) throw std::logic_error("one board session at a time");
   active = this;
 }

@@ -22,11 +22,14 @@ namespace varnholt::cli {
 // What the commands say when nobody listens on the board's socket.
 inline constexpr const char* NoBoardRunning = "no board is running (start the window or `varnholt board start`)";
 
+// A connection to the server at the board's socket (wire::BoardSocketPath()),
+// never starting one. Throws CommandFailure: NoBoardRunning when nobody
+// listens, else why the connection failed (within the 1 s deadline).
+board::client::BoardConnection ConnectToRunningBoard();
+
 class BoardSession {
  public:
-  // Connects to the server at the board's socket (wire::BoardSocketPath()).
-  // Throws CommandFailure: NoBoardRunning when nobody listens, else why the
-  // connection failed (within the 1 s deadline).
+  // Connects with ConnectToRunningBoard().
   BoardSession();
   ~BoardSession();
   BoardSession(const BoardSession&) = delete;
