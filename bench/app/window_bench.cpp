@@ -4,7 +4,14 @@
 // same kinds of stock widgets with the same texts and places (what painting
 // such a window costs). One level scroll-bar change across 16 selected columns
 // (handler, table and model update, then with its repaint) against the table
-// edit alone.
+// edit alone. Start-up on the real DSP library: with the board in process
+// (a copy of the library in embedded mode), through the board server (on a
+// private socket) already running, and with a cold start (the server stopped
+// before each, so VH_Initialize starts it), against the same bare windows.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,12 +24,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
+#include <type_traits>
 
 #include "app/toolkit/prompts.h"
 #include "app/toolkit/string_grid.h"
 #include "app/window/compressor_window.h"
+#include "app/window/library_presence.h"
+#include "board/client/board_connection.h"
+#include "board/wire/socket_path.h"
+#include "dsp/dsp_functions.h"
 #include "tables/level_edit.h"
 #include "tests/support/recording_dsp.h"
 
@@ -138,6 +154,79 @@ void BM_ShowTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowTheWindow)->Unit(benchmark::kMillisecond);
 
+// Ends the board server of this run's socket and waits for its socket to go.
+void StopBoard() {
+  std::string error;
+  if (auto board = varnholt::board::client::BoardConnection::Connect(varnholt::board::wire::BoardSocketPath(), error)) {
+    board->Stop();
+  }
+  for (int i = 0; i < 200 && std::filesystem::exists(varnholt::board::wire::BoardSocketPath()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A second copy of the built library, loaded with VARNHOLT_BOARD=embedded:
+// the board in process, as before there was a server.
+varnholt::DspFunctions EmbeddedBoardFunctions() {
+  static const varnholt::DspFunctions functions = [] {
+    const auto copy = std::filesystem::path(::getenv("VARNHOLT_BOARD_SOCKET")).parent_path() / "embedded.so";
+    std::filesystem::copy_file(std::filesystem::path(VARNHOLT_BIN_DIR) / varnholt::ui::DspLibraryFileName, copy);
+    ::setenv("VARNHOLT_BOARD", "embedded", 1);
+    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) std::abort();
+    varnholt::DspFunctions f{};
+    const auto bind = [library](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    };
+    bind(f.initialize, "VH_Initialize");
+    bind(f.close, "VH_Close");
+    bind(f.dllVersion, "VH_DLLVer");
+    bind(f.dspFuncTx, "VH_DSPFuncTx");
+    bind(f.dspFuncRx, "VH_DSPFuncRx");
+    bind(f.putIntArray, "VH_PutIntArray");
+    bind(f.getIntArray, "VH_GetIntArray");
+    f.dllVersion();
+    const std::string program = "Zidezi200_DevudadAdudadevar.OUT";
+    const std::string path = std::string(1, static_cast<char>(program.size())) + program;
+    f.initialize(reinterpret_cast<const unsigned char*>(path.c_str()));  // makes its state, embedded
+    ::unsetenv("VARNHOLT_BOARD");
+    return f;
+  }();
+  return functions;
+}
+
+void BM_ShowTheWindowWithTheBoardInProcess(benchmark::State& state) {
+  SilentPrompts prompts;
+  const varnholt::DspFunctions functions = EmbeddedBoardFunctions();
+  for (auto _ : state) {
+    CompressorWindow window(prompts, varnholt::DspLink(functions), varnholt::ui::DspLibraryFileName);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ShowTheWindowWithTheBoardInProcess)->Unit(benchmark::kMillisecond);
+
+void ShowTheWindowOnTheBoard(benchmark::State& state, bool coldStart) {
+  SilentPrompts prompts;
+  for (auto _ : state) {
+    if (coldStart) {
+      state.PauseTiming();
+      StopBoard();
+      state.ResumeTiming();
+    }
+    CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
+                            varnholt::ui::DspLibraryFileName);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+}
+
+void BM_ShowTheWindowWithTheBoardRunning(benchmark::State& state) { ShowTheWindowOnTheBoard(state, false); }
+BENCHMARK(BM_ShowTheWindowWithTheBoardRunning)->Unit(benchmark::kMillisecond);
+
+void BM_ShowTheWindowStartingTheBoard(benchmark::State& state) { ShowTheWindowOnTheBoard(state, true); }
+BENCHMARK(BM_ShowTheWindowStartingTheBoard)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_LevelEditOfTheTableAlone(benchmark::State& state) {
   varnholt::EarTable table;
   int position = -50;
@@ -191,10 +280,18 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A private board server for this run, ended at the end; the window finds
+  // the default DSP program file in its working folder, the programs' folder.
+  char folder[] = "/tmp/varnholt-window-bench-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 1;
+  ::setenv("VARNHOLT_BOARD_SOCKET", (std::string(folder) + "/board.sock").c_str(), 1);
+  if (::chdir(VARNHOLT_BIN_DIR) != 0) return 1;
   qInstallMessageHandler(QuietMessages);
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  StopBoard();
+  std::filesystem::remove_all(folder);
   return 0;
 }

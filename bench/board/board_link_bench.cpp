@@ -108,6 +108,18 @@ const Library& Chosen(const benchmark::State& state) {
   return state.range(0) == 0 ? TheSetup().InProcess() : TheSetup().ThroughServer();
 }
 
+// VH_Initialize with the default program file (pink noise in both ears).
+void Initialize(benchmark::State& state) {
+  const Library& library = Chosen(state);
+  const std::string program = VARNHOLT_PROGRAM_FILE;
+  const std::string path = std::string(1, static_cast<char>(program.size())) + program;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(library.initialize(reinterpret_cast<const unsigned char*>(path.c_str())));
+  }
+  state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");
+}
+BENCHMARK(Initialize)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void DspFuncRx(benchmark::State& state) {
   const Library& library = Chosen(state);
   library.tx(205, 0);
