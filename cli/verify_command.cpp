@@ -20,7 +20,7 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
           "audiogram it adds the rule's target gain at the measured band input\n"
           "level (G40, G65 and G95 joined by straight lines, flat below 40 and\n"
           "above 95 dB SPL) and the difference. With -o it also draws the band\n"
-          "levels against frequency, one picture per ear, targets as markers.\n",
+          "levels against frequency, one chart per ear, targets as markers.\n",
       .options = {{"--audiogram", "A.csv", "thresholds to compare against (as for fit)"},
                   {"--rule", "RULE", "fig6 (default) or nal-r, with --audiogram"},
                   {"--levels", "L,L,...", "speech levels in dB SPL (default 55,65,75)"},

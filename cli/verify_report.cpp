@@ -137,7 +137,6 @@ void CheckVerifyArguments(const Arguments& arguments) {
 }
 
 VerifyReport MeasureForVerify(const Arguments& arguments) {
-  CheckVerifyArguments(arguments);
   const std::filesystem::path file = arguments.Positional(0);
   const Fitting loaded = LoadFitting(file, arguments.WholeNumber("--calibration", "dB"));
   VerifyReport report;

@@ -25,7 +25,8 @@ struct VerifyReport {
 void CheckVerifyArguments(const Arguments& arguments);
 
 // Loads the fitting (and the audiogram), runs the speech at every level
-// through the board's engine. Bad audiogram content is BadInput (status 2).
+// through the board's engine. The arguments have passed CheckVerifyArguments;
+// bad audiogram content is BadInput (status 2).
 VerifyReport MeasureForVerify(const Arguments& arguments);
 
 // The table per ear, or with --csv the CSV rows.

@@ -2,9 +2,9 @@
 #include "fitting/audiogram.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 #include "errors/operation_error.h"
 #include "files/input_file.h"
