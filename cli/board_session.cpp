@@ -4,11 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <utility>
 
+#include "board/client/board_functions.h"
 #include "board/wire/socket_path.h"
 #include "cli/command_failure.h"
 
@@ -57,70 +58,24 @@ BoardConnection ConnectToRunningBoard() {
 
 namespace {
 
-// The session the function table forwards to.
-BoardSession* active = nullptr;
-
-// Runs one call of the connection; a call that returns nothing is a lost link.
-template <typename Call>
-auto Forward(Call&& call) {
-  const auto start = SteadyClock::now();
-  auto result = call(active->Connection());
-  if (!result) {
-    active->Failed(SteadyClock::now() - start >= CallDeadline
-                       ? "the board server did not answer within " + DeadlineText()
-                       : std::string("the board server closed the connection"));
-  }
-  return result;
-}
-
-// The session's stand-in for the seven library functions. VH_Initialize and
-// VH_Close are never forwarded: a command must not load, reset or unload the
-// board a window is using.
-DspFunctions SessionFunctions() {
-  return DspFunctions{
-      .initialize = [](const unsigned char*) -> std::int32_t { return -1; },
-      .close = []() -> std::int32_t { return 0; },
-      .dllVersion = []() -> const char* { return ""; },
-      .dspFuncTx =
-          [](std::int32_t code, std::int32_t payloadBytes) {
-            const auto result = Forward([&](BoardConnection& c) { return c.Transmit(code, payloadBytes); });
-            if (result && *result < 0) active->Failed(NoProgramLoaded);
-            return result.value_or(-1);
-          },
-      .dspFuncRx =
-          [](std::int32_t code) {
-            return Forward([&](BoardConnection& c) { return c.ReplySize(code); }).value_or(0);
-          },
-      .putIntArray =
-          [](const std::int32_t* words, std::int32_t count) {
-            return Forward([&](BoardConnection& c) { return c.Put(words, count); }).value_or(-1);
-          },
-      .getIntArray =
-          [](std::int32_t* buffer, std::int32_t count) {
-            const auto result = Forward([&](BoardConnection& c) { return c.Get(buffer, count); });
-            if (!result && buffer != nullptr && count > 0) std::fill(buffer, buffer + count, 0);
-            return result.value_or(-1);
-          },
-  };
+// The link's functions: the board client's table bound to `connection`.
+DspFunctions BoundFunctions(BoardConnection& connection) {
+  const board::client::BoardFunctions f = board::client::BindBoardFunctions(connection);
+  return DspFunctions{f.initialize, f.close, f.dllVersion, f.dspFuncTx, f.dspFuncRx, f.putIntArray, f.getIntArray};
 }
 
 }  // namespace
 
-BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), link_(SessionFunctions()) {
-  if (active != nullptr) throw std::logic_error("one board session at a time");
-  active = this;
-}
+BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), link_(BoundFunctions(connection_)) {}
 
-BoardSession::~BoardSession() {
-  if (active == this) active = nullptr;
-}
+BoardSession::~BoardSession() { board::client::UnbindBoardFunctions(); }
 
-void BoardSession::Failed(std::string why) {
-  if (!failure_) failure_ = std::move(why);
-}
-
-void BoardSession::Check() const {
-  if (failure_) throw CommandFailure(*failure_);
+void BoardSession::Check() {
+  const auto status = connection_.Connected() ? connection_.GetStatus() : std::nullopt;
+  if (!status) {
+    throw CommandFailure("the board server did not answer within " + DeadlineText() + " or closed the connection");
+  }
+  if (!status->loaded) throw CommandFailure(NoProgramLoaded);
 }
 
 }  // namespace varnholt::cli

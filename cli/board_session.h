@@ -6,13 +6,11 @@
 //   board.Check();                    // throws when the exchange did not go through
 //
 // The DspLink it gives runs the same exchange patterns (and waits) as the
-// window's; its function table forwards each call to the connection. A failed
-// call returns the library's failure value (no reply bytes, zeros fetched) and
-// is remembered, so Check() can say what went wrong. One session at a time.
+// window's, over the board client's function table bound to the connection
+// (board/client/board_functions.h); the commands never call its Initialize
+// or Close. One session at a time.
 #pragma once
 
-#include <optional>
-#include <string>
 
 #include "board/client/board_connection.h"
 #include "dsp/dsp_link.h"
@@ -36,20 +34,15 @@ class BoardSession {
   BoardSession& operator=(const BoardSession&) = delete;
 
   DspLink& Link() { return link_; }
-  board::client::BoardConnection& Connection() { return connection_; }
 
   // Throws CommandFailure when a call since the session began failed (the
-  // server did not answer within the deadline or went away) or found the
-  // board without a DSP program.
-  void Check() const;
-
-  // Used by the function table.
-  void Failed(std::string why);
+  // server did not answer within the deadline or went away), or when the
+  // board has no DSP program loaded (its replies were then empty).
+  void Check();
 
  private:
   board::client::BoardConnection connection_;
   DspLink link_;
-  std::optional<std::string> failure_;
 };
 
 }  // namespace varnholt::cli

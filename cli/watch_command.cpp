@@ -99,8 +99,7 @@ bool WriteLine(const std::string& line) {
 
 void Watch(std::int32_t rate, std::optional<std::int32_t> count) {
   const StopSignals signals;
-  BoardSession board;
-  auto& connection = board.Connection();
+  auto connection = ConnectToRunningBoard();
   if (!connection.Subscribe(static_cast<std::uint32_t>(rate))) {
     throw CommandFailure("the board server closed the connection");
   }

@@ -189,26 +189,14 @@ TEST_F(RunningBoard, ABoardWithoutItsProgramIsAFailureNotAnEmptyReport) {
   }
 }
 
-TEST_F(RunningBoard, AStoppedServerFailsAtTheDeadline) {
-  const auto server = StartServer();
-  ASSERT_EQ(::kill(server->Pid(), SIGSTOP), 0);
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"read", "gains"}, {"mute"}, {"watch", "--count", "1"}}) {
-    const ProgramRun run = RunVarnholt(arguments);
-    EXPECT_EQ(run.status, 1) << arguments[0];
-    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("did not answer within 1 s"), std::string::npos) << run.err;
-  }
-  ::kill(server->Pid(), SIGCONT);
-}
-
-// varnholt watch with its standard output on a pipe the test reads.
-class WatchProcess {
+// varnholt running in the background, its standard output on a pipe the
+// test reads.
+class BackgroundVarnholt {
  public:
-  WatchProcess(std::vector<std::string> arguments, const std::filesystem::path& errors) {
+  BackgroundVarnholt(std::vector<std::string> arguments, const std::filesystem::path& errors) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> words{VarnholtPath(), "watch"};
+    std::vector<std::string> words{VarnholtPath()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -224,7 +212,7 @@ class WatchProcess {
     reader_ = ends[0];
     if (failed != 0) throw std::runtime_error("cannot start varnholt");
   }
-  ~WatchProcess() {
+  ~BackgroundVarnholt() {
     CloseReader();
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -270,6 +258,31 @@ class WatchProcess {
   int reader_ = -1;
 };
 
+TEST_F(RunningBoard, AStoppedServerFailsAtTheDeadline) {
+  const auto server = StartServer();
+  ASSERT_EQ(::kill(server->Pid(), SIGSTOP), 0);
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"read", "gains"}, {"mute"}, {"watch", "--count", "1"}}) {
+    const ProgramRun run = RunVarnholt(arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("did not answer within 1 s"), std::string::npos) << run.err;
+  }
+  ::kill(server->Pid(), SIGCONT);
+
+  // Stopped in the middle of a read's 100 ms wait.
+  const auto errors = folder_ / "read.err";
+  BackgroundVarnholt read({"read", "tx-in-use"}, errors);
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(::kill(server->Pid(), SIGSTOP), 0);
+  EXPECT_EQ(read.Wait(), 1);
+  EXPECT_EQ(read.ReadLine(), "");
+  const std::string error = test_support::FileBytes(errors);
+  EXPECT_EQ(Lines(error).size(), 1u) << error;
+  EXPECT_NE(error.find("did not answer within 1 s"), std::string::npos) << error;
+  ::kill(server->Pid(), SIGCONT);
+}
+
 TEST_F(RunningBoard, WatchPrintsOneSnapshotPerLine) {
   const auto server = StartServer();
   ASSERT_EQ(RunVarnholt({"mute"}).status, 0);
@@ -300,14 +313,14 @@ TEST_F(RunningBoard, WatchEndsQuietlyOnInterruptOrAGoneReader) {
   const auto server = StartServer();
   const auto errors = folder_ / "watch.err";
   {
-    WatchProcess watch({"--rate", "20"}, errors);
+    BackgroundVarnholt watch({"watch", "--rate", "20"}, errors);
     ASSERT_NE(watch.ReadLine(), "");
     ::kill(watch.Pid(), SIGINT);
     EXPECT_EQ(watch.Wait(), 0);
     EXPECT_EQ(test_support::FileBytes(errors), "");
   }
   {
-    WatchProcess watch({"--rate", "50"}, errors);
+    BackgroundVarnholt watch({"watch", "--rate", "50"}, errors);
     ASSERT_NE(watch.ReadLine(), "");
     watch.CloseReader();
     EXPECT_EQ(watch.Wait(), 0);
