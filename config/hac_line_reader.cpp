@@ -1,5 +1,7 @@
 #include "config/hac_line_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "config/ascii_text.h"
@@ -9,52 +11,69 @@
 namespace varnholt {
 namespace {
 
-using Traits = std::streambuf::traits_type;
-
-constexpr Traits::int_type EndOfFileMark = 26;  // Ctrl-Z
-constexpr Traits::int_type CarriageReturn = 13;
-constexpr Traits::int_type LineFeed = 10;
+constexpr char EndOfFileMark = 26;  // Ctrl-Z
+constexpr char CarriageReturn = 13;
+constexpr char LineFeed = 10;
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string Trimmed(std::string_view text) {
+// Codes 32 and below are the same in Windows-1252 and UTF-8, and no other
+// character's bytes fall there, so the line is trimmed before conversion.
+std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return std::string(text);
+  return text;
 }
 
 }  // namespace
 
-int HacLineReader::NextByte() {
-  if (ended_ || source_ == nullptr) return -1;
-  if (consumed_++ == HacReadLimit) {
-    ended_ = true;
-    return -1;
-  }
-  Traits::int_type byte = Traits::eof();
+bool HacLineReader::Refill() {
+  if (source_ == nullptr || consumed_ >= HacReadLimit) return false;
+  std::streamsize count = 0;
   try {
-    byte = source_->sbumpc();
+    count = source_->sgetn(chunk_.data(), static_cast<std::streamsize>(std::min(chunk_.size(), HacReadLimit - consumed_)));
   } catch (...) {
     // A failing read ends the file: loading reports nothing.
   }
-  if (byte == Traits::eof() || byte == EndOfFileMark) {
-    ended_ = true;
-    return -1;
-  }
-  return byte;
+  if (count <= 0) return false;
+  position_ = 0;
+  filled_ = static_cast<std::size_t>(count);
+  consumed_ += filled_;
+  return true;
 }
 
 std::string HacLineReader::NextLine() {
+  if (ended_) return {};
   char kept[HacLineLimit];
   std::size_t count = 0;
-  for (int byte = NextByte(); byte >= 0 && byte != LineFeed; byte = NextByte()) {
+  while (true) {
+    if (position_ == filled_ && !Refill()) {
+      ended_ = true;
+      break;
+    }
+    const char* piece = chunk_.data() + position_;
+    const std::size_t available = filled_ - position_;
+    const auto* lineFeed = static_cast<const char*>(std::memchr(piece, LineFeed, available));
+    std::size_t length = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - piece) : available;
+    const auto* endMark = static_cast<const char*>(std::memchr(piece, EndOfFileMark, length));
+    if (endMark != nullptr) length = static_cast<std::size_t>(endMark - piece);
     // A CR is dropped wherever it stands: before LF it belongs to the line
     // end, alone it does not count. Past the limit the line is only skipped.
-    if (byte == CarriageReturn || count == sizeof kept) continue;
-    kept[count++] = static_cast<char>(byte);
+    for (std::size_t i = 0; i < length && count < sizeof kept; ++i) {
+      if (piece[i] != CarriageReturn) kept[count++] = piece[i];
+    }
+    position_ += length;
+    if (endMark != nullptr) {
+      ended_ = true;
+      break;
+    }
+    if (lineFeed != nullptr) {
+      ++position_;
+      break;
+    }
   }
-  const std::string_view line(kept, count);
-  return Trimmed(IsAscii(line) ? std::string(line) : AnsiToUtf8(line));
+  const std::string_view line = Trimmed(std::string_view(kept, count));
+  return IsAscii(line) ? std::string(line) : AnsiToUtf8(line);
 }
 
 }  // namespace varnholt

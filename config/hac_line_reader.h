@@ -3,6 +3,7 @@
 // neither the memory used nor the time taken grows with the input.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <streambuf>
 #include <string>
@@ -19,12 +20,15 @@ class HacLineReader {
   std::string NextLine();
 
  private:
-  // The next byte of the file, or -1 at its end (real end, read failure,
-  // Ctrl-Z, or HacReadLimit bytes read).
-  int NextByte();
+  // Takes the next piece of the file into the chunk; false at its end (real
+  // end, read failure, or HacReadLimit bytes read).
+  bool Refill();
 
   std::streambuf* source_;
-  std::size_t consumed_ = 0;
+  std::array<char, 4096> chunk_{};
+  std::size_t position_ = 0;  // in the chunk
+  std::size_t filled_ = 0;    // bytes in the chunk
+  std::size_t consumed_ = 0;  // bytes taken from the file
   bool ended_ = false;
 };
 

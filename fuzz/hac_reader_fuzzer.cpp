@@ -4,13 +4,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "config/hac_file.h"
 
 namespace {
+
+// The bytes read in place, with no copy.
+class BytesBuffer : public std::streambuf {
+ public:
+  explicit BytesBuffer(std::string_view bytes) {
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+varnholt::Configuration Read(std::string_view bytes) {
+  BytesBuffer buffer(bytes);
+  std::istream in(&buffer);
+  return varnholt::ReadConfiguration(in);
+}
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -43,14 +61,14 @@ void CheckSavedLines(std::string_view file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  const varnholt::Configuration read = varnholt::ReadConfiguration(in);
+  const varnholt::Configuration read = Read(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const auto& cell : read.cells) Require(IsTrimmed(cell));
   Require(IsTrimmed(read.attack) && IsTrimmed(read.release) && IsTrimmed(read.kneeCalibration));
 
-  std::stringstream saved;
+  std::ostringstream saved;
   varnholt::WriteConfiguration(saved, read);
-  CheckSavedLines(saved.str());
-  Require(varnholt::ReadConfiguration(saved) == read);
+  const std::string file = std::move(saved).str();
+  CheckSavedLines(file);
+  Require(Read(file) == read);
   return 0;
 }

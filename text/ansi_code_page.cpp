@@ -2,43 +2,72 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace varnholt {
 namespace {
 
-// One iconv conversion descriptor for the length of a call.
-class Converter {
+// Windows-1252 as two tables, made once from iconv's own conversion: every
+// byte's UTF-8 text, and every character's byte by code point. The five bytes the
+// code page leaves unassigned stand for the C1 controls of the same code.
+class CodePage {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to Windows-1252");
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts one chunk; returns false when the input at its start cannot be converted.
-  bool Convert(const char*& in, std::size_t& inLeft, std::string& out) {
-    char buffer[256];
-    while (inLeft > 0) {
-      char* outPtr = buffer;
-      std::size_t outLeft = sizeof buffer;
-      const std::size_t result = iconv(cd_, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return false;
+  CodePage() {
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert from Windows-1252");
+    for (int byte = 0; byte < 256; ++byte) {
+      char in = static_cast<char>(byte);
+      char* inPtr = &in;
+      std::size_t inLeft = 1;
+      char* outPtr = utf8_[byte].data();
+      std::size_t outLeft = utf8_[byte].size();
+      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        outPtr = utf8_[byte].data();
+        *outPtr++ = static_cast<char>(0xC0 | (byte >> 6));
+        *outPtr++ = static_cast<char>(0x80 | (byte & 0x3F));
       }
+      length_[byte] = static_cast<unsigned char>(outPtr - utf8_[byte].data());
+      const char32_t codePoint = CodePointOf(utf8_[byte].data(), length_[byte]);
+      if (codePoint >= bytes_.size()) bytes_.resize(codePoint + 1, '?');
+      bytes_[codePoint] = static_cast<char>(byte);
     }
-    return true;
+    iconv_close(cd);
+  }
+
+  std::string_view Utf8Of(unsigned char byte) const {
+    return {utf8_[byte].data(), length_[byte]};
+  }
+
+  // The byte of a non-ASCII character, or '?' when the code page has none.
+  char ByteOf(char32_t codePoint) const { return codePoint < bytes_.size() ? bytes_[codePoint] : '?'; }
+
+  // The code point of one well-formed UTF-8 sequence.
+  static char32_t CodePointOf(const char* text, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (length == 1) return lead;
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return value;
   }
 
  private:
-  iconv_t cd_;
+  std::array<std::array<char, 4>, 256> utf8_{};
+  std::array<unsigned char, 256> length_{};
+  std::vector<char> bytes_;  // by code point, up to the highest in the code page (U+2122)
 };
 
-// Length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+const CodePage& Windows1252() {
+  static const CodePage table;
+  return table;
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence that starts with this byte (1 for a stray byte),
+// as far as the text holds it.
 std::size_t SequenceLength(unsigned char lead, std::size_t available) {
   std::size_t length = 1;
   if (lead >= 0xF8) length = 1;
@@ -48,39 +77,54 @@ std::size_t SequenceLength(unsigned char lead, std::size_t available) {
   return length <= available ? length : 1;
 }
 
+// Whether the sequence of `length` bytes at `text` is well-formed UTF-8: no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool IsWellFormed(const unsigned char* text, std::size_t length) {
+  if (length == 1) return text[0] < 0x80;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(text[i])) return false;
+  }
+  if (length == 3) {
+    if (text[0] == 0xE0 && text[1] < 0xA0) return false;
+    if (text[0] == 0xED && text[1] >= 0xA0) return false;
+  }
+  if (length == 4) {
+    if (text[0] == 0xF0 && text[1] < 0x90) return false;
+    if (text[0] > 0xF4 || (text[0] == 0xF4 && text[1] >= 0x90)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
-  Converter converter("WINDOWS-1252", "UTF-8");
+  const CodePage& page = Windows1252();
   std::string out;
-  const char* in = utf8.data();
-  std::size_t inLeft = utf8.size();
-  while (!converter.Convert(in, inLeft, out)) {
-    const std::size_t skip = SequenceLength(static_cast<unsigned char>(*in), inLeft);
-    const auto second = skip == 2 ? static_cast<unsigned char>(in[1]) : 0;
-    const bool unassignedControl = static_cast<unsigned char>(*in) == 0xC2 &&
-                                   (second == 0x81 || second == 0x8D || second == 0x8F || second == 0x90 || second == 0x9D);
-    // The five unassigned bytes come back as the C1 controls AnsiToUtf8 gives them.
-    out.push_back(unassignedControl ? static_cast<char>(second) : '?');
-    in += skip;
-    inLeft -= skip;
+  out.reserve(utf8.size());
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  std::size_t left = utf8.size();
+  while (left > 0) {
+    if (text[0] < 0x80) {
+      out.push_back(static_cast<char>(text[0]));
+      ++text;
+      --left;
+      continue;
+    }
+    // A malformed sequence, like a character the code page lacks, becomes one "?".
+    const std::size_t length = SequenceLength(text[0], left);
+    const bool wellFormed = IsWellFormed(text, length);
+    out.push_back(wellFormed ? page.ByteOf(CodePage::CodePointOf(reinterpret_cast<const char*>(text), length)) : '?');
+    text += length;
+    left -= length;
   }
   return out;
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-  Converter converter("UTF-8", "WINDOWS-1252");
+  const CodePage& page = Windows1252();
   std::string out;
-  const char* in = ansi.data();
-  std::size_t inLeft = ansi.size();
-  while (!converter.Convert(in, inLeft, out)) {
-    // An unassigned byte (0x81, 0x8D, 0x8F, 0x90, 0x9D): the C1 control of that code.
-    const auto byte = static_cast<unsigned char>(*in);
-    out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    ++in;
-    --inLeft;
-  }
+  out.reserve(ansi.size() * 2);
+  for (const char byte : ansi) out += page.Utf8Of(static_cast<unsigned char>(byte));
   return out;
 }
 
