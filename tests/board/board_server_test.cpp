@@ -280,7 +280,11 @@ TEST_F(BoardServerTest, ThousandConnectionsLeaveNoDescriptorOrMemoryBehind) {
   }
   ASSERT_EQ(probe->GetStatus().value_or(wire::Status{}).clients, 1u);
   EXPECT_EQ(descriptors(), fdsBefore);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer holds freed memory back on purpose
   EXPECT_LT(residentKiB() - memoryBefore, 512) << "KiB grown";
+#else
+  static_cast<void>(memoryBefore);
+#endif
 }
 
 TEST_F(BoardServerTest, OneServerPerSocketAndAStaleSocketIsReplaced) {
