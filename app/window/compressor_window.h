@@ -33,15 +33,6 @@ class CompressorWindow : public QMainWindow {
                    QWidget* parent = nullptr);
   ~CompressorWindow() override;
 
-  // What the handlers keep between events. The active ear's table is the one
-  // the level scroll bar edits; none until a grid is first clicked.
-  std::optional<Ear> ActiveEar() const { return activeEar_; }
-  std::int32_t KneeCalibration() const { return kneeCalibration_; }
-  double SamplingRate() const { return samplingRate_; }
-  const std::string& WorkDir() const { return workDir_; }
-  const EarTable& LeftTable() const { return left_; }
-  const EarTable& RightTable() const { return right_; }
-
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -92,6 +83,8 @@ class CompressorWindow : public QMainWindow {
   DspLink link_;
   std::string libraryFileName_;
 
+  // What the handlers keep between events. The active ear's table is the one
+  // the level scroll bar edits; none until a grid is first clicked.
   EarTable left_;
   EarTable right_;
   std::optional<Ear> activeEar_;

@@ -255,7 +255,7 @@ void ScrollBarChangeAcross16Columns(benchmark::State& state, bool repaint) {
     scrollBar->setValue(position);
     if (repaint) QCoreApplication::processEvents();
   }
-  if (window->LeftTable().Cell(16, varnholt::KneeRow).empty()) {
+  if (grid->model()->index(varnholt::KneeRow - 1, 15).data().toString().isEmpty()) {
     state.SkipWithError("the change did not reach the table");
   }
 }

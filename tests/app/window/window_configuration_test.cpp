@@ -14,6 +14,7 @@
 
 #include "app/toolkit/string_grid.h"
 #include "config/hac_file.h"
+#include "dsp/param_block.h"
 #include "tests/app/window/window_fixture.h"
 
 using namespace varnholt;
@@ -38,24 +39,24 @@ void Write(const QString& path, const QByteArray& text) {
   file.write(text);
 }
 
+// What the window shows, and the knee words a programming sends, which hold
+// the knee calibration (not always what its edit shows).
 struct WindowState {
-  std::vector<std::string> cells;
+  QStringList cells;
   QStringList edits;
-  std::int32_t kneeCalibration;
+  std::vector<std::uint32_t> kneeWords;
   bool operator==(const WindowState&) const = default;
 };
 
-WindowState StateOf(const WindowFixture& fixture) {
-  WindowState state{{}, {}, fixture.window->KneeCalibration()};
-  for (const EarTable* table : {&fixture.window->LeftTable(), &fixture.window->RightTable()}) {
-    for (int column = 0; column < ColumnCount; ++column) {
-      for (int row = 0; row < RowCount; ++row) {
-        state.cells.push_back(table->Cell(column, row));
-      }
-    }
-  }
+// Clicks "Program Values" for the knee words, so compare the calls sent before.
+WindowState StateOf(WindowFixture& fixture) {
+  WindowState state{fixture.Cells("leftGrid") + fixture.Cells("rightGrid"), {}, {}};
   for (const char* name : {"attackEdit", "releaseEdit", "kneeCalibrationEdit"}) {
     state.edits << fixture.Find<QLineEdit>(name)->text();
+  }
+  const std::vector<std::uint32_t> block = fixture.ProgramValues();
+  if (block.size() == ParamBlockWords) {
+    state.kneeWords.assign(block.begin() + KneeWord(Ear::Left, 0), block.begin() + AttackWord);
   }
   return state;
 }
@@ -89,7 +90,7 @@ class WindowConfigurationTest : public QObject {
     fixture.Find<QAction>("saveConfigurationItem")->trigger();
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
-    const QString workDir = QString::fromStdString(fixture.window->WorkDir());
+    const QString workDir = QDir::currentPath();  // where the window started
     QCOMPARE(fixture.prompts.folders, (QStringList{workDir, workDir}));
     QVERIFY(fixture.prompts.shown.isEmpty());
     QVERIFY(recording::Calls().empty());
@@ -172,13 +173,13 @@ class WindowConfigurationTest : public QObject {
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QCOMPARE(recording::CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
-    const std::vector<std::uint32_t>& block = recording::Calls()[0].words;
-    QCOMPARE(block[2], Bits(static_cast<float>(std::pow(10.0, 6.0 / 20.0))));  // left H-Gain, band 3
-    QCOMPARE(block[64], Bits(1.0f));     // left knee, band 1: 0 dB + calibration 0
-    QCOMPARE(block[80], Bits(1000.0f));  // right knee, band 1: 60 dB + calibration 0
-    QCOMPARE(block[96], 7u);
-    QCOMPARE(block[97], 9u);
-    QCOMPARE(fixture.window->KneeCalibration(), 0);
+    const std::vector<std::uint32_t> block = recording::Calls()[0].words;
+    QCOMPARE(block.at(GainWord(Ear::Left, GainRow::High, 2)), Bits(static_cast<float>(std::pow(10.0, 6.0 / 20.0))));
+    QCOMPARE(block.at(KneeWord(Ear::Left, 0)), Bits(1.0f));      // 0 dB + calibration 0
+    QCOMPARE(block.at(KneeWord(Ear::Right, 0)), Bits(1000.0f));  // 60 dB + calibration 0
+    QCOMPARE(block.at(AttackWord), 7u);
+    QCOMPARE(block.at(ReleaseWord), 9u);
+    QCOMPARE(fixture.ProgramValues().at(KneeWord(Ear::Left, 0)), Bits(1.0f));  // the loaded calibration stays
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
 
@@ -193,9 +194,10 @@ class WindowConfigurationTest : public QObject {
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
     QVERIFY(recording::Calls().empty());
-    QCOMPARE(fixture.window->LeftTable().Cell(16, MaxOutputRow), "110");
+    QCOMPARE(fixture.Cell("leftGrid", 16, MaxOutputRow), QStringLiteral("110"));
     QCOMPARE(fixture.Find<QLineEdit>("kneeCalibrationEdit")->text(), QStringLiteral("abc"));
-    QCOMPARE(fixture.window->KneeCalibration(), 90);  // not an integer: kept
+    // Not an integer: the calibration stays 90, added to the empty knee's 0 dB.
+    QCOMPARE(fixture.ProgramValues().at(KneeWord(Ear::Left, 0)), Bits(LevelFactor(90)));
   }
 
  private:

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <bit>
+#include <functional>
 
 #include "app/window/programmed_status.h"
+#include "dsp/param_block.h"
 #include "tests/app/window/window_fixture.h"
 
 using namespace varnholt;
@@ -106,22 +108,25 @@ class WindowDspTest : public QObject {
   void theKneeEditTakesValidIntegersAndSendsNothing() {
     WindowFixture fixture;
     auto* knee = fixture.Find<QLineEdit>("kneeCalibrationEdit");
-    fixture.ForgetStartUp();
+    auto* status = fixture.Find<QLabel>("statusLabel");
+    // Edits the text, checks that this sent nothing, then programs: the
+    // calibration the window holds shows in the knee words, where the empty
+    // knee of band 1 is 0 dB.
+    const auto checkCalibration = [&](const std::function<void()>& edit, std::uint32_t kneeWord) {
+      fixture.ForgetStartUp();
+      const QString statusBefore = status->text();
+      edit();
+      QVERIFY(recording::Calls().empty());
+      QCOMPARE(status->text(), statusBefore);
+      QCOMPARE(fixture.ProgramValues().at(KneeWord(Ear::Left, 0)), kneeWord);
+    };
 
-    knee->clear();
-    QCOMPARE(fixture.window->KneeCalibration(), 100);
+    checkCalibration([&] { knee->clear(); }, Bits(LevelFactor(100)));
     const std::pair<const char*, int> steps[] = {{"1", 1}, {"2", 12}, {"0", 120}, {"a", 120}};
     for (const auto& [key, expected] : steps) {
-      QTest::keyClicks(knee, key);
-      QCOMPARE(fixture.window->KneeCalibration(), expected);
+      checkCalibration([&] { QTest::keyClicks(knee, key); }, Bits(LevelFactor(expected)));
     }
-    knee->setText(QStringLiteral("-40"));
-    QCOMPARE(fixture.window->KneeCalibration(), -40);
-    QVERIFY(recording::Calls().empty());
-    QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
-
-    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
-    QCOMPARE(LastBlock()[64], Bits(0.01f));  // the calibration reaches the DSP with this programming
+    checkCalibration([&] { knee->setText(QStringLiteral("-40")); }, Bits(0.01f));
   }
 
   void muteAndUnityGainSendOneCommandEach_data() {

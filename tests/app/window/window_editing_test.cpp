@@ -28,24 +28,27 @@ void Drag(StringGrid* grid, int fromColumn, int fromRow, int toColumn, int toRow
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
-std::vector<std::string> RowTexts(const EarTable& table, int row) {
-  std::vector<std::string> cells;
+QStringList RowTexts(const WindowFixture& fixture, const char* grid, int row) {
+  QStringList cells;
   for (int column = 1; column <= BandCount; ++column) {
-    cells.push_back(table.Cell(column, row));
+    cells << fixture.Cell(grid, column, row);
   }
   return cells;
 }
 
-bool BodyIsEmpty(const EarTable& table) {
+bool BodyIsEmpty(const WindowFixture& fixture, const char* grid) {
   for (int row = MaxOutputRow; row <= LowRatioRow; ++row) {
-    for (const std::string& cell : RowTexts(table, row)) {
-      if (!cell.empty()) {
+    for (const QString& cell : RowTexts(fixture, grid, row)) {
+      if (!cell.isEmpty()) {
         return false;
       }
     }
   }
   return true;
 }
+
+const QString Left = QStringLiteral("leftGrid");
+const QString Right = QStringLiteral("rightGrid");
 
 }  // namespace
 
@@ -64,17 +67,17 @@ class WindowEditingTest : public QObject {
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, to);
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(fixture.window->ActiveEar(), std::optional<Ear>());
+    QCOMPARE(fixture.GridTheLevelEdits(), QString());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
+    QCOMPARE(fixture.GridTheLevelEdits(), Left);
     QCOMPARE(grid->FirstSelectedColumn(), 2);
     QCOMPARE(grid->LastSelectedColumn(), 5);
     QCOMPARE(grid->CurrentRow(), static_cast<int>(HighGainRow));
 
     Drag(fixture.Find<StringGrid>("rightGrid"), 1, 1, 1, 1);
-    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Right));
+    QCOMPARE(fixture.GridTheLevelEdits(), Right);
     QCOMPARE(grid->LastSelectedColumn(), 5);  // the left grid keeps its selection
   }
 
@@ -83,7 +86,7 @@ class WindowEditingTest : public QObject {
     auto* grid = fixture.Find<StringGrid>("rightGrid");
     Drag(grid, 3, KneeRow, 4, KneeRow);
     Drag(fixture.Find<StringGrid>("leftGrid"), 1, 1, 1, 1);
-    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
+    QCOMPARE(fixture.GridTheLevelEdits(), Left);
 
     QHeaderView* top = grid->horizontalHeader();
     QHeaderView* side = grid->verticalHeader();
@@ -93,7 +96,7 @@ class WindowEditingTest : public QObject {
                       QPoint(side->width() / 2, side->sectionViewportPosition(1) + 5));
     QCoreApplication::processEvents();
 
-    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Left));
+    QCOMPARE(fixture.GridTheLevelEdits(), Left);
     QCOMPARE(grid->FirstSelectedColumn(), 3);
     QCOMPARE(grid->LastSelectedColumn(), 4);
     QCOMPARE(grid->CurrentRow(), static_cast<int>(KneeRow));
@@ -102,8 +105,8 @@ class WindowEditingTest : public QObject {
   void theScrollBarDoesNothingBeforeAGridIsClicked() {
     WindowFixture fixture;
     fixture.Find<QScrollBar>("levelBar")->setValue(-60);
-    QVERIFY(BodyIsEmpty(fixture.window->LeftTable()));
-    QVERIFY(BodyIsEmpty(fixture.window->RightTable()));
+    QVERIFY(BodyIsEmpty(fixture, "leftGrid"));
+    QVERIFY(BodyIsEmpty(fixture, "rightGrid"));
   }
 
   void scrollEditsLandInTheSelectionOfTheActiveTableOnly() {
@@ -116,24 +119,21 @@ class WindowEditingTest : public QObject {
     QSignalSpy shown(right->model(), &QAbstractItemModel::dataChanged);
     scrollBar->setValue(-30);
 
-    const EarTable& table = fixture.window->RightTable();
-    const std::vector<std::string> highGains{"", "30", "30", "30", "30", "", "", "", "", "", "", "", "", "", "", ""};
-    QCOMPARE(RowTexts(table, HighGainRow), highGains);
-    QCOMPARE(table.Cell(2, HighRatioRow), "NA");
-    QCOMPARE(table.Cell(5, LowRatioRow), "NA");
-    QCOMPARE(table.Cell(6, HighRatioRow), "");
-    QCOMPARE(table.Cell(3, LowGainRow), "");
-    QVERIFY(BodyIsEmpty(fixture.window->LeftTable()));
+    const QStringList highGains{"", "30", "30", "30", "30", "", "", "", "", "", "", "", "", "", "", ""};
+    QCOMPARE(RowTexts(fixture, "rightGrid", HighGainRow), highGains);
+    QCOMPARE(fixture.Cell("rightGrid", 2, HighRatioRow), QStringLiteral("NA"));
+    QCOMPARE(fixture.Cell("rightGrid", 5, LowRatioRow), QStringLiteral("NA"));
+    QCOMPARE(fixture.Cell("rightGrid", 6, HighRatioRow), QString());
+    QCOMPARE(fixture.Cell("rightGrid", 3, LowGainRow), QString());
+    QVERIFY(BodyIsEmpty(fixture, "leftGrid"));
     // The grid is told about the written columns.
     QCOMPARE(shown.count(), 1);
     const QModelIndex from = shown[0][0].toModelIndex();
     const QModelIndex to = shown[0][1].toModelIndex();
     QVERIFY(from.column() <= 1 && to.column() >= 4 && from.row() <= HighRatioRow - 1);
-    QCOMPARE(right->model()->index(HighGainRow - 1, 3).data().toString(), QStringLiteral("30"));
 
     scrollBar->setValue(-100);  // H-Gain stops at 40
-    QCOMPARE(table.Cell(4, HighGainRow), "40");
-    QCOMPARE(right->model()->index(HighGainRow - 1, 3).data().toString(), QStringLiteral("40"));
+    QCOMPARE(fixture.Cell("rightGrid", 4, HighGainRow), QStringLiteral("40"));
   }
 
   void aKeyboardMoveInAGridAlsoChoosesIt() {
@@ -141,9 +141,9 @@ class WindowEditingTest : public QObject {
     auto* grid = fixture.Find<StringGrid>("rightGrid");
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Right);
-    QCOMPARE(fixture.window->ActiveEar(), std::optional(Ear::Right));
     fixture.Find<QScrollBar>("levelBar")->setValue(-90);
-    QCOMPARE(fixture.window->RightTable().Cell(2, MaxOutputRow), "90");
+    QCOMPARE(fixture.Cell("rightGrid", 2, MaxOutputRow), QStringLiteral("90"));
+    QVERIFY(BodyIsEmpty(fixture, "leftGrid"));
   }
 };
 

@@ -1,12 +1,18 @@
 // The window started on the recording DSP double and fake prompts, shown on
-// the offscreen platform, with helpers to reach its controls by name.
+// the offscreen platform, with helpers to reach its controls by name and to
+// read what its grids show and what it sends to the DSP.
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/toolkit/string_grid.h"
 #include "app/window/compressor_window.h"
 #include "dsp/dsp_link.h"
 #include "tests/app/window/fake_prompts.h"
@@ -39,6 +45,64 @@ class WindowFixture {
       qFatal("no control named %s", name);
     }
     return found;
+  }
+
+  // The text grid ("leftGrid" or "rightGrid") shows for table cell (column,
+  // row): the body, the frequency header row, the label column and the corner.
+  QString Cell(const char* grid, int column, int row) const {
+    const EarTableModel& model = Find<StringGrid>(grid)->Model();
+    if (column == 0 && row == 0) {
+      return model.CornerText();
+    }
+    if (row == 0) {
+      return model.headerData(column - 1, Qt::Horizontal).toString();
+    }
+    if (column == 0) {
+      return model.headerData(row - 1, Qt::Vertical).toString();
+    }
+    return model.index(row - 1, column - 1).data().toString();
+  }
+
+  // Every text the grid shows, row by row.
+  QStringList Cells(const char* grid) const {
+    QStringList cells;
+    for (int row = 0; row < RowCount; ++row) {
+      for (int column = 0; column < ColumnCount; ++column) {
+        cells << Cell(grid, column, row);
+      }
+    }
+    return cells;
+  }
+
+  // The grid whose cells a move of the level scroll bar writes ("leftGrid" or
+  // "rightGrid"; empty when neither changes). Moves the bar, so it writes the
+  // level into that grid's selection.
+  QString GridTheLevelEdits() {
+    const std::pair<const char*, QStringList> before[] = {{"leftGrid", Cells("leftGrid")},
+                                                          {"rightGrid", Cells("rightGrid")}};
+    auto* levelBar = Find<QScrollBar>("levelBar");
+    levelBar->setValue(levelBar->value() == -17 ? -23 : -17);
+    QString edited;
+    for (const auto& [grid, cells] : before) {
+      if (Cells(grid) != cells) {
+        edited += QString::fromLatin1(grid);
+      }
+    }
+    return edited;
+  }
+
+  // Clicks "Program Values" and returns the parameter block it sent (empty
+  // when it sent none).
+  std::vector<std::uint32_t> ProgramValues() {
+    const std::size_t before = recording::Calls().size();
+    QTest::mouseClick(Find<QPushButton>("programButton"), Qt::LeftButton);
+    const auto& calls = recording::Calls();
+    for (std::size_t i = before; i < calls.size(); ++i) {
+      if (calls[i].kind == recording::CallKind::PutIntArray) {
+        return calls[i].words;
+      }
+    }
+    return {};
   }
 
   FakePrompts prompts;

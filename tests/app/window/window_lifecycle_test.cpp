@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <bit>
 
+#include "dsp/param_block.h"
 #include "tests/app/window/window_fixture.h"
 
 using namespace varnholt;
@@ -57,22 +59,23 @@ class WindowLifecycleTest : public QObject {
     QCOMPARE(recording::CallTexts().size(), 1u);
     QCOMPARE(calls[0].kind, recording::CallKind::Initialize);
     QCOMPARE(calls[0].bytes, Prefixed(expectedPath.toStdString()));
-    QCOMPARE(QString::fromStdString(fixture.window->WorkDir()), folder);
+    fixture.Find<QAction>("saveConfigurationItem")->trigger();  // the dialogs open in that folder
+    QCOMPARE(fixture.prompts.folders, QStringList{folder});
   }
 
   void startUpSetsTheStartValuesAndTexts() {
     WindowFixture fixture;
     QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
     QCOMPARE(fixture.Find<QLineEdit>("kneeCalibrationEdit")->text(), QStringLiteral("100"));
-    QCOMPARE(fixture.window->KneeCalibration(), 100);
-    QCOMPARE(fixture.window->SamplingRate(), 24000.0);
     QCOMPARE(fixture.Find<QAction>("samplingRateItem")->text(),
              QStringLiteral("Sampling Rate:    24000 Hz"));
-    QCOMPARE(fixture.window->ActiveEar(), std::optional<Ear>());
-    QCOMPARE(fixture.window->LeftTable().Cell(1, FreqRow), "750");
-    QCOMPARE(fixture.window->RightTable().Cell(16, FreqRow), "12000");
-    QCOMPARE(fixture.window->RightTable().Cell(0, LowRatioRow), "L-CR");
-    QCOMPARE(fixture.window->LeftTable().Cell(5, HighGainRow), "");
+    QCOMPARE(fixture.Cell("leftGrid", 1, FreqRow), QStringLiteral("750"));
+    QCOMPARE(fixture.Cell("rightGrid", 16, FreqRow), QStringLiteral("12000"));
+    QCOMPARE(fixture.Cell("rightGrid", 0, LowRatioRow), QStringLiteral("L-CR"));
+    QCOMPARE(fixture.Cell("leftGrid", 5, HighGainRow), QString());
+    QCOMPARE(fixture.GridTheLevelEdits(), QString());  // no table chosen yet
+    // The empty knee of band 1 goes out as 0 dB plus the calibration.
+    QCOMPARE(fixture.ProgramValues().at(KneeWord(Ear::Left, 0)), std::bit_cast<std::uint32_t>(LevelFactor(100)));
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
 
