@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window on the real DSP library and a board server of the test's own
+// (private socket): when the server is stopped (SIGSTOP) or killed during
+// use, a read gives the report of an empty reply within the call deadline,
+// and the window stays responsive.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/window/compressor_window.h"
+#include "app/window/start_values.h"
+#include "board/client/board_connection.h"
+#include "dsp/dsp_functions.h"
+#include "tests/app/window/fake_prompts.h"
+#include "tests/board/server_process.h"
+#include "tests/support/temporary_folder.h"
+
+using varnholt::board::testing::ServerProcess;
+
+class WindowOnAFailingServerTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Clicks Read Tx in Use; the report it gave and the milliseconds it took.
+  std::pair<QString, qint64> ReadTxInUse(varnholt::ui::CompressorWindow& window, varnholt::ui::FakePrompts& prompts) {
+    const qsizetype before = prompts.shown.size();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("readTxInUseButton")), Qt::LeftButton);
+    const qint64 took = clock.elapsed();
+    return {prompts.shown.size() > before ? prompts.shown.back() : QString(), took};
+  }
+
+ private slots:
+  void stoppedThenKilledServerGivesTheEmptyReportWithinTheDeadline() {
+    varnholt::test_support::TemporaryFolder folder;
+    const auto socket = folder.path() / "run" / "board.sock";
+    ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
+    const auto program = folder.Write(varnholt::ui::DspProgramFileName,
+                                      "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
+    ServerProcess server(socket);
+    const auto previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    varnholt::ui::FakePrompts prompts;
+    {
+      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
+                                            VARNHOLT_BOARD_LIBRARY);
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      const auto [healthy, healthyTook] = ReadTxInUse(window, prompts);
+
+      // The report of an empty reply: the board unloaded by another client.
+      auto other = server.Connect();
+      QVERIFY(other.has_value());
+      QCOMPARE(other->Close(), 0);
+      const auto [empty, emptyTook] = ReadTxInUse(window, prompts);
+      QVERIFY(empty != healthy);
+      QCOMPARE(other->Initialize(program.string()), 0);
+      QCOMPARE(ReadTxInUse(window, prompts).first, healthy);
+
+      ::kill(server.Pid(), SIGSTOP);
+      const auto [stopped, stoppedTook] = ReadTxInUse(window, prompts);
+      QCOMPARE(stopped, empty);
+      QVERIFY2(stoppedTook < healthyTook + 1500, qPrintable(QString::number(stoppedTook)));
+      // Responsive: the next read fails at once (the board counts as unloaded).
+      const auto [again, againTook] = ReadTxInUse(window, prompts);
+      QCOMPARE(again, empty);
+      QVERIFY2(againTook < healthyTook + 300, qPrintable(QString::number(againTook)));
+      QApplication::processEvents();
+
+      ::kill(server.Pid(), SIGKILL);
+      QVERIFY(server.WaitForExit(std::chrono::seconds(5)));
+      const auto [killed, killedTook] = ReadTxInUse(window, prompts);
+      QCOMPARE(killed, empty);
+      QVERIFY2(killedTook < healthyTook + 300, qPrintable(QString::number(killedTook)));
+    }
+    std::filesystem::current_path(previousFolder);
+    ::unsetenv("VARNHOLT_BOARD_SOCKET");
+  }
+};
+
+QTEST_MAIN(WindowOnAFailingServerTest)
+#include "window_on_a_failing_server_test.moc"
