@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,28 @@ namespace {
 using board::client::BoardConnection;
 
 constexpr char DefaultProgramFile[] = "Zidezi200_DevudadAdudadevar.OUT";
+
+// The sound options of start and sound: words as they are, files made
+// absolute here (the server has another working folder). What is not given
+// stays as `current` holds it.
+std::optional<board::wire::Sound> SoundOptions(const Arguments& arguments, board::wire::Sound current = {}) {
+  const auto input = arguments.Text("--input"), output = arguments.Text("--output");
+  if (!input && !output && !arguments.Has("--connect")) return std::nullopt;
+  const auto place = [](const std::string& value, std::string_view word1, std::string_view word2) {
+    if (value.empty()) throw UsageError("--input and --output take a word or a WAV file");
+    return value == word1 || value == word2 ? value : std::filesystem::absolute(value).string();
+  };
+  if (input) current.input = place(*input, "program", "jack");
+  if (output) current.output = place(*output, "none", "jack");
+  current.connect = arguments.Has("--connect");
+  return current;
+}
+
+void ApplySound(BoardConnection& board, const board::wire::Sound& sound) {
+  const auto error = board.Sound(sound);
+  if (!error) throw CommandFailure("the board server does not answer");
+  if (!error->empty()) throw CommandFailure("the board's sound is unchanged: " + *error);
+}
 
 std::filesystem::path ProgramBesideVarnholt() {
   std::error_code ignored;
@@ -48,12 +71,14 @@ void Start(const Arguments& arguments) {
     if (*seconds < 0) throw UsageError("--idle-exit takes 0 (never) or more seconds");
     options.idleExitSeconds = *seconds;
   }
+  const auto sound = SoundOptions(arguments);
   std::string error;
   bool noServer = false;
   if (auto running = BoardConnection::Connect(options.socket, error, &noServer)) {
     const auto status = running->GetStatus();
     std::cout << "a board is already running (pid " << (status ? status->pid : 0) << ", " << options.socket.string()
               << ")\n";
+    if (sound) ApplySound(*running, *sound);
     return;
   }
   if (!noServer) throw CommandFailure(error);
@@ -62,6 +87,10 @@ void Start(const Arguments& arguments) {
     std::vector<std::string> args{board::client::ServerProgram().string(), "--socket", options.socket.string()};
     if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
     if (options.idleExitSeconds) args.insert(args.end(), {"--idle-exit", std::to_string(*options.idleExitSeconds)});
+    if (sound) {
+      args.insert(args.end(), {"--input", sound->input, "--output", sound->output});
+      if (sound->connect) args.push_back("--connect");
+    }
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -73,6 +102,16 @@ void Start(const Arguments& arguments) {
   if (!started) throw CommandFailure(error);
   const auto status = started->GetStatus();
   std::cout << "board started (pid " << (status ? status->pid : 0) << ", " << options.socket.string() << ")\n";
+  if (sound) ApplySound(*started, *sound);
+}
+
+void Sound(const Arguments& arguments) {
+  auto board = ConnectToRunningBoard();
+  const auto status = board.GetStatus();
+  if (!status) throw CommandFailure("the board server does not answer");
+  const auto sound = SoundOptions(arguments, {status->sound.input, status->sound.output, false});
+  if (!sound) throw UsageError("board sound needs --input, --output or --connect");
+  ApplySound(board, *sound);
 }
 
 void Stop(const Arguments&) {
@@ -92,7 +131,7 @@ void Status(const Arguments& arguments) {
   auto board = ConnectToRunningBoard();
   const auto status = board.GetStatus();
   if (!status) throw CommandFailure("the board server does not answer");
-  const nlohmann::ordered_json json = {
+  nlohmann::ordered_json json = {
       {"pid", status->pid},
       {"socket", status->socket},
       {"program", status->program},
@@ -104,7 +143,24 @@ void Status(const Arguments& arguments) {
       {"uptime_s", static_cast<double>(status->uptimeMs) / 1000.0},
       {"blocks", status->blocks},
       {"late_blocks", status->lateBlocks},
+      {"audio", status->sound.audio},
+      {"input", status->sound.input},
+      {"output", status->sound.output},
+      {"rate", status->sound.rate},
+      {"period", status->sound.period},
+      {"latency_ms", std::round(status->sound.latencyMs * 100.0) / 100.0},
+      {"xruns", status->sound.xruns},
   };
+  if (status->sound.jackLost) json["jack"] = "the JACK server went away";
+  if (!status->sound.recordingState.empty()) {
+    json["recording"] = {
+        {"file", status->sound.recordingFile},
+        {"state", status->sound.recordingState},
+        {"bytes", status->sound.recordingBytes},
+        {"limit_bytes", status->sound.recordingLimitBytes},
+    };
+    if (!status->sound.recordingError.empty()) json["recording"]["error"] = status->sound.recordingError;
+  }
   if (arguments.Has("--json")) {
     std::cout << json.dump() << "\n";
     return;
@@ -119,7 +175,7 @@ void Status(const Arguments& arguments) {
 CommandSpec BoardCommand() {
   return {
       .name = "board",
-      .synopsis = "start|stop|status",
+      .synopsis = "start|stop|status|sound",
       .summary = "start, stop or look at the board server the window and varnholt share",
       .description = "The simulated board runs in its own process, varnholt-board, which the window\n"
                      "starts when it needs it and every tool on the machine shares. Its socket is\n"
@@ -129,14 +185,20 @@ CommandSpec BoardCommand() {
           {
               {
                   .name = "start",
-                  .synopsis = "[--program FILE.OUT] [--idle-exit S] [--foreground]",
+                  .synopsis = "[--program FILE.OUT] [--idle-exit S] [--foreground] [--input IN] [--output OUT]\n"
+                              "                      [--connect]",
                   .summary = "start the board server unless one runs",
                   .description = "Starts the board server in the background with the DSP program file\n"
-                                 "(default: the one beside varnholt) and returns once it answers.\n",
+                                 "(default: the one beside varnholt) and returns once it answers. With\n"
+                                 "sound options, sets the board's sound as `varnholt board sound` does\n"
+                                 "(also when a board already runs).\n",
                   .options = {{"--program", "FILE.OUT", "the DSP program file to load"},
                               {"--idle-exit", "S", "end S seconds after the last client left (0: never;\n"
                                                    "default 600)"},
-                              {"--foreground", "", "run in this terminal instead, logging here"}},
+                              {"--foreground", "", "run in this terminal instead, logging here"},
+                              {"--input", "IN", "program (default), jack, or a WAV file played in a loop"},
+                              {"--output", "OUT", "none (default), jack, or a WAV file to record to"},
+                              {"--connect", "", "connect the JACK ports to the system's capture and playback"}},
                   .run = Start,
               },
               {
@@ -150,10 +212,33 @@ CommandSpec BoardCommand() {
                   .synopsis = "[--json]",
                   .summary = "what the running board server holds",
                   .description = "Prints the server's process id, socket, DSP program file, whether it is\n"
-                                 "loaded, programmed, muted or at 0 dB, the other clients, its uptime and\n"
-                                 "the blocks it ran and missed.\n",
+                                 "loaded, programmed, muted or at 0 dB, the other clients, its uptime,\n"
+                                 "the blocks it ran and missed, and its sound: audio (none, file or jack),\n"
+                                 "input, output, rate and period of its clock, latency_ms (the engine's\n"
+                                 "delay plus, under JACK, rate conversion and gathering into blocks both\n"
+                                 "ways and one period in and one out), xruns (JACK periods it played\n"
+                                 "short or took too long for) and the recording, if any.\n",
                   .options = {{"--json", "", "one JSON object instead of lines"}},
                   .run = Status,
+              },
+              {
+                  .name = "sound",
+                  .synopsis = "[--input IN] [--output OUT] [--connect]",
+                  .summary = "change where the running board's sound comes from and goes to",
+                  .description =
+                      "Changes the running board's input and output without resetting it (its\n"
+                      "program, gains, mute and 0 dB stay). IN is program (the DSP program file's\n"
+                      "stimuli), jack (the JACK port varnholt-board:in_left and in_right) or a WAV\n"
+                      "file of any rate and channel count, played in a loop; OUT is none, jack\n"
+                      "(varnholt-board:out_left and out_right) or a WAV file that records both\n"
+                      "ears at 24 kHz in 32-bit float until the sound changes again or it reaches\n"
+                      "1 GiB. An option not given keeps its current setting; write ./jack for a\n"
+                      "file named jack. When a file or the JACK server cannot be used, the old\n"
+                      "sound runs on.\n",
+                  .options = {{"--input", "IN", "program, jack, or a WAV file played in a loop"},
+                              {"--output", "OUT", "none, jack, or a WAV file to record to"},
+                              {"--connect", "", "connect the JACK ports to the system's capture and playback"}},
+                  .run = Sound,
               },
           },
   };

@@ -26,15 +26,29 @@ auto Named(const std::filesystem::path& file, Make make) {
 
 }  // namespace
 
-BoardSound::BoardSound(server::BoardEngineLoop& loop, JackSettings jack) : loop_(loop), jackSettings_(std::move(jack)) {
+BoardSound::BoardSound(JackSettings jack) : jackSettings_(std::move(jack)) {
   route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
-  clock_ = std::make_unique<server::MonotonicBlockClock>();
-  clock_->Start(loop_);
 }
 
-BoardSound::~BoardSound() {
+BoardSound::~BoardSound() { Stop(); }
+
+void BoardSound::Start(server::BoardEngineLoop& loop) {
   std::lock_guard guard(lock_);
   StopClock();
+  loop_ = &loop;
+  StartProgramSound();
+}
+
+void BoardSound::Stop() {
+  std::lock_guard guard(lock_);
+  StopClock();
+  jack_.reset();
+}
+
+void BoardSound::StartProgramSound() {
+  route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
+  clock_ = std::make_unique<server::MonotonicBlockClock>();
+  clock_->Start(*loop_);
 }
 
 void BoardSound::StopClock() {
@@ -48,6 +62,7 @@ void BoardSound::StopClock() {
 
 void BoardSound::Apply(const SoundSettings& settings) {
   std::lock_guard guard(lock_);
+  if (loop_ == nullptr) throw std::logic_error("the board's sound is not started");
   std::unique_ptr<WavInput> file;
   if (settings.input == SoundInput::File) {
     file = Named(settings.inputFile, [&] { return std::make_unique<WavInput>(settings.inputFile); });
@@ -79,7 +94,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
     }
   }
   try {
-    clock_->Start(loop_);
+    clock_->Start(*loop_);
     if (settings.connect && jack_) {
       jack_->ConnectToSystem(settings.input == SoundInput::Jack, settings.output == SoundOutput::Jack);
     }
@@ -87,9 +102,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
     // The board keeps running on its own clock with the program's stimuli.
     StopClock();
     jack_.reset();
-    route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
-    clock_ = std::make_unique<server::MonotonicBlockClock>();
-    clock_->Start(loop_);
+    StartProgramSound();
     throw;
   }
 }
@@ -106,7 +119,7 @@ SoundStatus BoardSound::Status() const {
   status.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
   status.input = InputText(settings);
   status.output = OutputText(settings);
-  status.latencyMs = EngineLatencyMs(loop_);
+  if (loop_ != nullptr) status.latencyMs = EngineLatencyMs(*loop_);
   if (jack_) {
     status.rate = jack_->Rate();
     status.period = jack_->Period();
@@ -123,6 +136,43 @@ SoundStatus BoardSound::Status() const {
     status.recording = lastRecording_;
   }
   return status;
+}
+
+}  // namespace varnholt::board::audio
+
+namespace varnholt::board::audio {
+
+std::string BoardSound::Apply(const wire::Sound& request) {
+  try {
+    Apply(ParseSoundSettings(request.input, request.output, request.connect, "/"));
+    return {};
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+}
+
+wire::SoundState BoardSound::State() const {
+  const SoundStatus status = Status();
+  wire::SoundState state;
+  state.audio = status.audio;
+  state.input = status.input;
+  state.output = status.output;
+  state.rate = static_cast<std::uint32_t>(status.rate);
+  state.period = static_cast<std::uint32_t>(status.period);
+  state.latencyMs = static_cast<float>(status.latencyMs);
+  state.xruns = status.xruns;
+  state.jackLost = status.jackLost;
+  if (const auto& recording = status.recording) {
+    state.recordingFile = recording->target.string();
+    state.recordingBytes = recording->bytes;
+    state.recordingLimitBytes = recording->limitBytes;
+    state.recordingError = recording->error;
+    state.recordingState = !recording->error.empty() ? "failed"
+                           : recording->limitReached ? "size limit"
+                           : recording->finished     ? "done"
+                                                     : "recording";
+  }
+  return state;
 }
 
 }  // namespace varnholt::board::audio

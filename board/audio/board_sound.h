@@ -5,6 +5,8 @@
 // monotonic clock runs them through the file; otherwise the server's
 // monotonic clock runs the program's stimuli as before.
 //
+// It is the board server's clock (Start and Stop) and its SoundControl.
+//
 // Apply() changes all of it on a running board without touching the board
 // itself (program, gains, mute and 0 dB stay): the new pieces are made
 // first, so a file or a JACK server that cannot be used leaves the old
@@ -23,6 +25,7 @@
 #include "board/audio/sound_settings.h"
 #include "board/server/block_clock.h"
 #include "board/server/board_engine_loop.h"
+#include "board/server/sound_control.h"
 
 namespace varnholt::board::audio {
 
@@ -37,24 +40,34 @@ struct SoundStatus {
   std::optional<WavRecorder::Status> recording;  // the current or last recording
 };
 
-class BoardSound {
+class BoardSound final : public server::BlockClock, public server::SoundControl {
  public:
-  // Runs the program's stimuli on the monotonic clock until Apply().
-  explicit BoardSound(server::BoardEngineLoop& loop, JackSettings jack = {});
-  // Stops the clock and puts a recording in place.
-  ~BoardSound();
+  explicit BoardSound(JackSettings jack = {});
+  // Stops.
+  ~BoardSound() override;
   BoardSound(const BoardSound&) = delete;
   BoardSound& operator=(const BoardSound&) = delete;
 
-  // Throws std::runtime_error with the reason, the old sound still running.
+  // Runs the program's stimuli on the monotonic clock until Apply().
+  void Start(server::BoardEngineLoop& loop) override;
+  // Stops the clock and puts a recording in place.
+  void Stop() override;
+
+  // Throws std::runtime_error with the reason, the old sound still running
+  // (or std::logic_error before Start).
   void Apply(const SoundSettings& settings);
   SoundSettings Settings() const;
   SoundStatus Status() const;
 
+  // The same for the server's requests: paths arrive absolute.
+  std::string Apply(const wire::Sound& request) override;
+  wire::SoundState State() const override;
+
  private:
   void StopClock();
+  void StartProgramSound();
 
-  server::BoardEngineLoop& loop_;
+  server::BoardEngineLoop* loop_ = nullptr;
   JackSettings jackSettings_;
   mutable std::mutex lock_;  // Apply against Status; never the clock's thread
   std::unique_ptr<JackDevice> jack_;

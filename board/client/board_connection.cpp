@@ -140,9 +140,9 @@ std::optional<wire::Reply> BoardConnection::Receive(SteadyClock::time_point dead
   return std::nullopt;
 }
 
-std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request) {
+std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request, std::chrono::milliseconds within) {
   if (fd_ < 0) return std::nullopt;
-  const auto deadline = SteadyClock::now() + CallDeadline;
+  const auto deadline = SteadyClock::now() + within;
   if (!SendAll(wire::Encode(request), deadline)) return std::nullopt;
   while (auto reply = Receive(deadline)) {
     if (auto* snapshot = std::get_if<wire::Snapshot>(&*reply)) {
@@ -210,6 +210,13 @@ bool BoardConnection::Stop() {
   const bool acknowledged = ResultCall(wire::Stop{}).has_value();
   Fail();
   return acknowledged;
+}
+
+std::optional<std::string> BoardConnection::Sound(const wire::Sound& request) {
+  const auto reply = Call(request, SoundDeadline);
+  if (const auto* result = reply ? std::get_if<wire::SoundResult>(&*reply) : nullptr) return result->error;
+  Fail();
+  return std::nullopt;
 }
 
 bool BoardConnection::Subscribe(std::uint32_t rate) {

@@ -28,6 +28,8 @@
 namespace varnholt::board::client {
 
 inline constexpr std::chrono::milliseconds CallDeadline{1000};
+// A sound change reads and converts a whole sound file or opens a JACK client.
+inline constexpr std::chrono::milliseconds SoundDeadline{15000};
 
 class BoardConnection {
  public:
@@ -56,6 +58,10 @@ class BoardConnection {
   std::optional<wire::Status> GetStatus();
   // Asks the server to end; true when it acknowledged.
   bool Stop();
+  // Changes the board's sound (wire::Sound, absolute paths). Nothing when
+  // the server did not answer within SoundDeadline, else the server's
+  // reason it could not (empty when it did).
+  std::optional<std::string> Sound(const wire::Sound& request);
 
   // Snapshots at `rate` per second (1..50) on this connection from now on;
   // NextSnapshot waits for the next one. A subscribed connection can still
@@ -68,7 +74,7 @@ class BoardConnection {
   void Fail();
   bool SendAll(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point deadline);
   std::optional<wire::Reply> Receive(std::chrono::steady_clock::time_point deadline);
-  std::optional<wire::Reply> Call(const wire::Request& request);
+  std::optional<wire::Reply> Call(const wire::Request& request, std::chrono::milliseconds deadline = CallDeadline);
   std::optional<std::int32_t> ResultCall(const wire::Request& request);
 
   int fd_ = -1;

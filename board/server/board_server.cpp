@@ -269,7 +269,16 @@ class Server {
     status.lateBlocks = loop_.LateBlocks();
     status.socket = options_.socket.string();
     status.program = loop_.ProgramFile().string();
+    if (options_.sound != nullptr) status.sound = options_.sound->State();
     Send(client, status);
+  }
+
+  void HandleOne(Client& client, const wire::Sound& m) {
+    // Opening a sound file or a JACK client takes a moment; the other
+    // clients wait for it.
+    wire::SoundResult result{options_.sound != nullptr ? options_.sound->Apply(m) : "this board has no sound to change"};
+    if (!result.error.empty()) Log("sound not changed: " + result.error);
+    Send(client, result);
   }
 
   void HandleOne(Client& client, const wire::Subscribe& m) {
@@ -374,6 +383,9 @@ ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clo
     Log("cannot use the DSP program file " + options.programFile.string() + "; the board is unloaded");
   }
   clock->Start(loop);
+  if (options.sound != nullptr && options.initialSound) {
+    if (const auto why = options.sound->Apply(*options.initialSound); !why.empty()) Log("sound not set: " + why);
+  }
   Log("serving on " + options.socket.string() + " (pid " + std::to_string(::getpid()) + ")");
   Server(options, loop, listener->get(), signalFd.get()).Run();
   clock->Stop();

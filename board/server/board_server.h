@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/server/block_clock.h"
+#include "board/server/sound_control.h"
 
 namespace varnholt::board::server {
 
@@ -21,6 +23,10 @@ struct ServerOptions {
   // Exit this long after the last client left (and after start when none
   // came); zero means never.
   std::chrono::seconds idleExit{600};
+  // The board's sound, when it can change (outlives Serve); often the clock too.
+  SoundControl* sound = nullptr;
+  // Applied to `sound` once the clock runs (absolute paths).
+  std::optional<wire::Sound> initialSound;
 };
 
 enum class ServeOutcome { Stopped, AlreadyRunning, Failed };

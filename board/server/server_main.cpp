@@ -3,6 +3,7 @@
 // `varnholt board start`, which detach it; see docs/board.md.
 //
 //   varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]
+//                  [--input IN] [--output OUT] [--connect]
 //
 // --detach forks once more and lets the parent exit at once, so that the
 // starter can reap it and the server is nobody's child.
@@ -14,7 +15,7 @@
 #include <memory>
 #include <string_view>
 
-#include "board/server/block_clock.h"
+#include "board/audio/board_sound.h"
 #include "board/server/board_server.h"
 #include "board/wire/socket_path.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "varnholt-board: " << why
-            << "\nusage: varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]\n";
+            << "\nusage: varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]\n"
+               "                      [--input IN] [--output OUT] [--connect]\n";
   return 2;
 }
 
@@ -38,6 +40,12 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--detach") {
       detach = true;
+    } else if ((arg == "--input" || arg == "--output") && hasValue) {
+      if (!options.initialSound) options.initialSound.emplace();
+      (arg == "--input" ? options.initialSound->input : options.initialSound->output) = argv[++i];
+    } else if (arg == "--connect") {
+      if (!options.initialSound) options.initialSound.emplace();
+      options.initialSound->connect = true;
     } else if (arg == "--socket" && hasValue) {
       options.socket = argv[++i];
     } else if (arg == "--program" && hasValue) {
@@ -55,6 +63,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!options.programFile.empty()) options.programFile = std::filesystem::absolute(options.programFile);
+  if (auto& sound = options.initialSound) {
+    if (sound->input != "program" && sound->input != "jack") sound->input = std::filesystem::absolute(sound->input);
+    if (sound->output != "none" && sound->output != "jack") sound->output = std::filesystem::absolute(sound->output);
+  }
   if (const auto why = wire::PrepareSocketFolder(options.socket); !why.empty()) {
     std::cerr << "varnholt-board: " << why << "\n";
     return 1;
@@ -67,7 +79,11 @@ int main(int argc, char** argv) {
     }
     if (child > 0) _exit(0);
   }
-  switch (server::Serve(options, std::make_unique<server::MonotonicBlockClock>())) {
+  // The sound decides the clock: the monotonic one until a sound request
+  // brings JACK or a file in.
+  auto sound = std::make_unique<audio::BoardSound>();
+  options.sound = sound.get();
+  switch (server::Serve(options, std::move(sound))) {
     case server::ServeOutcome::Stopped:
     case server::ServeOutcome::AlreadyRunning:
       return 0;

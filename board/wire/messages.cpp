@@ -157,6 +157,18 @@ std::vector<std::uint8_t> EncodeOne(const Subscribe& m) {
   return w.Finish();
 }
 std::vector<std::uint8_t> EncodeOne(const Stop&) { return Writer(Type::Stop).Finish(); }
+std::vector<std::uint8_t> EncodeOne(const Sound& m) {
+  Writer w(Type::Sound);
+  w.Text(m.input);
+  w.Text(m.output);
+  w.Bool(m.connect);
+  return w.Finish();
+}
+std::vector<std::uint8_t> EncodeOne(const SoundResult& m) {
+  Writer w(Type::SoundResult);
+  w.Text(m.error);
+  return w.Finish();
+}
 std::vector<std::uint8_t> EncodeOne(const Result& m) {
   Writer w(Type::Result);
   w.I32(m.value);
@@ -178,6 +190,16 @@ std::vector<std::uint8_t> EncodeOne(const Status& m) {
   w.I64(m.lateBlocks);
   w.Text(m.socket);
   w.Text(m.program);
+  const SoundState& sound = m.sound;
+  for (const auto* text : {&sound.audio, &sound.input, &sound.output}) w.Text(*text);
+  w.U32(sound.rate);
+  w.U32(sound.period);
+  w.F32(sound.latencyMs);
+  w.I64(sound.xruns);
+  w.Bool(sound.jackLost);
+  for (const auto* text : {&sound.recordingFile, &sound.recordingState, &sound.recordingError}) w.Text(*text);
+  w.U64(sound.recordingBytes);
+  w.U64(sound.recordingLimitBytes);
   return w.Finish();
 }
 std::vector<std::uint8_t> EncodeOne(const Snapshot& m) {
@@ -269,6 +291,13 @@ std::optional<Request> DecodeRequest(const Frame& frame) {
     }
     case Type::Stop:
       return Finished(r, Stop{});
+    case Type::Sound: {
+      Sound m;
+      m.input = r.Text(MaxPathBytes);
+      m.output = r.Text(MaxPathBytes);
+      m.connect = r.Bool();
+      return Finished(r, std::move(m));
+    }
     default:
       return std::nullopt;
   }
@@ -299,6 +328,22 @@ std::optional<Reply> DecodeReply(const Frame& frame) {
       m.lateBlocks = r.I64();
       m.socket = r.Text(MaxPathBytes);
       m.program = r.Text(MaxPathBytes);
+      SoundState& sound = m.sound;
+      for (auto* text : {&sound.audio, &sound.input, &sound.output}) *text = r.Text(MaxPathBytes);
+      sound.rate = r.U32();
+      sound.period = r.U32();
+      sound.latencyMs = r.F32();
+      sound.xruns = r.I64();
+      sound.jackLost = r.Bool();
+      for (auto* text : {&sound.recordingFile, &sound.recordingState, &sound.recordingError}) {
+        *text = r.Text(MaxPathBytes);
+      }
+      sound.recordingBytes = r.U64();
+      sound.recordingLimitBytes = r.U64();
+      return Finished(r, std::move(m));
+    }
+    case Type::SoundResult: {
+      SoundResult m{r.Text(MaxPathBytes)};
       return Finished(r, std::move(m));
     }
     case Type::Snapshot: {

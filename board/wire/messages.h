@@ -28,7 +28,7 @@
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
-inline constexpr std::uint32_t Version = 1;
+inline constexpr std::uint32_t Version = 2;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 inline constexpr std::size_t MaxPathBytes = 4096;
@@ -49,10 +49,12 @@ enum class Type : std::uint16_t {
   StatusRequest = 8,
   Subscribe = 9,
   Stop = 10,
+  Sound = 11,
   Result = 64,
   Words = 65,
   Status = 66,
   Snapshot = 67,
+  SoundResult = 68,
 };
 
 // Requests (client to server).
@@ -90,6 +92,13 @@ struct Subscribe {
 };
 // Ends the server; Result 0 first.
 struct Stop {};
+// Where the board's sound comes from and goes to, without resetting it:
+// input "program", "jack" or an absolute WAV path; output "none", "jack" or
+// an absolute WAV path; connect JACK's ports to the system's. SoundResult.
+struct Sound {
+  std::string input = "program", output = "none";
+  bool connect = false;
+};
 
 // Replies (server to client).
 struct Result {
@@ -100,6 +109,18 @@ struct Words {
   std::int32_t result = 0;
   std::vector<std::uint32_t> words;
 };
+// The board's sound as the status shows it (docs/board.md).
+struct SoundState {
+  std::string audio = "none", input = "program", output = "none";
+  std::uint32_t rate = 0, period = 0;
+  float latencyMs = 0.0f;
+  std::int64_t xruns = 0;
+  bool jackLost = false;
+  // The current or last recording; state "" (none), "recording", "done",
+  // "size limit" or "failed" (error says why).
+  std::string recordingFile, recordingState, recordingError;
+  std::uint64_t recordingBytes = 0, recordingLimitBytes = 0;
+};
 struct Status {
   std::uint32_t pid = 0;
   bool loaded = false, programmed = false, muted = false, unity = false;
@@ -107,6 +128,11 @@ struct Status {
   std::uint64_t uptimeMs = 0;
   std::int64_t blocks = 0, lateBlocks = 0;
   std::string socket, program;
+  SoundState sound;
+};
+// Empty when the sound was applied, else why not (the old sound runs on).
+struct SoundResult {
+  std::string error;
 };
 // Per band, levels in dB SPL and the gain in dB (SnapshotFloorDb when none).
 struct EarLevels {
@@ -119,8 +145,9 @@ struct Snapshot {
   std::array<EarLevels, 2> ears{};  // left, right
 };
 
-using Request = std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop>;
-using Reply = std::variant<Hello, Result, Words, Status, Snapshot>;
+using Request =
+    std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound>;
+using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult>;
 
 // One whole frame, header included.
 std::vector<std::uint8_t> Encode(const Request& request);

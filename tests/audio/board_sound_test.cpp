@@ -59,7 +59,8 @@ TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTh
   using cli::test::Interleave;
   const auto tone = cli::test::Tone(1000.0, SineAmplitude(InputDbSpl), 44100, 44100);
   cli::test::WriteSound(folder_ / "tone.wav", {44100, 2, Interleave({tone, tone})});
-  BoardSound sound(loop_);
+  BoardSound sound;
+  sound.Start(loop_);
   sound.Apply(ParseSoundSettings("tone.wav", "out.wav", false, folder_.path()));
   SoundStatus status = sound.Status();
   EXPECT_EQ(status.audio, "file");
@@ -67,7 +68,7 @@ TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTh
   Wait(1.5);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "out.wav"));
 
-  sound.Apply({});  // back to the program's stimuli: the recording is put in place
+  sound.Apply(SoundSettings{});  // back to the program's stimuli: the recording is put in place
   status = sound.Status();
   EXPECT_EQ(status.audio, "none");
   ASSERT_TRUE(status.recording.has_value());
@@ -87,7 +88,8 @@ TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTh
 
 TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) {
   JackServer server;
-  BoardSound sound(loop_);
+  BoardSound sound;
+  sound.Start(loop_);
   sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
   SoundStatus status = sound.Status();
   EXPECT_EQ(status.audio, "jack");
@@ -106,7 +108,7 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
   // The recording starts on the same JACK client; the probe keeps sending.
   sound.Apply(ParseSoundSettings("jack", "out.wav", false, folder_.path()));
   Wait(1.0);
-  sound.Apply({});
+  sound.Apply(SoundSettings{});
   EXPECT_TRUE(Programmed());
   const auto recorded = cli::test::ReadSound(folder_ / "out.wav").Channel(0);
   ASSERT_GT(recorded.size(), 12000u);
@@ -116,7 +118,8 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
 }
 
 TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {
-  BoardSound sound(loop_);
+  BoardSound sound;
+  sound.Start(loop_);
   const auto blocks = [&] { return loop_.Blocks(); };
   setenv("JACK_DEFAULT_SERVER", "varnholt-test-no-such-server", 1);
   audio_test::QuietJack();
