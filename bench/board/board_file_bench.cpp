@@ -4,29 +4,18 @@
 #include <sndfile.h>
 
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/board/compressive_setting.h"
 #include "board/engine/compressor_engine.h"
 
 namespace {
 
 using varnholt::board::BlockSize;
 using varnholt::board::CompressorEngine;
-
-std::array<std::uint32_t, 98> CompressiveSetting() {
-  std::array<std::uint32_t, 98> words{};
-  for (int b = 0; b < 16; ++b) {
-    words[b] = words[32 + b] = std::bit_cast<std::uint32_t>(0.5f);
-    words[16 + b] = words[48 + b] = std::bit_cast<std::uint32_t>(4.0f);
-    words[64 + b] = words[80 + b] = std::bit_cast<std::uint32_t>(1.0e8f);
-  }
-  words[96] = 1;
-  words[97] = 5;
-  return words;
-}
+using varnholt::board::CompressiveSetting;
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <random>
 
+#include "bench/board/compressive_setting.h"
 #include "board/engine/compressor_engine.h"
 #include "board/engine/real_fft.h"
 
@@ -46,15 +46,7 @@ BENCHMARK(FftPairPerEarBaseline);
 
 void EngineStereoBlock(benchmark::State& state) {
   CompressorEngine engine;
-  std::array<std::uint32_t, 98> words{};
-  for (int b = 0; b < 16; ++b) {
-    words[b] = words[32 + b] = std::bit_cast<std::uint32_t>(0.5f);   // high gains
-    words[16 + b] = words[48 + b] = std::bit_cast<std::uint32_t>(4.0f);  // low gains
-    words[64 + b] = words[80 + b] = std::bit_cast<std::uint32_t>(1.0e8f);  // knees near 60 dB SPL
-  }
-  words[96] = 1;
-  words[97] = 5;
-  engine.Program(words);
+  engine.Program(CompressiveSetting());
   const auto left = NoiseBlock(1), right = NoiseBlock(2);
   std::array<float, BlockSize> outLeft{}, outRight{};
   for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt::board::testing {
@@ -32,15 +33,17 @@ struct Setting {
   std::int32_t attack = 0, release = 0;
 };
 
-inline std::array<std::uint32_t, 98> Words(const Setting& s) {
-  std::array<std::uint32_t, 98> w{};
-  for (int b = 0; b < 16; ++b) {
-    w[b] = w[32 + b] = Bits(Factor(s.highDb));
-    w[16 + b] = w[48 + b] = Bits(Factor(s.lowDb));
-    w[64 + b] = w[80 + b] = Bits(Factor(s.kneeDbSpl + LevelOffsetDb));
+inline ParamBlock Words(const Setting& s) {
+  ParamBlock w{};
+  for (const Ear ear : BothEars) {
+    for (int b = 0; b < BandCount; ++b) {
+      w[GainWord(ear, GainRow::High, b)] = Bits(Factor(s.highDb));
+      w[GainWord(ear, GainRow::Low, b)] = Bits(Factor(s.lowDb));
+      w[KneeWord(ear, b)] = Bits(Factor(s.kneeDbSpl + LevelOffsetDb));
+    }
   }
-  w[96] = static_cast<std::uint32_t>(s.attack);
-  w[97] = static_cast<std::uint32_t>(s.release);
+  w[AttackWord] = static_cast<std::uint32_t>(s.attack);
+  w[ReleaseWord] = static_cast<std::uint32_t>(s.release);
   return w;
 }
 

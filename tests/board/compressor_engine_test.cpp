@@ -198,7 +198,9 @@ TEST(CompressorEngine, MuteSilencesBothEarsUntilTheNextProgram) {
 TEST(CompressorEngine, NonFiniteGainsSilenceTheirBandInsteadOfSpreading) {
   CompressorEngine engine;
   auto words = Words({});
-  words[2] = words[18] = Bits(std::numeric_limits<float>::quiet_NaN());  // left band 3
+  for (const GainRow row : BothGainRows) {
+    words[GainWord(Ear::Left, row, 2)] = Bits(std::numeric_limits<float>::quiet_NaN());  // band 3
+  }
   engine.Program(words);
   const auto noise = Noise(10 * BlockSize, 4);
   const auto out = Process(engine, noise, noise);
@@ -215,10 +217,10 @@ TEST(CompressorEngine, ReplyLayouts) {
   for (std::uint32_t w : engine.Reply(203)) EXPECT_GE(Value(w), 1e10f);
   EXPECT_EQ(engine.Reply(205), (std::vector<std::uint32_t>{0, 0}));
 
-  std::array<std::uint32_t, 98> words{};
-  for (int i = 0; i < 96; ++i) words[i] = Bits(static_cast<float>(i + 1));  // word number as value
-  words[96] = static_cast<std::uint32_t>(-7);
-  words[97] = 42;
+  ParamBlock words{};
+  for (int i = 0; i < AttackWord; ++i) words[i] = Bits(static_cast<float>(i + 1));  // word number as value
+  words[AttackWord] = static_cast<std::uint32_t>(-7);
+  words[ReleaseWord] = 42;
   engine.Program(words);
 
   const auto gains = engine.Reply(200);
@@ -249,7 +251,9 @@ TEST(CompressorEngine, ReplyLayouts) {
 TEST(CompressorEngine, GainAndMagnitudeRepliesAreLeftThenRightInputThenOutput) {
   CompressorEngine engine;
   auto words = Words({.highDb = -6.0, .lowDb = -6.0});
-  for (int b = 0; b < 16; ++b) words[32 + b] = words[48 + b] = Bits(Factor(-12.0));  // right ear
+  for (int b = 0; b < BandCount; ++b) {
+    for (const GainRow row : BothGainRows) words[GainWord(Ear::Right, row, b)] = Bits(Factor(-12.0));
+  }
   engine.Program(words);
   Tone leftTone(8, 70.0), rightTone(40, 60.0);
   std::array<float, BlockSize> outLeft{}, outRight{};
