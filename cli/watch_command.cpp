@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -106,8 +107,12 @@ void Watch(std::int32_t rate, std::optional<std::int32_t> count) {
   // One period for the snapshot to fall due, then the usual deadline.
   const auto deadline = std::chrono::milliseconds(1000 / rate) + board::client::CallDeadline;
   for (std::int32_t shown = 0; !count || shown < *count; ++shown) {
+    const auto asked = std::chrono::steady_clock::now();
     const auto snapshot = connection.NextSnapshot(deadline);
     if (stopAsked) return;
+    if (!snapshot && std::chrono::steady_clock::now() - asked < deadline) {
+      throw CommandFailure("the board server closed the connection");
+    }
     if (!snapshot) {
       throw CommandFailure("the board server sent no snapshot within " +
                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count()) +

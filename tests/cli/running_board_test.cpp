@@ -334,5 +334,15 @@ TEST_F(RunningBoard, WatchEndsQuietlyOnInterruptOrAGoneReader) {
   }
 }
 
+TEST_F(RunningBoard, WatchSaysWhenTheServerEnds) {
+  auto server = StartServer();
+  const auto errors = folder_ / "watch.err";
+  BackgroundVarnholt watch({"watch", "--rate", "5"}, errors);
+  ASSERT_NE(watch.ReadLine(), "");
+  server.reset();
+  EXPECT_EQ(watch.Wait(), 1);
+  EXPECT_EQ(test_support::FileBytes(errors), "varnholt: the board server closed the connection\n");
+}
+
 }  // namespace
 }  // namespace varnholt::cli::test
