@@ -62,8 +62,8 @@ void RunFit(const Arguments& arguments) {
 CommandSpec FitCommand() {
   return {
       .name = "fit",
-      .synopsis = "AUDIOGRAM|--left F:DB,... --right F:DB,... -o OUT.HAC [--rule fig6|nal-r]\n"
-                  "    [--attack N] [--release N]",
+      .synopsis = "AUDIOGRAM|--left F:DB,... --right F:DB,...\n"
+                  "    -o OUT.HAC [--rule fig6|nal-r] [--attack N] [--release N]",
       .summary = "make a first fitting from an audiogram",
       .description =
           "Writes a configuration file whose level rows give the gains a prescription\n"

@@ -9,8 +9,8 @@ namespace varnholt::cli {
 CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
   return {
       .name = "verify",
-      .synopsis = "FILE.HAC [--audiogram A.csv [--rule fig6|nal-r]] [--levels 55,65,75]\n"
-                  "    [-o OUT.png|OUT.svg] [--csv] [--calibration DB]",
+      .synopsis = "FILE.HAC [--audiogram A.csv [--rule fig6|nal-r]]\n"
+                  "    [--levels 55,65,75] [-o OUT.png|OUT.svg] [--csv] [--calibration DB]",
       .summary = "check a fitting with speech-shaped noise",
       .description =
           "Runs the board's speech-shaped noise at each overall level (dB SPL)\n"
