@@ -101,6 +101,9 @@ bool IsHeader(std::string_view line) {
 }  // namespace
 
 Audiogram ParseAudiogramCsv(std::string_view text, const std::string& source) {
+  // Spreadsheets saving "CSV UTF-8" put a byte-order mark in front.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   Audiogram audiogram;
   bool headerSeen = false;
   int lineNumber = 0;

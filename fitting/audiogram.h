@@ -5,7 +5,8 @@
 // The CSV file starts with the header `frequency,left,right`; each further row
 // gives a frequency in Hz (125 to 16000) and the thresholds of both ears in
 // dB HL (-10 to 120). An empty cell is a frequency not tested in that ear; `#`
-// starts a comment that runs to the end of the line; blank lines are skipped.
+// starts a comment that runs to the end of the line; blank lines are skipped;
+// a UTF-8 byte-order mark at the start is skipped.
 #pragma once
 
 #include <cstddef>

@@ -34,6 +34,10 @@ TEST(AudiogramCsv, ReadsCommentsEmptyCellsAndUnsortedRows) {
   EXPECT_EQ(audiogram.right[1].thresholdDbHl, 25);
 }
 
+TEST(AudiogramCsv, SkipsASpreadsheetsByteOrderMark) {
+  EXPECT_EQ(ParseAudiogramCsv("\xEF\xBB\xBF" "frequency,left,right\n1000,30,40\n", "a.csv").left.size(), 1u);
+}
+
 TEST(AudiogramCsv, RefusesBadInputNamingTheLine) {
   const struct {
     const char* text;
