@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -37,8 +38,11 @@ class CodePage {
     iconv_close(cd);
   }
 
-  std::string_view Utf8Of(unsigned char byte) const {
-    return {utf8_[byte].data(), length_[byte]};
+  // Writes the byte's UTF-8 text (at most 3 bytes) at `out`, copying all
+  // four table bytes so the copy has a fixed size; returns the end of it.
+  char* PutUtf8(unsigned char byte, char* out) const {
+    std::memcpy(out, utf8_[byte].data(), utf8_[byte].size());
+    return out + length_[byte];
   }
 
   // The byte of a non-ASCII character, or '?' when the code page has none.
@@ -122,9 +126,10 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 
 std::string AnsiToUtf8(std::string_view ansi) {
   const CodePage& page = Windows1252();
-  std::string out;
-  out.reserve(ansi.size() * 2);
-  for (const char byte : ansi) out += page.Utf8Of(static_cast<unsigned char>(byte));
+  std::string out(ansi.size() * 3 + 1, '\0');  // room for the last fixed-size copy
+  char* end = out.data();
+  for (const char byte : ansi) end = page.PutUtf8(static_cast<unsigned char>(byte), end);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 
