@@ -9,6 +9,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       BlockCommand(),
       BoardCommand(),
       FitCommand(),
+      MonitorCommand([argv](const MonitorOptions&) { HandOverToHelper(MonitorHelperName, "the monitor", argv); }),
       MuteCommand(),
       PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       ProcessCommand(),

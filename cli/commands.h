@@ -2,7 +2,9 @@
 // The commands of varnholt, one function each, defined in cli/<name>_command.cpp.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "cli/command.h"
@@ -28,6 +30,17 @@ CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);
 // verify's texts and options; `draw` runs when -o asks for a picture (in
 // varnholt it hands over to varnholt-plot, which measures, prints and draws).
 CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw);
+
+// What `varnholt monitor` was asked for: a picture after a delay, or the live window.
+struct MonitorOptions {
+  std::optional<std::filesystem::path> screenshot;
+  double afterSeconds = 0.0;
+};
+// The monitor's options, checked (UsageError otherwise).
+MonitorOptions ReadMonitorOptions(const Arguments& arguments);
+// monitor's texts and options with `show` as its work: varnholt hands the line
+// over to varnholt-monitor, which shows the window.
+CommandSpec MonitorCommand(std::function<void(const MonitorOptions&)> show);
 
 // Every command of varnholt, in the order the overview lists them;
 // `argv` is handed on to the drawing program.

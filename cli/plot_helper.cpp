@@ -11,18 +11,20 @@
 
 namespace varnholt::cli {
 
-[[noreturn]] void HandOverToPlotHelper(char** argv) {
+[[noreturn]] void HandOverToPlotHelper(char** argv) { HandOverToHelper(PlotHelperName, "the drawing program", argv); }
+
+[[noreturn]] void HandOverToHelper(const char* name, const char* what, char** argv) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw CommandFailure(std::string("cannot find the program's own folder: ") + error.message());
   // Beside the program in a build; in the helpers' folder once installed.
-  std::filesystem::path helper = self.parent_path() / PlotHelperName;
-  if (!std::filesystem::exists(helper, error)) helper = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / PlotHelperName;
+  std::filesystem::path helper = self.parent_path() / name;
+  if (!std::filesystem::exists(helper, error)) helper = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / name;
   std::cout.flush();
-  std::string name = PlotHelperName;
-  argv[0] = name.data();
+  std::string programName = name;
+  argv[0] = programName.data();
   execv(helper.c_str(), argv);
-  throw FileFailure(helper.string(), std::string("cannot start the drawing program: ") + std::strerror(errno));
+  throw FileFailure(helper.string(), std::string("cannot start ") + what + ": " + std::strerror(errno));
 }
 
 }  // namespace varnholt::cli

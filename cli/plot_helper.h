@@ -8,10 +8,14 @@ namespace varnholt::cli {
 // The file name of the drawing program, beside the running program or, once
 // installed, in the helpers' folder.
 inline constexpr const char* PlotHelperName = "varnholt-plot";
+// The live view of `varnholt monitor`, found the same way.
+inline constexpr const char* MonitorHelperName = "varnholt-monitor";
 
 // Replaces this process with varnholt-plot from the running program's
 // folder, else from the helpers' folder, with the same arguments. Returns only by throwing CommandFailure
 // naming the helper when it cannot be started.
 [[noreturn]] void HandOverToPlotHelper(char** argv);
+// The same for the helper `name`; `what` names it in the error ("the monitor").
+[[noreturn]] void HandOverToHelper(const char* name, const char* what, char** argv);
 
 }  // namespace varnholt::cli

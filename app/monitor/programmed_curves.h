@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The curves a running board is programmed with, as it reports them: the
+// high and low gains of every band (reply of CmdReadGains) and the knees
+// (reply of CmdReadKnees), read over the monitor's own connection, so the
+// exchanges of other clients are not disturbed. No Qt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/client/board_connection.h"
+#include "cli/band_curves.h"
+#include "protocol/dsp_protocol.h"
+
+namespace varnholt::monitor {
+
+struct ProgrammedCurves {
+  std::array<std::uint32_t, ReplyWords(CmdReadGains)> gains{};
+  std::array<std::uint32_t, ReplyWords(CmdReadKnees)> knees{};
+
+  // The factors of band 1..16 of `ear`.
+  cli::BandFactors Factors(Ear ear, int band) const;
+  bool operator==(const ProgrammedCurves&) const = default;
+};
+
+enum class CurvesRead {
+  Read,       // `curves` holds what the board reports
+  NotLoaded,  // the board has no program loaded; `curves` untouched
+  LinkLost,   // the connection failed
+};
+
+CurvesRead ReadProgrammedCurves(board::client::BoardConnection& board, ProgrammedCurves& curves);
+
+}  // namespace varnholt::monitor
