@@ -58,6 +58,8 @@ BandCurveView::BandCurveView(Ear ear, QWidget* parent)
   point_->attachAxis(y_);
   setChart(chart_);
   setRenderHint(QPainter::Antialiasing);
+  setFocusPolicy(Qt::NoFocus);
+  viewport()->setFocusPolicy(Qt::NoFocus);
   UpdateTitle();
 }
 

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The monitor against a real board server on a private socket: live levels,
+// the programmed curves and the operating point, state, pause, the keyboard,
+// losing and finding the board again, and the picture of `varnholt monitor`.
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <bit>
+#include <cmath>
+#include <memory>
+
+#include "app/monitor/monitor_window.h"
+#include "cli/band_curves.h"
+#include "tests/board/server_process.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/temporary_folder.h"
+
+using varnholt::Ear;
+using varnholt::board::testing::ServerProcess;
+using varnholt::monitor::MonitorWindow;
+
+namespace {
+
+// A fitting that differs per ear and band: low gain 10 + band dB (left) or
+// 5 dB (right), high gain 2 dB, knee output 60 + band dB SPL.
+varnholt::cli::BandFactors FactorsOf(Ear ear, int band) {
+  const double lowDb = ear == Ear::Left ? 10.0 + band : 5.0;
+  return {std::pow(10.0, lowDb / 20.0), std::pow(10.0, 2.0 / 20.0), std::pow(10.0, (160.0 + band) / 20.0)};
+}
+
+std::uint32_t Bits(double factor) { return std::bit_cast<std::uint32_t>(static_cast<float>(factor)); }
+
+// Programs the board over a connection of its own, as `Program Values` does.
+void Program(const ServerProcess& server, double extraLowGainDb = 0.0) {
+  auto board = server.Connect();
+  QVERIFY(board);
+  std::array<std::int32_t, varnholt::ParamBlockWords> words{};
+  for (const Ear ear : varnholt::BothEars) {
+    for (int band = 1; band <= varnholt::BandCount; ++band) {
+      const auto factors = FactorsOf(ear, band);
+      const int index = band - 1;
+      words[varnholt::GainWord(ear, varnholt::GainRow::Low, index)] =
+          static_cast<std::int32_t>(Bits(factors.lowGain * std::pow(10.0, extraLowGainDb / 20.0)));
+      words[varnholt::GainWord(ear, varnholt::GainRow::High, index)] = static_cast<std::int32_t>(Bits(factors.highGain));
+      words[varnholt::KneeWord(ear, index)] = static_cast<std::int32_t>(Bits(factors.knee));
+    }
+  }
+  QCOMPARE(board->Put(words.data(), varnholt::ParamBlockWords), 0);
+  QCOMPARE(board->Transmit(varnholt::CmdProgram, varnholt::ProgramPayloadBytes), 0);
+}
+
+void Command(const ServerProcess& server, std::int32_t code) {
+  auto board = server.Connect();
+  QVERIFY(board);
+  QCOMPARE(board->Transmit(code, 0), 0);
+}
+
+// Whether the chosen band's curve on `view` is the board's rule for `factors`.
+bool CurveIs(const varnholt::monitor::BandCurveView& view, const varnholt::cli::BandFactors& factors) {
+  const QLineSeries* curve = view.ChosenCurve();
+  if (curve == nullptr) return false;
+  for (const double input : {20.0, 50.0, 90.0}) {
+    const QPointF point = curve->at(static_cast<int>(input * 2));
+    if (point.x() != input || std::abs(point.y() - varnholt::cli::OutputLevelDbSpl(input, factors)) > 0.01) return false;
+  }
+  return true;
+}
+
+QString LabelText(const MonitorWindow& window, const QString& accessibleName) {
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->accessibleName() == accessibleName) return label->text();
+  }
+  return {};
+}
+
+}  // namespace
+
+class MonitorWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  varnholt::test_support::TemporaryFolder folder_;
+  std::filesystem::path socket_ = folder_ / "run/board.sock";
+
+  std::unique_ptr<ServerProcess> StartServer(bool withProgram = true) {
+    std::vector<std::string> extra;
+    if (withProgram) extra = {"--program", VARNHOLT_PROGRAM_FILE};
+    return std::make_unique<ServerProcess>(socket_, extra);
+  }
+
+ private slots:
+  void showsTheLiveLevelsOfTheRunningBoard() {
+    auto server = StartServer();
+    MonitorWindow window(socket_);
+    window.show();
+    QTRY_VERIFY(window.ShownBlock().has_value());
+    const auto firstBlock = *window.ShownBlock();
+    const auto firstCount = window.SnapshotsShown();
+    // The default program plays pink noise at 65 dB SPL; the board is not
+    // programmed, so every band passes at 0 dB.
+    for (const Ear ear : varnholt::BothEars) {
+      for (int band = 0; band < varnholt::BandCount; ++band) {
+        const float input = window.LevelBars(ear).ValuesOf(0)[band];
+        QVERIFY2(input > 30.0f && input < 65.0f, qPrintable(QString::number(input)));
+        QVERIFY(std::abs(window.LevelBars(ear).ValuesOf(1)[band] - input) < 0.5f);
+        QVERIFY(std::abs(window.GainBars(ear).ValuesOf(0)[band]) < 0.01f);
+      }
+    }
+    QVERIFY(LabelText(window, "Board state").contains("Not programmed"));
+    QVERIFY(LabelText(window, "Board program").contains("Zidezi200_DevudadAdudadevar.OUT"));
+    // Twenty a second: well over twenty in two seconds, blocks moving on.
+    QTest::qWait(2000);
+    QVERIFY2(window.SnapshotsShown() - firstCount >= 20, qPrintable(QString::number(window.SnapshotsShown() - firstCount)));
+    QVERIFY(*window.ShownBlock() > firstBlock);
+  }
+
+  void drawsTheProgrammedCurvesWithTheOperatingPoint() {
+    auto server = StartServer();
+    Program(*server);
+    MonitorWindow window(socket_);
+    window.show();
+    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), FactorsOf(Ear::Left, 1)));
+    QVERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 1)));
+    // Watching never resets the board: it is still programmed.
+    QVERIFY(server->Connect()->GetStatus()->programmed);
+    QTRY_VERIFY(LabelText(window, "Board state").startsWith("Programmed"));
+
+    // The keyboard on the level bars chooses band 5 for both ears and the box.
+    window.LevelBars(Ear::Left).setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&window.LevelBars(Ear::Left), Qt::Key_Right);
+    QCOMPARE(window.findChild<QComboBox*>()->currentIndex(), 4);
+    QCOMPARE(window.LevelBars(Ear::Right).Band(), 5);
+    QVERIFY(CurveIs(window.CurveView(Ear::Left), FactorsOf(Ear::Left, 5)));
+    QVERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 5)));
+
+    // The point is the band's input level and that level plus its gain.
+    QTRY_VERIFY(window.CurveView(Ear::Left).OperatingPoint().has_value());
+    window.findChild<QPushButton*>()->click();  // pause, so bars and point stay together
+    const QPointF point = *window.CurveView(Ear::Left).OperatingPoint();
+    const float input = window.LevelBars(Ear::Left).ValuesOf(0)[4];
+    QCOMPARE(point.x(), double{input});
+    QVERIFY(std::abs(point.y() - (input + window.GainBars(Ear::Left).ValuesOf(0)[4])) < 1e-3);
+    window.findChild<QPushButton*>()->click();
+
+    // A new program shows without reconnecting; muting shows at once.
+    Program(*server, 6.0);
+    auto louder = FactorsOf(Ear::Left, 5);
+    louder.lowGain *= std::pow(10.0, 6.0 / 20.0);
+    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), louder));
+    Command(*server, varnholt::CmdMute);
+    QTRY_VERIFY(LabelText(window, "Board state").contains("MUTED"));
+    QTRY_VERIFY(window.GainBars(Ear::Right).ValuesOf(0)[0] <= varnholt::board::wire::SnapshotFloorDb);
+    Command(*server, varnholt::CmdUnityGain);
+    QTRY_VERIFY(LabelText(window, "Board state").contains("0 dB GAIN"));
+  }
+
+  void pauseFreezesThePictureUntilResumed() {
+    auto server = StartServer();
+    MonitorWindow window(socket_);
+    window.show();
+    QTRY_VERIFY(window.ShownBlock().has_value());
+    auto* pause = window.findChild<QPushButton*>();
+    pause->setFocus();
+    QTest::keyClick(pause, Qt::Key_Space);
+    QVERIFY(window.Paused());
+    QCOMPARE(pause->text(), QString("&Resume"));
+    const auto frozen = *window.ShownBlock();
+    QTest::qWait(400);
+    QCOMPARE(*window.ShownBlock(), frozen);
+    QVERIFY(LabelText(window, "Board state").startsWith("PAUSED"));
+    QTest::keyClick(pause, Qt::Key_Space);
+    QVERIFY(!window.Paused());
+    QTRY_VERIFY(*window.ShownBlock() > frozen);
+  }
+
+  void saysWhenTheBoardGoesAwayAndFollowsItWhenBack() {
+    auto server = StartServer();
+    MonitorWindow window(socket_);
+    window.show();
+    QTRY_VERIFY(window.ShownBlock().has_value());
+    ::kill(server->Pid(), SIGKILL);
+    QVERIFY(server->WaitForExit(std::chrono::seconds(3)));
+    QTRY_VERIFY(!window.Connected());
+    QTRY_VERIFY(LabelText(window, "Board connection").contains("No board is running"));
+    QVERIFY(std::isnan(window.LevelBars(Ear::Left).ValuesOf(0)[0]));
+    QCOMPARE(LabelText(window, "Board state"), QString("No board"));
+
+    // A server without a program: connected, but nothing to draw.
+    server = StartServer(false);
+    QTRY_VERIFY(window.Connected());
+    QTRY_COMPARE(LabelText(window, "Board state"), QString("No program loaded"));
+    QVERIFY(window.CurveView(Ear::Left).ChosenCurve() == nullptr);
+
+    server.reset();
+    QTRY_VERIFY(!window.Connected());
+    server = StartServer();
+    QTRY_VERIFY(window.Connected());
+    QTRY_VERIFY(window.LevelBars(Ear::Left).ValuesOf(0)[0] > 30.0f);
+  }
+
+  void keyboardVisitsEveryControlAndEachHasAName() {
+    auto server = StartServer();
+    MonitorWindow window(socket_);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* pause = window.findChild<QPushButton*>();
+    const std::vector<QWidget*> order{pause, window.findChild<QComboBox*>(), &window.LevelBars(Ear::Left),
+                                      &window.LevelBars(Ear::Right)};
+    const auto nextTabStop = [](QWidget* widget) {
+      do widget = widget->nextInFocusChain();
+      while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+      return widget;
+    };
+    QWidget* widget = pause;
+    for (QWidget* expected : order) {
+      QVERIFY2(widget == expected, widget->metaObject()->className());
+      widget = nextTabStop(widget);
+    }
+    QVERIFY2(widget == pause, widget->metaObject()->className());
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+      if (child->isVisible() && (child->focusPolicy() & Qt::TabFocus)) QVERIFY2(!child->accessibleName().isEmpty(), child->metaObject()->className());
+    }
+  }
+
+  void screenshotIsWrittenAfterTheDelay() {
+    auto server = StartServer();
+    qputenv("VARNHOLT_BOARD_SOCKET", QByteArray::fromStdString(socket_.string()));
+    const auto picture = folder_ / "monitor.png";
+    const auto run = varnholt::cli::test::RunVarnholt({"monitor", "--screenshot", picture.string(), "--after", "0.5"});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.empty(), run.err.c_str());
+    QImage image(QString::fromStdString(picture.string()));
+    QCOMPARE(image.size(), QSize(1440, 920));
+
+    // A folder that is not there: the reason, status 1, nothing left behind.
+    const auto nowhere = folder_ / "missing/monitor.png";
+    const auto failed = varnholt::cli::test::RunVarnholt({"monitor", "--screenshot", nowhere.string(), "--after", "0"});
+    QCOMPARE(failed.status, 1);
+    QVERIFY2(failed.err.starts_with("varnholt: "), failed.err.c_str());
+    QVERIFY(!std::filesystem::exists(nowhere.parent_path()));
+
+    struct Usage {
+      std::vector<std::string> arguments;
+      const char* says;
+    };
+    for (const Usage& usage : {Usage{{"monitor", "--after", "1"}, "--after goes with --screenshot"},
+                               Usage{{"monitor", "--screenshot", "a.jpg"}, "must end in .png"},
+                               Usage{{"monitor", "--screenshot", "a.png", "--after", "-1"}, "0 to 3600"},
+                               Usage{{"monitor", "extra"}, ""}}) {
+      const auto wrong = varnholt::cli::test::RunVarnholt(usage.arguments);
+      QCOMPARE(wrong.status, 2);
+      QVERIFY2(wrong.err.find(usage.says) != std::string::npos, wrong.err.c_str());
+    }
+    qunsetenv("VARNHOLT_BOARD_SOCKET");
+  }
+};
+
+QTEST_MAIN(MonitorWindowTest)
+#include "monitor_window_test.moc"
