@@ -67,15 +67,11 @@ double BandBars::YOf(double value, const QRectF& area) const {
   return area.bottom() - (clamped - scale_.low) / (scale_.high - scale_.low) * area.height();
 }
 
-void BandBars::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+// Everything but the bars: it changes only with the size and the band.
+void BandBars::DrawScale(QPainter& painter, const QRectF& area) const {
   painter.fillRect(rect(), Qt::white);
-  const QRectF area = PlotArea();
-  if (area.width() <= 0 || area.height() <= 0) return;
   const double bandWidth = area.width() / BandCount;
   const QFontMetricsF metrics(font());
-
-  // The chosen band, the grid and the value axis.
   painter.fillRect(QRectF(area.left() + (band_ - 1) * bandWidth, area.top(), bandWidth, area.height()),
                    colours::ChosenBand);
   for (double tick = std::ceil(scale_.low / scale_.tick) * scale_.tick; tick <= scale_.high + 1e-9;
@@ -93,30 +89,12 @@ void BandBars::paintEvent(QPaintEvent*) {
   painter.drawText(QRectF(-area.height() / 2, -metrics.height() / 2, area.height(), metrics.height()),
                    Qt::AlignCenter, scale_.title);
   painter.restore();
-
-  // The bars.
-  const double baseY = YOf(scale_.base, area);
-  const double barWidth = bandWidth * BarFill / static_cast<double>(kinds_.size());
   for (int band = 1; band <= BandCount; ++band) {
-    const double left = area.left() + (band - 1) * bandWidth + bandWidth * (1.0 - BarFill) / 2;
-    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) {
-      const float value = values_[kind][static_cast<std::size_t>(band - 1)];
-      if (!std::isfinite(value)) continue;
-      const double y = YOf(value, area);
-      painter.fillRect(QRectF(QPointF(left + kind * barWidth, std::min(y, baseY)),
-                              QPointF(left + (kind + 1) * barWidth, std::max(y, baseY))),
-                       kinds_[kind].colour);
-    }
-    painter.setPen(Qt::black);
     painter.drawText(QRectF(area.left() + (band - 1) * bandWidth, area.bottom() + 2, bandWidth, metrics.height()),
                      Qt::AlignCenter, KiloHertz(band));
   }
-  painter.setPen(Qt::black);
-  painter.drawLine(QPointF(area.left(), baseY), QPointF(area.right(), baseY));
-  painter.drawRect(area);
   painter.drawText(QRectF(area.left(), area.bottom() + metrics.height() + 2, area.width(), metrics.height()),
                    Qt::AlignCenter, "band centre frequency (kHz)");
-
   // The legend, top right.
   double x = area.right();
   for (auto kind = kinds_.rbegin(); kind != kinds_.rend(); ++kind) {
@@ -127,10 +105,41 @@ void BandBars::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(x, 4 + 2, metrics.height() - 4, metrics.height() - 4), kind->colour);
     x -= 16;
   }
+}
 
+void BandBars::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRectF area = PlotArea();
+  if (area.width() <= 0 || area.height() <= 0) return painter.fillRect(rect(), Qt::white);
+  if (scalePicture_.size() != size() * devicePixelRatioF() || scaleBand_ != band_) {
+    scalePicture_ = QPixmap(size() * devicePixelRatioF());
+    scalePicture_.setDevicePixelRatio(devicePixelRatioF());
+    QPainter onPicture(&scalePicture_);
+    onPicture.setFont(font());
+    DrawScale(onPicture, area);
+    scaleBand_ = band_;
+  }
+  painter.drawPixmap(0, 0, scalePicture_);
+
+  const double bandWidth = area.width() / BandCount;
+  const double baseY = YOf(scale_.base, area);
+  const double barWidth = bandWidth * BarFill / static_cast<double>(kinds_.size());
+  for (int band = 1; band <= BandCount; ++band) {
+    const double left = area.left() + (band - 1) * bandWidth + bandWidth * (1.0 - BarFill) / 2;
+    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) {
+      const float value = values_[kind][static_cast<std::size_t>(band - 1)];
+      if (std::isnan(value)) continue;
+      const double y = YOf(value, area);
+      painter.fillRect(QRectF(QPointF(left + kind * barWidth, std::min(y, baseY)),
+                              QPointF(left + (kind + 1) * barWidth, std::max(y, baseY))),
+                       kinds_[kind].colour);
+    }
+  }
+  painter.setPen(Qt::black);
+  painter.drawLine(QPointF(area.left(), baseY), QPointF(area.right(), baseY));
+  painter.drawRect(area);
   if (hasFocus()) {
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(area.left() + (band_ - 1) * bandWidth + 1, area.top() + 1, bandWidth - 2, area.height() - 2));
   }
 }

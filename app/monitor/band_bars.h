@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -55,11 +57,14 @@ class BandBars : public QWidget {
   QRectF PlotArea() const;
   double YOf(double value, const QRectF& area) const;
   void Choose(int band);
+  void DrawScale(QPainter& painter, const QRectF& area) const;
 
   BarScale scale_;
   std::vector<BarKind> kinds_;
   std::vector<Values> values_;
   int band_ = 1;
+  QPixmap scalePicture_;
+  int scaleBand_ = 0;
 };
 
 }  // namespace varnholt::monitor

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/monitor/band_curve_view.h"
 
+#include <QGraphicsLayout>
+#include <QPainter>
 #include <QPen>
 #include <algorithm>
 
@@ -40,7 +42,7 @@ QValueAxis* LevelAxis(const QString& title, double high) {
 }  // namespace
 
 BandCurveView::BandCurveView(Ear ear, QWidget* parent)
-    : QChartView(parent), ear_(ear), chart_(new QChart), point_(new QScatterSeries) {
+    : QWidget(parent), ear_(ear), chart_(new QChart), anchor_(new QLineSeries) {
   chart_->setBackgroundRoundness(0);
   chart_->setTitleFont(Scaled(chart_->titleFont(), FontScale));
   chart_->legend()->hide();
@@ -48,18 +50,11 @@ BandCurveView::BandCurveView(Ear ear, QWidget* parent)
   y_ = LevelAxis("output (dB SPL)", HighestOutputDbSpl);
   chart_->addAxis(x_, Qt::AlignBottom);
   chart_->addAxis(y_, Qt::AlignLeft);
-  point_->setName("now");
-  point_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  point_->setMarkerSize(PointSize);
-  point_->setColor(colours::Input);
-  point_->setBorderColor(Qt::black);
-  chart_->addSeries(point_);
-  point_->attachAxis(x_);
-  point_->attachAxis(y_);
-  setChart(chart_);
-  setRenderHint(QPainter::Antialiasing);
-  setFocusPolicy(Qt::NoFocus);
-  viewport()->setFocusPolicy(Qt::NoFocus);
+  chart_->addSeries(anchor_);
+  anchor_->attachAxis(x_);
+  anchor_->attachAxis(y_);
+  scene_.addItem(chart_);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   UpdateTitle();
 }
 
@@ -98,40 +93,66 @@ void BandCurveView::SetBand(int band) {
     curves_[band_ - 1]->setPen(QPen(colours::Output, ChosenPenWidth));
     Raise(curves_[band_ - 1]);  // over the grey ones
   }
-  Raise(point_);
   UpdateTitle();
+  Redraw();
 }
 
 void BandCurveView::SetOperatingPoint(std::optional<QPointF> point) {
-  if (!point) {
-    if (point_->count() > 0) point_->clear();
-    return;
-  }
-  const QPointF shown(std::clamp(point->x(), x_->min(), x_->max()), std::clamp(point->y(), y_->min(), y_->max()));
-  if (point_->count() == 1 && point_->at(0) == shown) return;
-  if (point_->count() == 1) {
-    point_->replace(0, shown);
-  } else {
-    point_->clear();
-    point_->append(shown);
-  }
+  if (point) point = QPointF(std::clamp(point->x(), x_->min(), x_->max()), std::clamp(point->y(), y_->min(), y_->max()));
+  if (point == point_) return;
+  const QRectF before = PointRect();
+  point_ = point;
+  update(before.united(PointRect()).toAlignedRect());
 }
 
 const QLineSeries* BandCurveView::ChosenCurve() const { return curves_[band_ - 1]; }
-
-std::optional<QPointF> BandCurveView::OperatingPoint() const {
-  if (point_->count() == 0) return std::nullopt;
-  return point_->at(0);
-}
 
 void BandCurveView::UpdateTitle() {
   chart_->setTitle(QString("%1 ear, band %2 (%3 Hz): output against input")
                        .arg(ear_ == Ear::Left ? "Left" : "Right")
                        .arg(band_)
                        .arg(BandFrequency(band_, board::SampleRate)));
-  setAccessibleName(QString("%1 ear input/output curve, band %2")
-                        .arg(ear_ == Ear::Left ? "Left" : "Right")
-                        .arg(band_));
+  setAccessibleName(QString("%1 ear input/output curve, band %2").arg(ear_ == Ear::Left ? "Left" : "Right").arg(band_));
+}
+
+void BandCurveView::Redraw() {
+  stale_ = true;
+  update();
+}
+
+QRectF BandCurveView::PointRect() const {
+  if (!point_ || stale_) return {};
+  const QPointF centre = chart_->mapToPosition(*point_, anchor_);
+  const double reach = PointSize / 2 + 2;
+  return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
+}
+
+void BandCurveView::resizeEvent(QResizeEvent*) {
+  chart_->setGeometry(QRectF(QPointF(0, 0), size()));
+  Redraw();
+}
+
+void BandCurveView::paintEvent(QPaintEvent*) {
+  if (stale_) {
+    // The chart's own layout runs on posted events: let it settle first.
+    chart_->layout()->activate();
+    picture_ = QPixmap(size() * devicePixelRatioF());
+    picture_.setDevicePixelRatio(devicePixelRatioF());
+    picture_.fill(Qt::white);
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene_.render(&painter, QRectF(QPointF(0, 0), size()), QRectF(QPointF(0, 0), size()));
+    stale_ = false;
+  }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, picture_);
+  if (point_) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(colours::Input);
+    const QRectF spot = PointRect();
+    painter.drawEllipse(spot.adjusted(2, 2, -2, -2));
+  }
 }
 
 }  // namespace varnholt::monitor

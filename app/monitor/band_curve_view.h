@@ -3,12 +3,18 @@
 // plot's band curve (app/plot/band_curve_chart.h): every band in grey, the
 // chosen band in colour, and that band's live operating point (its input
 // level and input plus the gain in use) moving on it.
+//
+// The chart changes only with the curves, the band or the size, so it is
+// drawn into a picture then; a new operating point repaints the picture and
+// one circle, not the chart.
 #pragma once
 
-#include <QChartView>
+#include <QChart>
+#include <QGraphicsScene>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QPixmap>
 #include <QValueAxis>
+#include <QWidget>
 #include <array>
 #include <optional>
 
@@ -16,7 +22,7 @@
 
 namespace varnholt::monitor {
 
-class BandCurveView : public QChartView {
+class BandCurveView : public QWidget {
   Q_OBJECT
 
  public:
@@ -25,26 +31,37 @@ class BandCurveView : public QChartView {
   // The board's curves, or none (no program loaded): the curves go.
   void SetCurves(const std::optional<ProgrammedCurves>& curves);
   void SetBand(int band);  // 1..16
-  // The live point of the chosen band; none hides it.
+  // The live point of the chosen band in dB SPL; none hides it.
   void SetOperatingPoint(std::optional<QPointF> point);
 
   // For tests: the chosen band's curve (null with no curves) and the point.
   const QLineSeries* ChosenCurve() const;
-  std::optional<QPointF> OperatingPoint() const;
+  std::optional<QPointF> OperatingPoint() const { return point_; }
 
   QSize sizeHint() const override { return {640, 320}; }
+  QSize minimumSizeHint() const override { return {360, 220}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdateTitle();
   void Raise(QAbstractSeries* series);
+  void Redraw();
+  QRectF PointRect() const;
 
   Ear ear_;
   int band_ = 1;
+  QGraphicsScene scene_;
   QChart* chart_;
   QValueAxis* x_;
   QValueAxis* y_;
+  QLineSeries* anchor_;  // empty; maps levels to places on the chart
   std::array<QLineSeries*, BandCount> curves_{};
-  QScatterSeries* point_;
+  std::optional<QPointF> point_;
+  QPixmap picture_;
+  bool stale_ = true;
 };
 
 }  // namespace varnholt::monitor
