@@ -35,6 +35,8 @@ constexpr std::size_t MaxClients = 64;
 // dropped.
 constexpr std::size_t MaxUnsentBytes = 1 << 20;
 constexpr std::size_t ReadChunk = 8192;
+// A peer that has not said Hello by then is closed.
+constexpr std::chrono::seconds HelloDeadline{2};
 
 void Log(const std::string& line) {
   const std::string text = "varnholt-board: " + line + "\n";
@@ -67,6 +69,7 @@ struct Client {
   Exchange exchange;
   std::uint32_t rate = 0;
   SteadyClock::time_point nextSnapshot{};
+  const SteadyClock::time_point connected = SteadyClock::now();
 };
 
 class Server {
@@ -77,14 +80,19 @@ class Server {
   void Run() {
     auto idleSince = SteadyClock::now();
     while (!stopping_) {
+      const auto now = SteadyClock::now();
+      for (auto& client : clients_) {
+        if (!client.greeted && now - client.connected >= HelloDeadline) Drop(client, "no hello within 2 s");
+      }
+      if (RemoveDropped()) idleSince = now;
       std::vector<pollfd> fds{{listener_, POLLIN, 0}, {signals_, POLLIN, 0}};
       for (const auto& client : clients_) {
         fds.push_back({client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
       }
-      const auto now = SteadyClock::now();
       std::optional<SteadyClock::time_point> wake;
       for (const auto& client : clients_) {
-        if (client.rate > 0 && (!wake || client.nextSnapshot < *wake)) wake = client.nextSnapshot;
+        const auto due = client.greeted ? client.nextSnapshot : client.connected + HelloDeadline;
+        if ((client.rate > 0 || !client.greeted) && (!wake || due < *wake)) wake = due;
       }
       if (clients_.empty() && options_.idleExit.count() > 0) {
         const auto idleEnd = idleSince + options_.idleExit;
@@ -116,13 +124,18 @@ class Server {
       }
       SendSnapshots();
       if (fds[0].revents != 0) Accept();
-      const bool hadClients = !clients_.empty();
-      clients_.remove_if([](const Client& c) { return c.dropped; });
-      if (hadClients && clients_.empty()) idleSince = SteadyClock::now();
+      if (RemoveDropped()) idleSince = SteadyClock::now();
     }
   }
 
  private:
+  // Forgets the dropped clients; true when that left none.
+  bool RemoveDropped() {
+    const bool hadClients = !clients_.empty();
+    clients_.remove_if([](const Client& c) { return c.dropped; });
+    return hadClients && clients_.empty();
+  }
+
   void Accept() {
     while (true) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -200,6 +200,12 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
     EXPECT_EQ(Read(*good, 205).size(), 2u) << "the server still serves others after: " << c.name;
   }
   {
+    // A peer that never says Hello is closed after a while.
+    RawClient silent(Socket());
+    ASSERT_TRUE(silent.Connected());
+    EXPECT_TRUE(silent.ClosedByServer(std::chrono::seconds(5)));
+  }
+  {
     // A frame cut short by the peer going away is no harm either.
     RawClient raw(Socket());
     auto mute = Bytes(wire::Transmit{101, 0});
@@ -211,7 +217,7 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
   std::ifstream log(server.LogFile());
   int lines = 0;
   for (std::string line; std::getline(log, line);) lines += line.find("connection closed") != std::string::npos;
-  EXPECT_EQ(lines, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(lines, static_cast<int>(std::size(cases)) + 1) << "one per bad frame, and the silent peer";
 }
 
 TEST_F(BoardServerTest, TwoClientsProgrammingAtOnceEachLandWhole) {
