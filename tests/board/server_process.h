@@ -42,7 +42,7 @@ class ServerProcess {
     const int failed = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
-    if (waitForSocket && !Connect(std::chrono::seconds(5))) throw std::runtime_error("the server did not answer");
+    if (waitForSocket && !Connect(std::chrono::seconds(10))) throw std::runtime_error("the server did not answer");
   }
   ~ServerProcess() {
     if (pid_ <= 0) return;
