@@ -13,8 +13,7 @@ work=$(mktemp -d)
 installed=no
 window_pid=
 stop_board_server() {
-  local pid
-  for pid in $(pgrep -f -- "--socket $work/run/board.sock" || true); do kill "$pid" 2> /dev/null || true; done
+  [ -x /usr/bin/varnholt ] && VARNHOLT_BOARD_SOCKET=$work/run/board.sock /usr/bin/varnholt board stop > /dev/null 2>&1 || true
 }
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2> /dev/null || true
@@ -81,10 +80,12 @@ cmp "$folder/Zidezi200_DevudadAdudadevar.OUT" /usr/share/$package/Zidezi200_Devu
   fail "the launcher did not copy the default DSP program file"
 grep -q "/usr/lib/.*/$package/libvarnholtdll.so" "/proc/$window_pid/maps" ||
   fail "the window did not load the installed board library"
-if grep -q "Zidezi200_DevudadAdudadevar.OUT" "$work/window.err"; then
-  cat "$work/window.err"
-  fail "the board did not load its program"
-fi
+status=$(VARNHOLT_BOARD_SOCKET=$socket /usr/bin/varnholt board status --json)
+echo "board: $status"
+python3 -c 'import json, sys
+board = json.loads(sys.argv[1])
+sys.exit(0 if board["loaded"] and board["program"] == sys.argv[2] else 1)' "$status" "$folder/Zidezi200_DevudadAdudadevar.OUT" ||
+  { cat "$work/window.err"; fail "the board did not load the program file in $folder"; }
 kill "$window_pid"
 wait "$window_pid" 2> /dev/null || true
 window_pid=
