@@ -12,7 +12,7 @@ markdown=$(mktemp)
 trap 'rm -f "$markdown"' EXIT
 
 if [ -n "$varnholt" ]; then
-  commands=$("$varnholt" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p')
+  commands=$("$varnholt" --help | sed -n '/^Commands:$/,/^$/ s/^  \([a-z][a-z-]*\).*/\1/p')
   [ -n "$commands" ] || { echo "manual_page.sh: no commands in '$varnholt --help'" >&2; exit 1; }
   sections=$(mktemp)
   trap 'rm -f "$markdown" "$sections"' EXIT

@@ -14,13 +14,14 @@ run_packages=(
 )
 # jackd2 runs the sound tests' JACK server, x11-utils (xprop) the end-to-end
 # window checks; pandoc writes the manual pages, rsvg-convert the icon's sizes;
-# lintian, desktop-file-utils and appstream check the package.
+# lintian, desktop-file-utils and appstream check the package; bash-completion
+# runs the completion's test.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   jackd2
   xvfb xauth xdotool x11-utils at-spi2-core python3-pyatspi dbus-daemon dbus-x11 fonts-dejavu-core
-  pandoc librsvg2-bin lintian desktop-file-utils appstream file
+  pandoc librsvg2-bin lintian desktop-file-utils appstream file bash-completion
 )
 
 case "${1:-test}" in
