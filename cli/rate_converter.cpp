@@ -7,50 +7,61 @@ namespace varnholt::cli {
 
 namespace {
 
-constexpr std::size_t BufferFrames = 4096;
+constexpr std::size_t BufferFrames = 8192;
+constexpr double MaxRatio = 256.0;
 
 }  // namespace
 
 bool CanConvertSampleRate(int fromRate, int toRate) {
-  return src_is_valid_ratio(static_cast<double>(toRate) / fromRate) != 0;
+  if (fromRate <= 0 || toRate <= 0) return false;
+  const double ratio = static_cast<double>(toRate) / fromRate;
+  return ratio <= MaxRatio && ratio >= 1.0 / MaxRatio;
 }
 
-RateConverter::RateConverter(int fromRate, int toRate, int channels)
-    : ratio_(static_cast<double>(toRate) / fromRate), channels_(channels) {
+RateConverter::RateConverter(int fromRate, int toRate, int channels) : channels_(channels) {
   if (fromRate == toRate) return;
-  int error = 0;
-  state_ = src_new(SRC_SINC_MEDIUM_QUALITY, channels, &error);
-  if (state_ == nullptr) throw std::runtime_error(std::string("sample rate converter: ") + src_strerror(error));
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t error = nullptr;
+  soxr_ = soxr_create(fromRate, toRate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
+  if (error != nullptr) {
+    soxr_delete(soxr_);
+    throw std::runtime_error(std::string("sample rate converter: ") + error);
+  }
   buffer_.resize(BufferFrames * static_cast<std::size_t>(channels));
 }
 
-RateConverter::~RateConverter() {
-  if (state_ != nullptr) src_delete(state_);
-}
+RateConverter::~RateConverter() { soxr_delete(soxr_); }
 
 void RateConverter::Convert(const float* in, std::size_t frames, bool last, std::vector<float>& out) {
   const auto width = static_cast<std::size_t>(channels_);
-  if (state_ == nullptr) {
+  if (soxr_ == nullptr) {
     out.insert(out.end(), in, in + frames * width);
     return;
   }
-  SRC_DATA data{};
-  data.src_ratio = ratio_;
-  data.end_of_input = last ? 1 : 0;
-  data.data_out = buffer_.data();
-  data.output_frames = static_cast<long>(BufferFrames);
-  while (true) {
-    data.data_in = in;
-    data.input_frames = static_cast<long>(frames);
-    const int error = src_process(state_, &data);
-    if (error != 0) throw std::runtime_error(std::string("sample rate converter: ") + src_strerror(error));
-    const auto used = static_cast<std::size_t>(data.input_frames_used);
-    const auto made = static_cast<std::size_t>(data.output_frames_gen);
+  const auto append = [&](std::size_t made) {
     out.insert(out.end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(made * width));
+  };
+  while (frames > 0) {
+    std::size_t used = 0, made = 0;
+    if (const soxr_error_t error = soxr_process(soxr_, in, frames, &used, buffer_.data(), BufferFrames, &made)) {
+      throw std::runtime_error(std::string("sample rate converter: ") + error);
+    }
+    append(made);
     in += used * width;
     frames -= used;
-    if (frames == 0 && (made == 0 || (!last && made < BufferFrames))) return;
-    if (used == 0 && made == 0) return;  // nothing moves: the converter wants no more
+    if (used == 0 && made == 0) break;  // nothing moves: the converter takes no more
+  }
+  if (!last) return;
+  // A null input ends the stream: what the filter still holds comes out.
+  while (true) {
+    std::size_t made = 0;
+    if (const soxr_error_t error = soxr_process(soxr_, nullptr, 0, nullptr, buffer_.data(), BufferFrames, &made)) {
+      throw std::runtime_error(std::string("sample rate converter: ") + error);
+    }
+    if (made == 0) return;
+    append(made);
   }
 }
 

@@ -1,14 +1,17 @@
-// A streaming sample-rate converter (libsamplerate) for interleaved frames;
-// the output stays time-aligned with the input.
+// A streaming sample-rate converter (libsoxr, medium quality: 16-bit
+// precision, a pass band to 91 % of the lower rate's Nyquist frequency, single
+// thread) for interleaved frames; the output stays time-aligned with the input.
+// libsoxr was chosen over libsamplerate at comparable quality by the
+// RoundTrip44kHz benchmarks in bench/cli/process_bench.cpp.
 #pragma once
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <vector>
 
 namespace varnholt::cli {
 
-// Whether libsamplerate can convert between the two rates (a ratio up to 256).
+// Whether the two rates are close enough to convert (a ratio up to 256 either way).
 bool CanConvertSampleRate(int fromRate, int toRate);
 
 class RateConverter {
@@ -25,8 +28,7 @@ class RateConverter {
   void Convert(const float* in, std::size_t frames, bool last, std::vector<float>& out);
 
  private:
-  SRC_STATE* state_ = nullptr;
-  double ratio_ = 1.0;
+  soxr_t soxr_ = nullptr;
   int channels_ = 1;
   std::vector<float> buffer_;
 };

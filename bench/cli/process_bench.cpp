@@ -5,8 +5,12 @@
 // - the same through EngineStream, which gathers frames into blocks and takes
 //   the delay off (its cost over the baseline is the program's own);
 // - the whole chain for a 44.1 kHz file: conversion to 24 kHz, EngineStream,
-//   conversion back.
+//   conversion back;
+// - the two rate converters at comparable quality (16-bit precision, a pass
+//   band of about 90 %), 44.1 kHz to 24 kHz and back: libsoxr's medium quality
+//   (what RateConverter uses) against libsamplerate's medium sinc converter.
 #include <benchmark/benchmark.h>
+#include <samplerate.h>
 
 #include <random>
 #include <vector>
@@ -93,9 +97,77 @@ void WholeChainAt44kHz(benchmark::State& state) {
   SetRealTimeFactor(state);
 }
 
+// libsamplerate's streaming conversion, as RateConverter did it before libsoxr.
+class SamplerateConverter {
+ public:
+  SamplerateConverter(int fromRate, int toRate) : ratio_(static_cast<double>(toRate) / fromRate) {
+    int error = 0;
+    state_ = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+    buffer_.resize(2 * ChunkFrames * 2);
+  }
+  ~SamplerateConverter() { src_delete(state_); }
+  SamplerateConverter(const SamplerateConverter&) = delete;
+  SamplerateConverter& operator=(const SamplerateConverter&) = delete;
+
+  void Convert(const float* in, std::size_t frames, bool last, std::vector<float>& out) {
+    SRC_DATA data{};
+    data.src_ratio = ratio_;
+    data.end_of_input = last ? 1 : 0;
+    data.data_out = buffer_.data();
+    data.output_frames = static_cast<long>(buffer_.size() / 2);
+    while (true) {
+      data.data_in = in;
+      data.input_frames = static_cast<long>(frames);
+      src_process(state_, &data);
+      const auto used = static_cast<std::size_t>(data.input_frames_used);
+      const auto made = static_cast<std::size_t>(data.output_frames_gen);
+      out.insert(out.end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(2 * made));
+      in += 2 * used;
+      frames -= used;
+      if (frames == 0 && (made == 0 || !last)) return;
+      if (used == 0 && made == 0) return;
+    }
+  }
+
+ private:
+  SRC_STATE* state_ = nullptr;
+  double ratio_;
+  std::vector<float> buffer_;
+};
+
+template <typename Converter>
+void RoundTrip44kHz(benchmark::State& state) {
+  constexpr int Rate = 44100;
+  const std::vector<float> noise = StereoNoise(Rate);
+  std::vector<float> atBoard, back;
+  for (auto _ : state) {
+    Converter toBoard(Rate, board::SampleRate);
+    Converter fromBoard(board::SampleRate, Rate);
+    for (std::size_t at = 0; at < noise.size(); at += 2 * ChunkFrames) {
+      const std::size_t frames = std::min(ChunkFrames, (noise.size() - at) / 2);
+      const bool last = at + 2 * frames >= noise.size();
+      atBoard.clear();
+      back.clear();
+      toBoard.Convert(&noise[at], frames, last, atBoard);
+      fromBoard.Convert(atBoard.data(), atBoard.size() / 2, last, back);
+    }
+    benchmark::DoNotOptimize(back.data());
+  }
+  SetRealTimeFactor(state);
+}
+
+struct SoxrConverter : RateConverter {
+  SoxrConverter(int fromRate, int toRate) : RateConverter(fromRate, toRate, 2) {}
+};
+
+void RoundTrip44kHzLibsoxr(benchmark::State& state) { RoundTrip44kHz<SoxrConverter>(state); }
+void RoundTrip44kHzLibsamplerate(benchmark::State& state) { RoundTrip44kHz<SamplerateConverter>(state); }
+
 BENCHMARK(EngineAloneBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineStreamAt24kHz)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeChainAt44kHz)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundTrip44kHzLibsoxr)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundTrip44kHzLibsamplerate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnholt::cli

@@ -30,7 +30,7 @@ done
 
 expect "$commands" varnholt ""
 expect "$commands" varnholt help ""
-expect "plot process" varnholt p
+expect "$(printf '%s\n' $commands | grep '^p' | xargs)" varnholt p
 expect "--help --version" varnholt --
 expect "--calibration --help" varnholt block FILE.HAC --
 expect "--full-scale" varnholt process --f
