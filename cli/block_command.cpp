@@ -4,6 +4,7 @@
 #include "cli/block_listing.h"
 #include "cli/commands.h"
 #include "cli/fitting.h"
+#include "cli/output_file.h"
 
 namespace varnholt::cli {
 
@@ -16,18 +17,30 @@ OptionSpec CalibrationOption() {
 CommandSpec BlockCommand() {
   return {
       .name = "block",
-      .synopsis = "FILE.HAC [--calibration DB]",
+      .synopsis = "FILE.HAC [--calibration DB] [--format text|csv|json] [-o OUT]",
       .summary = "list the 98 parameter words programming sends",
       .description = "Lists the 98 parameter words that programming sends for the fitting in\n"
                      "FILE.HAC, one per line: word number, what it holds, bit pattern, value.\n",
-      .options = {CalibrationOption()},
+      .options = {CalibrationOption(),
+                  {"--format", "FORMAT", "text (the default), csv or json"},
+                  {"--output", "OUT", "the file to write; - (the default) is standard output", "-o"}},
       .minArguments = 1,
       .maxArguments = 1,
       .run =
           [](const Arguments& arguments) {
             const Fitting fitting =
                 LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
-            std::cout << BlockListing(fitting.block);
+            const auto format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
+            const std::string listing = BlockListing(
+                fitting.block, format == "csv" ? BlockFormat::Csv : format == "json" ? BlockFormat::Json : BlockFormat::Text);
+            const std::string target = arguments.Text("--output").value_or("-");
+            if (target == "-") {
+              std::cout << listing;
+              return;
+            }
+            OutputFile output(target);
+            output.Write(listing);
+            output.Commit();
           },
   };
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "protocol/dsp_protocol.h"
 
@@ -51,21 +52,63 @@ const std::array<std::string, ParamBlockWords>& Meanings() {
   return meanings;
 }
 
-}  // namespace
+std::string BitsText(std::uint32_t word) {
+  std::array<char, 16> bits{};
+  std::snprintf(bits.data(), bits.size(), "0x%08X", static_cast<unsigned>(word));
+  return bits.data();
+}
 
-std::string BlockListing(const ParamBlock& block) {
+std::string TextListing(const ParamBlock& block) {
   std::string listing;
   for (int index = 0; index < ParamBlockWords; ++index) {
-    const std::uint32_t word = block[index];
     std::array<char, 96> line{};
     // Words are numbered from 1 for people.
-    std::snprintf(line.data(), line.size(), "%2d  %-21s  0x%08X  ", index + 1, Meanings()[index].c_str(),
-                  static_cast<unsigned>(word));
+    std::snprintf(line.data(), line.size(), "%2d  %-21s  %s  ", index + 1, Meanings()[index].c_str(),
+                  BitsText(block[index]).c_str());
     listing += line.data();
-    listing += ValueText(index, word);
+    listing += ValueText(index, block[index]);
     listing += '\n';
   }
   return listing;
+}
+
+std::string CsvListing(const ParamBlock& block) {
+  // No meaning holds a comma or a quote, so no field needs quoting.
+  std::string listing = "word,meaning,bits,value\n";
+  for (int index = 0; index < ParamBlockWords; ++index) {
+    listing += std::to_string(index + 1) + ',' + Meanings()[index] + ',' + BitsText(block[index]) + ',' +
+               ValueText(index, block[index]) + '\n';
+  }
+  return listing;
+}
+
+// A finite value's text is a JSON number, kept in its shortest form; a word
+// that is no number at all (not finite) becomes null.
+nlohmann::ordered_json JsonNumber(const std::string& text) {
+  auto number = nlohmann::ordered_json::parse(text, nullptr, false);
+  return number.is_discarded() ? nlohmann::ordered_json() : number;
+}
+
+std::string JsonListing(const ParamBlock& block) {
+  auto words = nlohmann::ordered_json::array();
+  for (int index = 0; index < ParamBlockWords; ++index) {
+    words.push_back({{"word", index + 1},
+                     {"meaning", Meanings()[index]},
+                     {"bits", BitsText(block[index])},
+                     {"value", JsonNumber(ValueText(index, block[index]))}});
+  }
+  return words.dump() + '\n';
+}
+
+}  // namespace
+
+std::string BlockListing(const ParamBlock& block, BlockFormat format) {
+  switch (format) {
+    case BlockFormat::Csv: return CsvListing(block);
+    case BlockFormat::Json: return JsonListing(block);
+    case BlockFormat::Text: break;
+  }
+  return TextListing(block);
 }
 
 }  // namespace varnholt::cli

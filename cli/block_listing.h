@@ -7,10 +7,16 @@
 
 namespace varnholt::cli {
 
-// Lines "NN  meaning  0xXXXXXXXX  value", words numbered 1..98, e.g. meaning
-// "left H-Gain band 3", "right knee band 16", "attack time (blocks)"; factors
-// as single-precision numbers (shortest text that reads back the same), the
-// attack and release times as integers.
-std::string BlockListing(const ParamBlock& block);
+enum class BlockFormat { Text, Csv, Json };
+
+// The 98 words numbered 1..98, each with what it holds (e.g. "left H-Gain
+// band 3", "right knee band 16", "attack time (blocks)"), its bit pattern and
+// its value: factors as single-precision numbers (the shortest text that reads
+// back the same), the attack and release times as integers.
+// - Text: lines "NN  meaning  0xXXXXXXXX  value".
+// - Csv: a header "word,meaning,bits,value", then one row per word.
+// - Json: an array of {"word", "meaning", "bits", "value"} objects, "bits" a
+//   text "0xXXXXXXXX", "value" a number; one line.
+std::string BlockListing(const ParamBlock& block, BlockFormat format = BlockFormat::Text);
 
 }  // namespace varnholt::cli

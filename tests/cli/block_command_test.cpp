@@ -1,6 +1,10 @@
-// varnholt block: the 98 words, their meanings, the calibration rule and overflow.
+// varnholt block: the 98 words, their meanings, the calibration rule and
+// overflow; the CSV and JSON forms and the output file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -134,6 +138,74 @@ TEST_F(BlockCommand, AnOverflowingLevelGivesTheWindowsMessageAndStatus1) {
 
   const ProgramRun justBelow = RunVarnholt({"block", file.string(), "--calibration", "70"});
   EXPECT_EQ(justBelow.status, 0) << justBelow.err;
+}
+
+std::vector<WordLine> ParseCsv(const std::string& csv) {
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "word,meaning,bits,value");
+  std::vector<WordLine> words;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    EXPECT_EQ(fields.size(), 4u) << line;
+    if (fields.size() == 4) words.push_back({std::stoi(fields[0]), fields[1], fields[2].substr(2), fields[3]});
+  }
+  return words;
+}
+
+std::vector<WordLine> ParseJson(const std::string& text) {
+  std::vector<WordLine> words;
+  for (const auto& word : nlohmann::json::parse(text)) {
+    words.push_back({word.at("word").get<int>(), word.at("meaning").get<std::string>(),
+                     word.at("bits").get<std::string>().substr(2), word.at("value").dump()});
+  }
+  return words;
+}
+
+TEST_F(BlockCommand, CsvAndJsonHoldTheWordsOfTheTextListing) {
+  const auto file = folder_ / "fitting.HAC";
+  HacFixture().Set(Side::Left, 2, HighGainRow, "-20").Set(Side::Right, 16, KneeRow, "65").Write(file);
+  const std::vector<WordLine> text = ParseListing(RunVarnholt({"block", file.string()}).out);
+  ASSERT_EQ(text.size(), 98u);
+  const auto sameAsText = [&](const std::vector<WordLine>& words, const std::string& format) {
+    ASSERT_EQ(words.size(), text.size()) << format;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i].number, text[i].number) << format;
+      EXPECT_EQ(words[i].meaning, text[i].meaning) << format;
+      EXPECT_EQ(words[i].bits, text[i].bits) << format;
+      // The value reads back as the same single-precision number.
+      EXPECT_EQ(std::stof(words[i].value), std::stof(text[i].value)) << format << " word " << i + 1;
+    }
+  };
+  const ProgramRun csv = RunVarnholt({"block", file.string(), "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  sameAsText(ParseCsv(csv.out), "csv");
+  const ProgramRun json = RunVarnholt({"block", file.string(), "--format=json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  sameAsText(ParseJson(json.out), "json");
+
+  const ProgramRun unknown = RunVarnholt({"block", file.string(), "--format", "xml"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+}
+
+TEST_F(BlockCommand, OutputGoesToTheNamedFileOrToStandardOutputForADash) {
+  const auto file = folder_ / "fitting.HAC";
+  HacFixture().Write(file);
+  const ProgramRun plain = RunVarnholt({"block", file.string(), "--format", "csv"});
+  const ProgramRun dash = RunVarnholt({"block", file.string(), "--format", "csv", "-o", "-"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.out, plain.out);
+
+  const auto listing = folder_ / "words.csv";
+  const ProgramRun toFile = RunVarnholt({"block", file.string(), "--format", "csv", "-o", listing.string()});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  std::ifstream written(listing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), plain.out);
 }
 
 }  // namespace
