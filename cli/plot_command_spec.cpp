@@ -2,28 +2,16 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/output_name.h"
 
 namespace varnholt::cli {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const char c = tail[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != ending[i]) return false;
-  }
-  return true;
-}
-
 void CheckOutputName(const Arguments& arguments) {
   const std::string output = arguments.Text("--output").value_or("");
   if (output.empty()) throw UsageError("plot needs -o OUT.svg or -o OUT.png");
-  if (!EndsWithIgnoringCase(output, ".svg") && !EndsWithIgnoringCase(output, ".png")) {
-    throw UsageError("the plot's file name must end in .svg or .png: '" + output + "'");
-  }
+  RequireOutputName("the plot's file name", output, {.endings = {".svg", ".png"}, .standardOutput = true});
 }
 
 }  // namespace
@@ -36,7 +24,7 @@ CommandSpec PlotCommand(std::function<void(const Arguments&)> draw) {
       .description = "Draws the fitting in FILE.HAC as a 1600 x 1000 figure: per ear, the\n"
                      "input/output curve of each of the 16 bands with its knee and maximum\n"
                      "marked, and the gain against frequency for inputs of 50, 65 and 80 dB SPL.\n",
-      .options = {{"--output", "OUT", "the image to write; .svg or .png", "-o"}, CalibrationOption()},
+      .options = {{"--output", "OUT", "the image to write; .svg or .png, or - for SVG on standard output", "-o"}, CalibrationOption()},
       .minArguments = 1,
       .maxArguments = 1,
       .run =

@@ -18,8 +18,10 @@ namespace varnholt::cli {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw CommandFailure(std::string("cannot find the program's own folder: ") + error.message());
   // Beside the program in a build; in the helpers' folder once installed.
+  // When neither is there, the error names the place beside the program.
   std::filesystem::path helper = self.parent_path() / name;
-  if (!std::filesystem::exists(helper, error)) helper = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / name;
+  const std::filesystem::path installed = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / name;
+  if (!std::filesystem::exists(helper, error) && std::filesystem::exists(installed, error)) helper = installed;
   std::cout.flush();
   std::string programName = name;
   argv[0] = programName.data();

@@ -1,5 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +16,7 @@
 #include "cli/engine_stream.h"
 #include "cli/fitting.h"
 #include "cli/output_file.h"
+#include "cli/output_name.h"
 #include "cli/progress_bar.h"
 #include "cli/rate_converter.h"
 #include "cli/sound_files.h"
@@ -74,6 +83,42 @@ class EarsToFile {
   long long written_ = 0;
 };
 
+// A WAV file's header is rewritten when the sound is complete, which a pipe
+// cannot take: for standard output the file is made in an unnamed temporary
+// file first (nothing to clean up, whatever ends the program) and copied out
+// when complete.
+class StandardOutputStaging {
+ public:
+  StandardOutputStaging() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') folder = "/tmp";
+    descriptor_ = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor_ < 0) throw FileFailure(folder, std::string("cannot make a temporary file: ") + std::strerror(errno));
+  }
+  ~StandardOutputStaging() { ::close(descriptor_); }
+  StandardOutputStaging(const StandardOutputStaging&) = delete;
+  StandardOutputStaging& operator=(const StandardOutputStaging&) = delete;
+
+  int Descriptor() const { return descriptor_; }
+
+  void CopyToStandardOutput() {
+    if (::lseek(descriptor_, 0, SEEK_SET) != 0) Fail();
+    std::vector<char> chunk(1 << 16);
+    while (true) {
+      const ssize_t got = ::read(descriptor_, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail();
+      if (got == 0) return;
+      std::cout.write(chunk.data(), got);  // a failed write is reported when the program ends
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail() { throw FileFailure("temporary file", std::strerror(errno)); }
+
+  int descriptor_ = -1;
+};
+
 constexpr double DefaultFullScaleDbSpl = 100.0;
 
 // The factor from file samples to the engine's level scale; the value is
@@ -92,6 +137,8 @@ void RunProcess(const Arguments& arguments) {
   const std::string hacFile = arguments.Positional(0);
   const std::string inFile = arguments.Positional(1);
   const std::string outFile = arguments.Positional(2);
+  RequireOutputName("the output sound file's name", outFile,
+                    {.endings = {".wav"}, .standardOutput = true, .withoutExtension = true});
   const float scale = EngineScale(arguments);
 
 
@@ -107,8 +154,15 @@ void RunProcess(const Arguments& arguments) {
     throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from 24000 Hz to convert");
   }
 
-  OutputFile output(outFile);
-  WavWriter writer(output.Descriptor(), rate, channels, reader.Format(), outFile);
+  std::optional<OutputFile> output;
+  std::optional<StandardOutputStaging> staging;
+  if (IsStandardOutput(outFile)) {
+    staging.emplace();
+  } else {
+    output.emplace(outFile);
+  }
+  WavWriter writer(output ? output->Descriptor() : staging->Descriptor(), rate, channels, reader.Format(),
+                   output ? outFile : std::string("standard output"));
   board::CompressorEngine engine;
   engine.Program(fitting.block);
   EngineStream stream(engine);
@@ -139,7 +193,11 @@ void RunProcess(const Arguments& arguments) {
   }
   toFile.PadTo(framesRead);
   writer.Finish();
-  output.Commit();
+  if (output) {
+    output->Commit();
+  } else {
+    staging->CopyToStandardOutput();
+  }
   if (notFinite > 0) {
     std::fprintf(stderr, "varnholt: %s: %lld samples were not finite numbers and were taken as silence\n",
                  inFile.c_str(), notFinite);
@@ -151,12 +209,13 @@ void RunProcess(const Arguments& arguments) {
 CommandSpec ProcessCommand() {
   return {
       .name = "process",
-      .synopsis = "FILE.HAC IN.wav OUT.wav [--full-scale DB]",
+      .synopsis = "FILE.HAC IN.wav OUT.wav|- [--full-scale DB]",
       .summary = "compress a sound file with the board's engine",
       .description = "Runs the board's compressor, programmed with the fitting in FILE.HAC, over\n"
                      "IN.wav and writes OUT.wav with the same rate, channels and length. Stereo\n"
                      "feeds the left and right ears; mono feeds both and keeps the left ear.\n"
-                     "Other rates than 24000 Hz are converted for processing and back.\n",
+                     "Other rates than 24000 Hz are converted for processing and back.\n"
+                     "An OUT of - writes the WAV file to standard output.\n",
       .options = {{"--full-scale", "DB", "dB SPL of a full-scale sine (default 100)"}},
       .minArguments = 3,
       .maxArguments = 3,

@@ -8,6 +8,7 @@
 
 #include "cli/command_failure.h"
 #include "cli/fitting.h"
+#include "cli/output_name.h"
 #include "errors/operation_error.h"
 #include "fitting/audiogram.h"
 #include "tables/table_layout.h"
@@ -40,11 +41,6 @@ std::vector<double> SpeechLevels(const Arguments& arguments) {
   }
   if (levels.size() > MaxSpeechLevels) throw UsageError("--levels takes at most 8 levels");
   return levels;
-}
-
-bool EndsWith(std::string text, std::string_view ending) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 fitting::Rule RuleOf(const Arguments& arguments) {
@@ -130,9 +126,8 @@ void CheckVerifyArguments(const Arguments& arguments) {
   RuleOf(arguments);
   if (arguments.Has("--rule") && !arguments.Has("--audiogram")) throw UsageError("--rule needs --audiogram");
   if (const std::optional<std::string> output = arguments.Text("--output")) {
-    if (!EndsWith(*output, ".svg") && !EndsWith(*output, ".png")) {
-      throw UsageError("the picture's file name must end in .svg or .png: '" + *output + "'");
-    }
+    // Standard output carries the table.
+    RequireOutputName("the picture's file name", *output, {.endings = {".svg", ".png"}});
   }
 }
 

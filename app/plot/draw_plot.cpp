@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/plot/fitting_figure.h"
@@ -18,6 +19,7 @@
 #include "cli/command_failure.h"
 #include "cli/fitting.h"
 #include "cli/output_file.h"
+#include "cli/output_name.h"
 #include "cli/verify_report.h"
 
 namespace varnholt::plot {
@@ -29,8 +31,9 @@ using cli::OutputFile;
 
 namespace {
 
+// "-" is SVG on standard output.
 bool WantsSvg(const std::string& output) {
-  return QString::fromStdString(output).endsWith(".svg", Qt::CaseInsensitive);
+  return cli::IsStandardOutput(output) || cli::HasEnding(output, ".svg");
 }
 
 // With no display to talk to, Qt draws on the offscreen platform.
@@ -71,10 +74,12 @@ bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
 }
 
 // Builds the scene `figure` makes (inside a QApplication) and writes it as
-// SVG or PNG, as the target's name says, through the safe replacement.
+// SVG or PNG, as the target's name says, through the safe replacement, or as
+// SVG to standard output for "-".
 void WriteFigure(const std::string& target, const QString& title,
                  const std::function<std::unique_ptr<QGraphicsScene>()>& figure) {
-  OutputFile output(target);
+  std::optional<OutputFile> output;
+  if (!cli::IsStandardOutput(target)) output.emplace(target);
 
   ChooseOffscreenWithoutDisplay();
   qInstallMessageHandler(KeepOnlyQtErrors);
@@ -90,8 +95,13 @@ void WriteFigure(const std::string& target, const QString& title,
   buffer.open(QIODevice::WriteOnly);
   const bool drawn = WantsSvg(target) ? RenderSvg(*scene, title, buffer) : RenderPng(*scene, buffer);
   if (!drawn) throw FileFailure(target, "the image could not be drawn");
-  output.Write(std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
-  output.Commit();
+  const std::string_view bytes(image.constData(), static_cast<std::size_t>(image.size()));
+  if (!output) {
+    std::cout << bytes;  // a failed write is reported when the program ends
+    return;
+  }
+  output->Write(bytes);
+  output->Commit();
 }
 
 }  // namespace

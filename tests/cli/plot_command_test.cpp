@@ -82,6 +82,24 @@ TEST(PlotCommand, WritesValidSvgAndPngOfTheFigureSize) {
   EXPECT_EQ(folder.Entries().size(), 9u);
 }
 
+TEST(PlotCommand, ADashWritesTheSvgToStandardOutputAndOtherEndingsAreRefused) {
+  const TemporaryFolder folder;
+  const auto hac = folder / "f.HAC";
+  EveryBandSet().Write(hac);
+  const ProgramRun run = RunVarnholt({"plot", hac.string(), "-o", "-"}, NoDisplay);
+  ASSERT_EQ(run.status, 0) << run.err;
+  QSvgRenderer renderer(QByteArray::fromStdString(run.out));
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), Figure));
+
+  for (const std::string name : {"out.gif", "out.svg.mp3", "out"}) {
+    const ProgramRun refused = RunVarnholt({"plot", hac.string(), "-o", (folder / name).string()}, NoDisplay);
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_NE(refused.err.find("must end in .svg or .png"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"f.HAC"});
+}
+
 TEST(PlotCommand, AnOutputThatCannotBeWrittenFailsWithStatus1AndNoFile) {
   const TemporaryFolder folder;
   const auto hac = folder / "f.HAC";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -203,6 +204,27 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
     EXPECT_EQ(folder_.Entries(), before) << c.named;
   }
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+TEST_F(ProcessCommand, ADashWritesTheWavToStandardOutputAndOtherExtensionsAreRefused) {
+  constexpr int Rate = 44100;
+  const Sound input{Rate, 2, Interleave({Noise(1, 0.3, Rate / 2), Noise(2, 0.1, Rate / 2)})};
+  ASSERT_EQ(Process(HacFixture(), input).status, 0);
+  std::ifstream file(out_, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), {});
+  std::filesystem::remove(out_);
+
+  const ProgramRun piped = RunVarnholt({"process", hac_.string(), in_.string(), "-"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, written);
+
+  const std::vector<std::string> before = folder_.Entries();
+  for (const std::string name : {"out.mp3", "out.wav.flac"}) {
+    const ProgramRun refused = RunVarnholt({"process", hac_.string(), in_.string(), (folder_ / name).string()});
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_TRUE(Contains(refused.err, "must end in .wav")) << refused.err;
+  }
+  EXPECT_EQ(folder_.Entries(), before);
 }
 
 TEST_F(ProcessCommand, AFailedRunKeepsTheOldOutputFile) {

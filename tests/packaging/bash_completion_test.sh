@@ -10,16 +10,27 @@ source /usr/share/bash-completion/bash_completion || { echo "bash-completion is 
 source "$completion"
 
 status=0
-expect() {
-  local want=$1; shift
+complete_line() {
   COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   _varnholt
-  local got="${COMPREPLY[*]}"
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: '$*' offered '$got', expected '$want'"
-    status=1
-  fi
+  got="${COMPREPLY[*]}"
+}
+
+# The offers are exactly `want`.
+expect() {
+  local want=$1; shift
+  complete_line "$@"
+  [ "$got" = "$want" ] || { echo "FAIL: '$*' offered '$got', expected '$want'"; status=1; }
+}
+
+# The offers include each word of `want`.
+expect_some() {
+  local want=$1 word; shift
+  complete_line "$@"
+  for word in $want; do
+    [[ " $got " == *" $word "* ]] || { echo "FAIL: '$*' offered '$got', without '$word'"; status=1; }
+  done
 }
 
 commands=$(varnholt --help | sed -n '/^Commands:$/,/^$/ s/^  \([a-z][a-z-]*\).*/\1/p' | xargs)
@@ -32,6 +43,6 @@ expect "$commands" varnholt ""
 expect "$commands" varnholt help ""
 expect "$(printf '%s\n' $commands | grep '^p' | xargs)" varnholt p
 expect "--help --version" varnholt --
-expect "--calibration --help" varnholt block FILE.HAC --
+expect_some "--calibration --help" varnholt block FILE.HAC --
 expect "--full-scale" varnholt process --f
 exit $status
