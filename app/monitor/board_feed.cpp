@@ -77,7 +77,7 @@ void BoardFeed::Run() {
                                    : QString("Cannot reach the board: %1. Trying again…").arg(QString::fromStdString(error));
       Post([this, why] { emit Lost(why); });
     }
-    if (WaitOrStop(RetryInterval)) return;
+    if (WaitOrStop(board || noServer ? RetryInterval : RefusedRetryInterval)) return;
   }
 }
 

@@ -25,6 +25,8 @@ namespace varnholt::monitor {
 
 inline constexpr std::uint32_t SnapshotsPerSecond = 20;
 inline constexpr std::chrono::milliseconds RetryInterval{500};
+// After a server that answered but refused us (another version, another user).
+inline constexpr std::chrono::milliseconds RefusedRetryInterval{2000};
 inline constexpr std::chrono::milliseconds RereadInterval{1000};
 
 class BoardFeed : public QObject {

@@ -204,12 +204,15 @@ void MonitorWindow::ShowSnapshot(const Snapshot& snapshot) {
   shown_ = snapshot;
   shownBlock_ = snapshot.block;
   ++snapshotsShown_;
+  BandBars::Values none;
+  none.fill(std::numeric_limits<float>::quiet_NaN());
   for (const Ear ear : BothEars) {
     const auto& levels = snapshot.ears[EarIndex(ear)];
     EarPanel& panel = ears_[EarIndex(ear)];
-    panel.levels->SetValues(0, levels.inputDb);
-    panel.levels->SetValues(1, levels.outputDb);
-    panel.gains->SetValues(0, levels.gainDb);
+    // An unloaded board has no levels and no gains (not a gain of 0).
+    panel.levels->SetValues(0, snapshot.loaded ? levels.inputDb : none);
+    panel.levels->SetValues(1, snapshot.loaded ? levels.outputDb : none);
+    panel.gains->SetValues(0, snapshot.loaded ? levels.gainDb : none);
   }
   ShowReadouts();
   ShowState();

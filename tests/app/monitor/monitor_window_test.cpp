@@ -192,6 +192,7 @@ class MonitorWindowTest : public QObject {
     QTRY_VERIFY(window.Connected());
     QTRY_COMPARE(LabelText(window, "Board state"), QString("No program loaded"));
     QVERIFY(window.CurveView(Ear::Left).ChosenCurve() == nullptr);
+    QVERIFY(std::isnan(window.GainBars(Ear::Left).ValuesOf(0)[0]));
 
     server.reset();
     QTRY_VERIFY(!window.Connected());
