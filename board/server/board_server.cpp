@@ -222,8 +222,16 @@ class Server {
   void HandleOne(Client& client, const wire::Hello&) { Drop(client, "a second hello"); }
 
   void HandleOne(Client& client, const wire::Initialize& m) {
+    // A relative path would be taken from the server's folder, not the
+    // caller's: refused, and the board starts afresh unloaded as for any
+    // file that cannot be used.
     const std::filesystem::path path(m.path);
-    const bool loaded = path.is_absolute() ? loop_.Load(path) : (loop_.Unload(), false);
+    bool loaded = false;
+    if (path.is_absolute()) {
+      loaded = loop_.Load(path);
+    } else {
+      loop_.Unload();
+    }
     Send(client, ResultOf(loaded ? 0 : -1));
   }
 
