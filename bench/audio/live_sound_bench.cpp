@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Live sound through the board server on a JACK server with the dummy driver
+// (48 kHz, 128-frame periods), both started here and stopped at the end.
+//
+// ClickLatency: the delay of a click sent by a JACK client into
+// varnholt-board:in_left until it arrives back from out_left (arg 1), against
+// the same client's send port wired straight to its receive port (arg 0):
+// JACK's own delay for such a loop. Manual time: one iteration is one click.
+//
+// ServerCpu: the server's CPU time over wall time for 5 s while it processes
+// live sound from and to JACK (arg 1), against the same server running the
+// program's stimuli on its own clock (arg 0).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/client/board_connection.h"
+#include "tests/audio/jack_probe.h"
+#include "tests/audio/jack_server.h"
+#include "tests/support/temporary_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using varnholt::audio_test::JackProbe;
+using varnholt::audio_test::JackServer;
+using varnholt::board::client::BoardConnection;
+
+constexpr std::size_t RecordFrames = 48000 * 120;
+
+// The JACK server, the board server on a private socket and the probe.
+class LiveBoard {
+ public:
+  LiveBoard() : probe_(RecordFrames) {
+    socket_ = folder_ / "board.sock";
+    // Should this program die, the server ends a few seconds after its
+    // connection closed.
+    std::vector<std::string> args{VARNHOLT_BOARD_SERVER, "--socket", socket_.string(), "--idle-exit", "3",
+                                  "--program", VARNHOLT_PROGRAM_FILE};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&server_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start the board server");
+    }
+    for (int i = 0; i < 400 && !connection_; ++i) {
+      std::string error;
+      connection_ = BoardConnection::Connect(socket_, error);
+      if (!connection_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!connection_) throw std::runtime_error("the board server does not answer");
+    probe_.Start([this](std::int64_t frame) { return Signal(frame); }, "system:playback_1", "system:capture_1");
+  }
+  ~LiveBoard() {
+    probe_.Stop();
+    ::kill(server_, SIGTERM);
+    ::waitpid(server_, nullptr, 0);
+  }
+
+  void Sound(const std::string& input, const std::string& output) {
+    const auto error = connection_->Sound({input, output, false});
+    if (!error || !error->empty()) throw std::runtime_error("sound: " + error.value_or("no answer"));
+  }
+  // Routes the probe's send port to `to` and its receive port from `from`.
+  void Route(const std::string& to, const std::string& from) {
+    jack_client_t* client = probe_.Client();
+    jack_port_disconnect(client, jack_port_by_name(client, "varnholt-probe:send"));
+    jack_port_disconnect(client, jack_port_by_name(client, "varnholt-probe:receive"));
+    const auto connect = [&](const std::string& source, const std::string& destination) {
+      const int result = jack_connect(client, source.c_str(), destination.c_str());
+      return result == 0 || result == EEXIST;
+    };
+    if (!connect("varnholt-probe:send", to) || !connect(from, "varnholt-probe:receive")) {
+      throw std::runtime_error("cannot route the probe through " + to);
+    }
+  }
+
+  // A click at a frame not yet sent; returns its delay in frames.
+  std::int64_t Click() {
+    const std::int64_t at = static_cast<std::int64_t>(probe_.Recorded()) + 4800;
+    clickAt_ = at;
+    const std::size_t until = static_cast<std::size_t>(at) + 24000;
+    if (!probe_.WaitFor(until, 5.0)) throw std::runtime_error("the probe stopped receiving");
+    const auto received = probe_.Received();
+    std::size_t loudest = static_cast<std::size_t>(at);
+    for (std::size_t i = static_cast<std::size_t>(at); i < until; ++i) {
+      if (std::abs(received[i]) > std::abs(received[loudest])) loudest = i;
+    }
+    clickAt_ = -1;
+    return static_cast<std::int64_t>(loudest) - at;
+  }
+  void SendNoise(bool on) { noise_ = on; }
+  pid_t Server() const { return server_; }
+
+ private:
+  float Signal(std::int64_t frame) {
+    if (frame == clickAt_.load()) return 0.5f;
+    if (noise_.load()) return normal_(random_);
+    return 0.0f;
+  }
+
+  JackServer jack_;
+  varnholt::test_support::TemporaryFolder folder_;
+  std::filesystem::path socket_;
+  pid_t server_ = -1;
+  std::optional<BoardConnection> connection_;
+  std::atomic<std::int64_t> clickAt_{-1};
+  std::atomic<bool> noise_{false};
+  std::mt19937 random_{3};
+  std::normal_distribution<float> normal_{0.0f, 0.05f};
+  JackProbe probe_;
+};
+
+LiveBoard& TheBoard() {
+  static LiveBoard board;
+  return board;
+}
+
+void MeasureClickLatency(benchmark::State& state);
+void MeasureServerCpu(benchmark::State& state);
+
+// Runs a measurement; a failure ends this benchmark, not the program, so the
+// servers started are stopped on the way out.
+template <typename Measure>
+void Guarded(benchmark::State& state, Measure measure) {
+  try {
+    measure();
+  } catch (const std::exception& failure) {
+    state.SkipWithError(failure.what());
+  }
+}
+
+void ClickLatency(benchmark::State& state) {
+  Guarded(state, [&] { MeasureClickLatency(state); });
+}
+
+void ServerCpu(benchmark::State& state) {
+  Guarded(state, [&] { MeasureServerCpu(state); });
+}
+
+void MeasureClickLatency(benchmark::State& state) {
+  LiveBoard& board = TheBoard();
+  const bool throughBoard = state.range(0) == 1;
+  if (throughBoard) {
+    board.Sound("jack", "jack");
+    board.Route("varnholt-board:in_left", "varnholt-board:out_left");
+  } else {
+    board.Route("varnholt-probe:receive", "varnholt-probe:send");
+  }
+  double total = 0.0;
+  for (auto _ : state) {
+    const double seconds = static_cast<double>(board.Click()) / 48000.0;
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["latency_ms"] = 1000.0 * total / static_cast<double>(state.iterations());
+  state.SetLabel(throughBoard ? "in_left to out_left through the board" : "JACK loop alone");
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+
+void MeasureServerCpu(benchmark::State& state) {
+  LiveBoard& board = TheBoard();
+  const bool live = state.range(0) == 1;
+  if (live) {
+    board.Sound("jack", "jack");
+    board.Route("varnholt-board:in_left", "varnholt-board:out_left");
+  } else {
+    board.Sound("program", "none");
+  }
+  board.SendNoise(live);
+  double share = 0.0;
+  for (auto _ : state) {
+    const double before = CpuSeconds(board.Server());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    share = (CpuSeconds(board.Server()) - before) /
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  board.SendNoise(false);
+  state.counters["cpu_percent_of_one_core"] = 100.0 * share;
+  state.SetLabel(live ? "live sound through JACK" : "program stimuli on its own clock");
+}
+
+BENCHMARK(ClickLatency)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
