@@ -34,20 +34,22 @@ class DspLink {
   // The bytes are returned as they are (8-bit, Windows-1252).
   std::string Version();
 
-  // Program pattern: Put(block, 98); Tx(100, 392); sleep 100 ms.
+  // Program pattern: Put(block, ParamBlockWords); Tx(CmdProgram,
+  // ProgramPayloadBytes); sleep 100 ms.
   void Program(const ParamBlock& block);
   // Mute and 0 dB pattern: Tx(code, 0) alone.
   void Command(std::int32_t code);
 
   // Read pattern, first half: Tx(code, 0); sleep 100 ms; Rx(code);
-  // returns W = reply bytes / 4 rounded half to even, at most 10 000 (a larger
-  // reply is cut to the buffer).
+  // returns W = reply bytes / WordBytes rounded half to even, at most
+  // ReplyBufferWords (a larger reply is cut to the buffer).
   std::int32_t RequestReply(std::int32_t code);
   // Read pattern, second half: Get(buffer, count) with count = words clamped to
-  // 0..10 000, so the library never writes past the buffer and never sees a
+  // 0..ReplyBufferWords, so the library never writes past the buffer and never sees a
   // negative count. The Reply keeps W = words as given.
   Reply FetchReply(std::int32_t words);
-  // Both halves; CmdReadAttackRelease always fetches 2 words (its W is then 2).
+  // Both halves; CmdReadAttackRelease always fetches AttackReleaseFetchWords
+  // words (its W is then that count).
   Reply Read(std::int32_t code);
 
  private:

@@ -14,6 +14,8 @@
 namespace varnholt {
 namespace {
 
+// The command codes and sizes are written out as numbers on purpose: they are
+// the DSP library's, fixed outside this program, so a change to them shows here.
 using Texts = std::vector<std::string>;
 
 class DspLinkTest : public ::testing::Test {

@@ -15,6 +15,9 @@
 namespace varnholt {
 namespace {
 
+// Word positions are written out as numbers on purpose (index i is word i + 1):
+// the layout is the DSP program's, fixed outside this program, so a change to
+// it shows here.
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 void FillRow(EarTable& table, Row row, const std::string& text) {

@@ -172,7 +172,7 @@ class WindowConfigurationTest : public QObject {
     fixture.prompts.openAnswer = path;
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
-    QCOMPARE(recording::CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
+    QCOMPARE(recording::CallTexts(), ProgramExchange);
     const std::vector<std::uint32_t> block = recording::Calls()[0].words;
     QCOMPARE(block.at(GainWord(Ear::Left, GainRow::High, 2)), Bits(static_cast<float>(std::pow(10.0, 6.0 / 20.0))));
     QCOMPARE(block.at(KneeWord(Ear::Left, 0)), Bits(1.0f));      // 0 dB + calibration 0

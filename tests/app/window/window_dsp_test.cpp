@@ -18,8 +18,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const Texts ProgramExchange{"Put(98)", "Tx(100,392)", "Sleep(100)"};
-
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // The words of the last block sent with VH_PutIntArray.
@@ -53,11 +51,11 @@ class WindowDspTest : public QObject {
 
     QCOMPARE(recording::CallTexts(), ProgramExchange);
     const std::vector<std::uint32_t> block = LastBlock();
-    QCOMPARE(block.size(), 98u);
-    QCOMPARE(block[0], Bits(1.0f));        // empty H-Gain: 0 dB
-    QCOMPARE(block[64], Bits(100000.0f));  // empty knee plus calibration 100
-    QCOMPARE(block[96], 1u);
-    QCOMPARE(block[97], 5u);
+    QCOMPARE(block.size(), std::size_t{ParamBlockWords});
+    QCOMPARE(block[GainWord(Ear::Left, GainRow::High, 0)], Bits(1.0f));  // empty H-Gain: 0 dB
+    QCOMPARE(block[KneeWord(Ear::Left, 0)], Bits(100000.0f));            // empty knee plus calibration 100
+    QCOMPARE(block[AttackWord], 1u);
+    QCOMPARE(block[ReleaseWord], 5u);
     auto* status = fixture.Find<QLabel>("statusLabel");
     QVERIFY2(status->text().startsWith(QStringLiteral("DSP Programmed...")), qPrintable(status->text()));
     QCOMPARE(status->text().size(), 25);
@@ -94,15 +92,15 @@ class WindowDspTest : public QObject {
     QTest::keyClick(attack, Qt::Key_End);
     QTest::keyClicks(attack, "2x");  // "12", then "12x"
     QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 2));
-    QCOMPARE(LastBlock()[96], 12u);
+    QCOMPARE(LastBlock()[AttackWord], 12u);
 
     attack->setText(attack->text());  // the same text is no change
-    QCOMPARE(recording::CallTexts().size(), 6u);
+    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 2));
 
     release->clear();
     QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 3));
-    QCOMPARE(LastBlock()[97], 0u);
-    QCOMPARE(LastBlock()[96], 12u);
+    QCOMPARE(LastBlock()[ReleaseWord], 0u);
+    QCOMPARE(LastBlock()[AttackWord], 12u);
   }
 
   void theKneeEditTakesValidIntegersAndSendsNothing() {
@@ -132,17 +130,17 @@ class WindowDspTest : public QObject {
   void muteAndUnityGainSendOneCommandEach_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");  // 0: a mouse click
-    QTest::addColumn<QString>("sent");
-    QTest::newRow("Mute, mouse") << "muteButton" << 0 << "Tx(101,0)";
-    QTest::newRow("Mute, Space") << "muteButton" << int(Qt::Key_Space) << "Tx(101,0)";
-    QTest::newRow("0 dB Gain, mouse") << "unityGainButton" << 0 << "Tx(102,0)";
-    QTest::newRow("0 dB Gain, Enter") << "unityGainButton" << int(Qt::Key_Return) << "Tx(102,0)";
+    QTest::addColumn<int>("code");
+    QTest::newRow("Mute, mouse") << "muteButton" << 0 << CmdMute;
+    QTest::newRow("Mute, Space") << "muteButton" << int(Qt::Key_Space) << CmdMute;
+    QTest::newRow("0 dB Gain, mouse") << "unityGainButton" << 0 << CmdUnityGain;
+    QTest::newRow("0 dB Gain, Enter") << "unityGainButton" << int(Qt::Key_Return) << CmdUnityGain;
   }
 
   void muteAndUnityGainSendOneCommandEach() {
     QFETCH(QString, button);
     QFETCH(int, key);
-    QFETCH(QString, sent);
+    QFETCH(int, code);
     WindowFixture fixture;
     fixture.ForgetStartUp();
     auto* pressed = fixture.Find<QPushButton>(button.toLatin1().constData());
@@ -152,7 +150,7 @@ class WindowDspTest : public QObject {
       pressed->setFocus();
       QTest::keyClick(pressed, static_cast<Qt::Key>(key));
     }
-    QCOMPARE(recording::CallTexts(), Texts{sent.toStdString()});
+    QCOMPARE(recording::CallTexts(), Texts{TxText(code)});
     QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
@@ -160,7 +158,7 @@ class WindowDspTest : public QObject {
   void readGainValuesShowsTheCountsThenTheReport() {
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    recording::SetReplySize(CmdReadGains, 256);
+    recording::SetReplySize(CmdReadGains, ReplyWords(CmdReadGains) * WordBytes);
     std::vector<std::uint32_t> words(64, Bits(1.0f));
     words[0] = Bits(2.0f);
     words[16] = Bits(0.5f);
@@ -168,7 +166,8 @@ class WindowDspTest : public QObject {
 
     QTest::mouseClick(fixture.Find<QPushButton>("readGainsButton"), Qt::LeftButton);
 
-    QCOMPARE(recording::CallTexts(), (Texts{"Tx(200,0)", "Sleep(100)", "Rx(200)", "Get(64)"}));
+    QCOMPARE(recording::CallTexts(), (Texts{TxText(CmdReadGains), ExchangeWaitText, RxText(CmdReadGains),
+                                            GetText(ReplyWords(CmdReadGains))}));
     const QStringList& shown = fixture.prompts.shown;
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0], QStringLiteral("Message: 64"));
@@ -181,11 +180,12 @@ class WindowDspTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reportStart");
-    QTest::newRow("Tx Function") << "readTxFunctionButton" << 201 << "HIGH VALUES: \r  1:  ";
-    QTest::newRow("Tx in Use") << "readTxInUseButton" << 202 << "  1:    188Hz  ";
-    QTest::newRow("Knee Values") << "readKneesButton" << 203 << "  1:  ";
-    QTest::newRow("Input Magnitudes") << "readInputMagnitudesButton" << 204 << "  1:    188Hz  ";
-    QTest::newRow("Attack / Release") << "readAttackReleaseButton" << 205 << "Attack Time: 1065353216\rRelease Time: ";
+    QTest::newRow("Tx Function") << "readTxFunctionButton" << CmdReadTxFunction << "HIGH VALUES: \r  1:  ";
+    QTest::newRow("Tx in Use") << "readTxInUseButton" << CmdReadTxInUse << "  1:    188Hz  ";
+    QTest::newRow("Knee Values") << "readKneesButton" << CmdReadKnees << "  1:  ";
+    QTest::newRow("Input Magnitudes") << "readInputMagnitudesButton" << CmdReadInputMagnitudes << "  1:    188Hz  ";
+    QTest::newRow("Attack / Release") << "readAttackReleaseButton" << CmdReadAttackRelease
+                                      << "Attack Time: 1065353216\rRelease Time: ";
   }
 
   void eachReadButtonRunsItsCommand() {
@@ -194,15 +194,13 @@ class WindowDspTest : public QObject {
     QFETCH(QString, reportStart);
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    recording::SetReplySize(code, 64);
+    recording::SetReplySize(code, 16 * WordBytes);
     recording::SetReplyWords(code, std::vector<std::uint32_t>(16, Bits(1.0f)));
 
     QTest::mouseClick(fixture.Find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
 
-    const std::string fetched = code == CmdReadAttackRelease ? "Get(2)" : "Get(16)";
-    const std::string request = "Tx(" + std::to_string(code) + ",0)";
-    const std::string reply = "Rx(" + std::to_string(code) + ")";
-    QCOMPARE(recording::CallTexts(), (Texts{request, "Sleep(100)", reply, fetched}));
+    const std::string fetched = GetText(code == CmdReadAttackRelease ? AttackReleaseFetchWords : 16);
+    QCOMPARE(recording::CallTexts(), (Texts{TxText(code), ExchangeWaitText, RxText(code), fetched}));
     QCOMPARE(fixture.prompts.shown.size(), 1);
     QVERIFY2(fixture.prompts.shown[0].startsWith(QStringLiteral("Report: ") + reportStart),
              qPrintable(fixture.prompts.shown[0]));
@@ -234,7 +232,7 @@ class WindowDspTest : public QObject {
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Invalid floating point operation")});
 
     QTest::mouseClick(fixture.Find<QPushButton>("muteButton"), Qt::LeftButton);
-    QCOMPARE(recording::CallTexts().back(), std::string("Tx(101,0)"));
+    QCOMPARE(recording::CallTexts().back(), TxText(CmdMute));
   }
 };
 

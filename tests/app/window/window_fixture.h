@@ -20,6 +20,17 @@
 
 namespace varnholt::ui {
 
+// Call texts of the recording double, as DspLink makes them.
+inline std::string TxText(std::int32_t code, int bytes = 0) {
+  return "Tx(" + std::to_string(code) + "," + std::to_string(bytes) + ")";
+}
+inline std::string RxText(std::int32_t code) { return "Rx(" + std::to_string(code) + ")"; }
+inline std::string GetText(int words) { return "Get(" + std::to_string(words) + ")"; }
+inline const std::string ExchangeWaitText = "Sleep(100)";
+// One programming: the block, the program command, the wait.
+inline const std::vector<std::string> ProgramExchange{"Put(" + std::to_string(ParamBlockWords) + ")",
+                                                      TxText(CmdProgram, ProgramPayloadBytes), ExchangeWaitText};
+
 // A library every Linux process can load, standing in for the DSP library
 // in the start-up presence check.
 inline constexpr const char* LoadableLibrary = "libc.so.6";
