@@ -41,8 +41,6 @@ ReportDialog::ReportDialog(const QString& text, QWidget* parent)
   FitToScreen();
 }
 
-QPlainTextEdit* ReportDialog::TextView() const { return view_; }
-
 // The room the text needs in the view, frame and scroll bars included.
 QSize ReportDialog::TextExtent() const {
   const QFontMetrics metrics(view_->font());

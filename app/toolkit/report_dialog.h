@@ -15,8 +15,6 @@ class ReportDialog : public QDialog {
   // text: lines separated by a lone CR (CR LF and LF are accepted too).
   ReportDialog(const QString& text, QWidget* parent);
 
-  QPlainTextEdit* TextView() const;
-
  private:
   QSize TextExtent() const;
   void FitToScreen();

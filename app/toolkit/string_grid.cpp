@@ -65,17 +65,7 @@ int StringGrid::LastSelectedColumn() const {
   return std::max(span_.current.column(), span_.corner.column()) + 1;
 }
 
-int StringGrid::TopSelectedRow() const {
-  return std::min(span_.current.row(), span_.corner.row()) + 1;
-}
-
-int StringGrid::BottomSelectedRow() const {
-  return std::max(span_.current.row(), span_.corner.row()) + 1;
-}
-
 int StringGrid::CurrentRow() const { return span_.current.row() + 1; }
-
-int StringGrid::CurrentColumn() const { return span_.current.column() + 1; }
 
 void StringGrid::SetSelection(int currentColumn, int currentRow, int cornerColumn,
                               int cornerRow) {

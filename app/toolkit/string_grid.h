@@ -24,10 +24,7 @@ class StringGrid : public QTableView {
   // Table coordinates: columns 1..16, rows 1..6.
   int FirstSelectedColumn() const;  // the selection's left edge
   int LastSelectedColumn() const;   // its right edge
-  int TopSelectedRow() const;
-  int BottomSelectedRow() const;
-  int CurrentRow() const;     // row of the current cell
-  int CurrentColumn() const;  // column of the current cell
+  int CurrentRow() const;           // row of the current cell
 
   // Makes (currentColumn, currentRow) the current cell and selects the
   // rectangle up to (cornerColumn, cornerRow); a cell outside the body makes

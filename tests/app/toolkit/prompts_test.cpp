@@ -118,11 +118,12 @@ class PromptsTest : public QObject {
       auto* dialog = qobject_cast<ReportDialog*>(modal);
       QVERIFY(dialog != nullptr);
       title = dialog->windowTitle();
-      shown = dialog->TextView()->toPlainText();
-      const QFontMetrics metrics(dialog->TextView()->font());
+      const auto* view = dialog->findChild<QPlainTextEdit*>();
+      shown = view->toPlainText();
+      const QFontMetrics metrics(view->font());
       fixedPitch = metrics.horizontalAdvance(QStringLiteral("iiii1111")) ==
                    metrics.horizontalAdvance(QStringLiteral("MMMM----"));
-      QVERIFY(dialog->TextView()->isReadOnly());
+      QVERIFY(view->isReadOnly());
       const auto* box = dialog->findChild<QDialogButtonBox*>();
       buttons = box->buttons().size();
       box->button(QDialogButtonBox::Ok)->click();
@@ -150,8 +151,9 @@ class PromptsTest : public QObject {
     fitting.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fitting));
     const QSize room = fitting.screen()->availableSize();
-    QTRY_VERIFY(!fitting.TextView()->horizontalScrollBar()->isVisible());
-    QVERIFY(!fitting.TextView()->verticalScrollBar()->isVisible());
+    const auto* fittingView = fitting.findChild<QPlainTextEdit*>();
+    QTRY_VERIFY(!fittingView->horizontalScrollBar()->isVisible());
+    QVERIFY(!fittingView->verticalScrollBar()->isVisible());
     QVERIFY(fitting.height() < room.height());
 
     QString words;
@@ -162,8 +164,9 @@ class PromptsTest : public QObject {
     large.show();
     QVERIFY(large.width() <= room.width());
     QVERIFY(large.height() <= room.height());
-    QVERIFY(large.TextView()->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(large.TextView()->blockCount(), 5001);
+    const auto* largeView = large.findChild<QPlainTextEdit*>();
+    QVERIFY(largeView->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(largeView->blockCount(), 5001);
   }
 
   void saveDialogSettingsAndNoOverwriteQuestion() {

@@ -326,18 +326,22 @@ class StringGridTest : public QObject {
   QPoint Centre(int column, int row) const {
     return grid_->visualRect(grid_->Model().index(row - 1, column - 1)).center();
   }
-  Cell Current() const { return {grid_->CurrentColumn(), grid_->CurrentRow()}; }
-  // The grid's own account of the selection, checked against the selection model.
+  // The current cell the view shows, checked against the row the grid reports.
+  Cell Current() const {
+    const QModelIndex shown = grid_->currentIndex();
+    return shown.row() + 1 == grid_->CurrentRow() ? Cell{shown.column() + 1, shown.row() + 1} : Cell{};
+  }
+  // The selection the view shows, checked against the columns the grid reports.
   Rect Selected() const {
-    const Rect own{grid_->FirstSelectedColumn(), grid_->LastSelectedColumn(),
-                   grid_->TopSelectedRow(), grid_->BottomSelectedRow()};
     const QItemSelection shown = grid_->selectionModel()->selection();
     if (shown.size() != 1) {
       return {};
     }
     const QItemSelectionRange& range = shown.constFirst();
     const Rect model{range.left() + 1, range.right() + 1, range.top() + 1, range.bottom() + 1};
-    return model == own ? own : Rect{};
+    const bool sameColumns =
+        model.firstColumn == grid_->FirstSelectedColumn() && model.lastColumn == grid_->LastSelectedColumn();
+    return sameColumns ? model : Rect{};
   }
 
   std::unique_ptr<EarTable> left_;
