@@ -95,9 +95,9 @@ class MonitorWindowTest : public QObject {
     auto server = StartServer();
     MonitorWindow window(socket_);
     window.show();
-    QTRY_VERIFY(window.ShownBlock().has_value());
+    // Past the first blocks, whose frames still hold the silence before the start.
+    QTRY_VERIFY(window.ShownBlock().value_or(0) > 20);
     const auto firstBlock = *window.ShownBlock();
-    const auto firstCount = window.SnapshotsShown();
     // The default program plays pink noise at 65 dB SPL; the board is not
     // programmed, so every band passes at 0 dB.
     for (const Ear ear : varnholt::BothEars) {
@@ -110,10 +110,8 @@ class MonitorWindowTest : public QObject {
     }
     QVERIFY(LabelText(window, "Board state").contains("Not programmed"));
     QVERIFY(LabelText(window, "Board program").contains("Zidezi200_DevudadAdudadevar.OUT"));
-    // Twenty a second: well over twenty in two seconds, blocks moving on.
-    QTest::qWait(2000);
-    QVERIFY2(window.SnapshotsShown() - firstCount >= 20, qPrintable(QString::number(window.SnapshotsShown() - firstCount)));
-    QVERIFY(*window.ShownBlock() > firstBlock);
+    // It follows the board (the rate is measured by bench/app/monitor_bench).
+    QTRY_VERIFY(*window.ShownBlock() > firstBlock);
   }
 
   void drawsTheProgrammedCurvesWithTheOperatingPoint() {
