@@ -33,16 +33,35 @@ BoardSound::BoardSound(JackSettings jack) : jackSettings_(std::move(jack)) {
 BoardSound::~BoardSound() { Stop(); }
 
 void BoardSound::Start(server::BoardEngineLoop& loop) {
+  Stop();
   std::lock_guard guard(lock_);
-  StopClock();
   loop_ = &loop;
   StartProgramSound();
+  stopping_ = false;
+  watch_ = std::thread([this] { Watch(); });
 }
 
 void BoardSound::Stop() {
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (watch_.joinable()) watch_.join();
   std::lock_guard guard(lock_);
   StopClock();
   jack_.reset();
+}
+
+void BoardSound::Watch() {
+  std::unique_lock guard(lock_);
+  while (!wake_.wait_for(guard, std::chrono::milliseconds(200), [this] { return stopping_; })) {
+    if (!jack_ || !jack_->Lost()) continue;
+    StopClock();
+    jack_.reset();
+    StartProgramSound();
+    jackLost_ = true;
+  }
 }
 
 void BoardSound::StartProgramSound() {
@@ -81,6 +100,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
   }
 
   StopClock();
+  jackLost_ = false;
   route_ = std::make_unique<SoundRoute>(settings, std::move(file), std::move(recorder));
   if (settings.UsesJack()) {
     if (device) jack_ = std::move(device);
@@ -120,12 +140,12 @@ SoundStatus BoardSound::Status() const {
   status.input = InputText(settings);
   status.output = OutputText(settings);
   if (loop_ != nullptr) status.latencyMs = EngineLatencyMs(*loop_);
+  status.jackLost = jackLost_;
   if (jack_) {
     status.rate = jack_->Rate();
     status.period = jack_->Period();
     status.latencyMs += jack_->DelayMs();
     status.xruns = jack_->OwnXruns();
-    status.jackLost = jack_->Lost();
   } else {
     status.rate = SampleRate;
     status.period = BlockSize;

@@ -6,6 +6,9 @@
 // monotonic clock runs the program's stimuli as before.
 //
 // It is the board server's clock (Start and Stop) and its SoundControl.
+// Should the JACK server go away, a watch of its own returns the board to
+// the program's stimuli on the monotonic clock within a fifth of a second
+// (the status tells).
 //
 // Apply() changes all of it on a running board without touching the board
 // itself (program, gains, mute and 0 dB stay): the new pieces are made
@@ -14,11 +17,13 @@
 // put in place, and the new clock starts.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "board/audio/jack_device.h"
 #include "board/audio/sound_route.h"
@@ -36,7 +41,7 @@ struct SoundStatus {
   std::size_t period = 0;      // frames per period at that rate
   double latencyMs = 0.0;      // the engine's delay plus, under JACK, conversion and gathering both ways and a period each way
   std::int64_t xruns = 0;      // JACK periods this board played short or late
-  bool jackLost = false;       // the JACK server went away; the board's clock stands still
+  bool jackLost = false;       // the JACK server went away: back to the program's stimuli
   std::optional<WavRecorder::Status> recording;  // the current or last recording
 };
 
@@ -66,6 +71,8 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
  private:
   void StopClock();
   void StartProgramSound();
+  // Every 200 ms: falls back to the program's stimuli when JACK is lost.
+  void Watch();
 
   server::BoardEngineLoop* loop_ = nullptr;
   JackSettings jackSettings_;
@@ -74,6 +81,10 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
   std::unique_ptr<SoundRoute> route_;
   std::unique_ptr<server::BlockClock> clock_;
   std::optional<WavRecorder::Status> lastRecording_;
+  bool jackLost_ = false;
+  std::thread watch_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
 };
 
 }  // namespace varnholt::board::audio

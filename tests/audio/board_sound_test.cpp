@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's sound switched on a running board: a tone file in and a
 // recording out, JACK in and out, each at the level the fitting prescribes;
-// what cannot be used leaves the old sound running; nothing resets the board.
+// what cannot be used leaves the old sound running; a JACK server that goes
+// away hands the board back to its own clock; nothing resets the board.
 #include "board/audio/board_sound.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,18 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
   EXPECT_NEAR(audio_test::LevelDbSpl(recorded, recorded.size() - 6000, recorded.size()), PrescribedDbSpl, 1.0);
   probe.Stop();
   EXPECT_EQ(sound.Status().xruns, 0);
+
+  // Without its JACK server the board runs its program's stimuli again.
+  sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
+  server.Stop();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!sound.Status().jackLost && std::chrono::steady_clock::now() < end) Wait(0.05);
+  status = sound.Status();
+  EXPECT_TRUE(status.jackLost);
+  EXPECT_EQ(status.audio, "none");
+  const auto before = loop_.Blocks();
+  Wait(0.2);
+  EXPECT_GT(loop_.Blocks(), before);
 }
 
 TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {
