@@ -67,15 +67,6 @@ int StringGrid::LastSelectedColumn() const {
 
 int StringGrid::CurrentRow() const { return span_.current.row() + 1; }
 
-void StringGrid::SetSelection(int currentColumn, int currentRow, int cornerColumn,
-                              int cornerRow) {
-  const QModelIndex current = model_->index(currentRow - 1, currentColumn - 1);
-  const QModelIndex corner = model_->index(cornerRow - 1, cornerColumn - 1);
-  if (current.isValid() && corner.isValid()) {
-    Select(current, corner);
-  }
-}
-
 void StringGrid::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) {

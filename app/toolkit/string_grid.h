@@ -26,12 +26,6 @@ class StringGrid : public QTableView {
   int LastSelectedColumn() const;   // its right edge
   int CurrentRow() const;           // row of the current cell
 
-  // Makes (currentColumn, currentRow) the current cell and selects the
-  // rectangle up to (cornerColumn, cornerRow); a cell outside the body makes
-  // the call change nothing.
-  // Fires no click event.
-  void SetSelection(int currentColumn, int currentRow, int cornerColumn, int cornerRow);
-
  signals:
   // Left-button release after a press on a body cell, and every keyboard move
   // of the current cell.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -247,8 +248,13 @@ void ScrollBarChangeAcross16Columns(benchmark::State& state, bool repaint) {
   QCoreApplication::processEvents();
   auto* grid = window->findChild<varnholt::ui::StringGrid*>(QStringLiteral("leftGrid"));
   auto* scrollBar = window->findChild<QScrollBar*>(QStringLiteral("levelBar"));
-  grid->SetSelection(1, varnholt::KneeRow, 16, varnholt::KneeRow);
-  emit grid->Click();
+  // From the first cell down to the knee row, then Shift+End across all 16 bands.
+  const auto press = [grid](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(grid, &event);
+  };
+  for (int row = 1; row < varnholt::KneeRow; ++row) press(Qt::Key_Down, Qt::NoModifier);
+  press(Qt::Key_End, Qt::ShiftModifier);
   int position = -50;
   for (auto _ : state) {
     position = position == -50 ? -60 : -50;

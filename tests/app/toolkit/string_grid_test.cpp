@@ -250,7 +250,7 @@ class StringGridTest : public QObject {
   }
 
   void headerPressesChangeNothing() {
-    grid_->SetSelection(3, 2, 4, 3);
+    SelectByDrag({3, 2}, {4, 3});
     QTest::mouseClick(grid_->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(grid_->columnViewportPosition(5) + 10, 12));
     QTest::mouseClick(grid_->verticalHeader()->viewport(), Qt::LeftButton, {},
@@ -293,7 +293,7 @@ class StringGridTest : public QObject {
   }
 
   void selectionStaysOneRectangle() {
-    grid_->SetSelection(2, 2, 3, 3);
+    SelectByDrag({2, 2}, {3, 3});
     QItemSelectionModel* selection = grid_->selectionModel();
     EarTableModel& model = grid_->Model();
     selection->select(model.index(5, 10), QItemSelectionModel::Select);
@@ -325,6 +325,13 @@ class StringGridTest : public QObject {
  private:
   QPoint Centre(int column, int row) const {
     return grid_->visualRect(grid_->Model().index(row - 1, column - 1)).center();
+  }
+  // Selects from one cell to another with the mouse and forgets the click that fires.
+  void SelectByDrag(Cell from, Cell to) {
+    QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, Centre(from.column, from.row));
+    QTest::mouseMove(grid_->viewport(), Centre(to.column, to.row));
+    QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, Centre(to.column, to.row));
+    clicks_->clear();
   }
   // The current cell the view shows, checked against the row the grid reports.
   Cell Current() const {

@@ -63,9 +63,7 @@ WindowState StateOf(WindowFixture& fixture) {
 
 // Sets H-Gain of bands 2..4 of the right table and the three edits to something of their own.
 void EditSomething(WindowFixture& fixture, int level) {
-  auto* grid = fixture.Find<StringGrid>("rightGrid");
-  grid->SetSelection(2, HighGainRow, 4, HighGainRow);
-  emit grid->Click();
+  Drag(fixture.Find<StringGrid>("rightGrid"), 2, HighGainRow, 4, HighGainRow);
   fixture.Find<QScrollBar>("levelBar")->setValue(-level);
   fixture.Find<QLineEdit>("attackEdit")->setText(QString::number(level));
   fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QString::number(level + 1));

@@ -12,22 +12,6 @@ using namespace varnholt::ui;
 
 namespace {
 
-// Centre of table cell (column, row) in the grid's viewport.
-QPoint CellCentre(StringGrid* grid, int column, int row) {
-  return grid->visualRect(grid->model()->index(row - 1, column - 1)).center();
-}
-
-// Presses on the first cell, drags to the second, releases there.
-void Drag(StringGrid* grid, int fromColumn, int fromRow, int toColumn, int toRow) {
-  QWidget* viewport = grid->viewport();
-  const QPoint from = CellCentre(grid, fromColumn, fromRow);
-  const QPoint to = CellCentre(grid, toColumn, toRow);
-  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-  QTest::mouseMove(viewport, (from + to) / 2);
-  QTest::mouseMove(viewport, to);
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-}
-
 QStringList RowTexts(const WindowFixture& fixture, const char* grid, int row) {
   QStringList cells;
   for (int column = 1; column <= BandCount; ++column) {

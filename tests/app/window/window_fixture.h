@@ -35,6 +35,22 @@ inline const std::vector<std::string> ProgramExchange{"Put(" + std::to_string(Pa
 // in the start-up presence check.
 inline constexpr const char* LoadableLibrary = "libc.so.6";
 
+// Centre of table cell (column, row) in the grid's viewport.
+inline QPoint CellCentre(StringGrid* grid, int column, int row) {
+  return grid->visualRect(grid->model()->index(row - 1, column - 1)).center();
+}
+
+// Presses on the first cell, drags to the second, releases there.
+inline void Drag(StringGrid* grid, int fromColumn, int fromRow, int toColumn, int toRow) {
+  QWidget* viewport = grid->viewport();
+  const QPoint from = CellCentre(grid, fromColumn, fromRow);
+  const QPoint to = CellCentre(grid, toColumn, toRow);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, (from + to) / 2);
+  QTest::mouseMove(viewport, to);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
 class WindowFixture {
  public:
   explicit WindowFixture(const std::string& libraryFileName = LoadableLibrary) {
