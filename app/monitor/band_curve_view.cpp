@@ -70,6 +70,7 @@ void BandCurveView::SetCurves(const std::optional<ProgrammedCurves>& curves) {
       curves_[band - 1] = plot::AddBandCurve(*chart_, *x_, *y_, plot::CurvePoints(curves->Factors(ear_, band)),
                                              colours::OtherBands,
                                              QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
+      curves_[band - 1]->setPen(QPen(colours::OtherBands, OtherPenWidth));
     }
   }
   const int band = band_;
