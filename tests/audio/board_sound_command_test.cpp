@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varnholt board start --input/--output and board sound on a real board
+// server (private socket) programmed with `varnholt program`: a tone file in
+// and a recording out, and JACK in and out on a JACK server of the test's
+// own, each at the level the fitting prescribes.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <thread>
+
+#include "board/engine/compressor_engine.h"
+#include "tests/audio/jack_probe.h"
+#include "tests/audio/jack_server.h"
+#include "tests/cli/hac_fixture.h"
+#include "tests/cli/program_run.h"
+#include "tests/cli/wav_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace varnholt::cli::test {
+namespace {
+
+using board::SineAmplitude;
+
+// L-Gain 20 dB below a knee at 100 dB SPL: a 60 dB SPL tone comes out at 80.
+constexpr double InputDbSpl = 60.0, PrescribedDbSpl = 80.0;
+
+class BoardSoundCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("VARNHOLT_BOARD_SOCKET", (folder_ / "board.sock").c_str(), 1);
+    HacFixture fitting;
+    fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
+        .SetAllBands(Side::Both, HighGainRow, "0")
+        .SetAllBands(Side::Both, KneeRow, "100")
+        .SetAllBands(Side::Both, LowGainRow, "20");
+    fitting.Write(folder_ / "fitting.HAC");
+  }
+  void TearDown() override {
+    RunVarnholt({"board", "stop"});
+    ::unsetenv("VARNHOLT_BOARD_SOCKET");
+  }
+
+  void Run(const std::vector<std::string>& arguments) {
+    const ProgramRun run = RunVarnholt(arguments);
+    ASSERT_EQ(run.status, 0) << arguments[0] << " " << arguments[1] << ": " << run.err;
+  }
+  static nlohmann::json Status() {
+    const ProgramRun run = RunVarnholt({"board", "status", "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+  }
+  static void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+  test_support::TemporaryFolder folder_;
+};
+
+TEST_F(BoardSoundCommand, AToneFileRecordedThroughTheProgrammedBoard) {
+  const auto tone = Tone(1000.0, SineAmplitude(InputDbSpl), 32000, 32000);
+  WriteSound(folder_ / "tone.wav", {32000, 1, tone}, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  const std::string recording = (folder_ / "recording.wav").string();
+  Run({"board", "start", "--idle-exit", "30", "--input", (folder_ / "tone.wav").string(), "--output", recording});
+  Run({"program", (folder_ / "fitting.HAC").string()});
+  Wait(1.5);
+  nlohmann::json status = Status();
+  EXPECT_EQ(status["audio"], "file");
+  EXPECT_EQ(status["recording"]["state"], "recording");
+
+  Run({"board", "sound", "--output", "none"});  // the input stays
+  status = Status();
+  EXPECT_EQ(status["input"], (folder_ / "tone.wav").string());
+  EXPECT_EQ(status["recording"]["state"], "done");
+  EXPECT_EQ(status["programmed"], true);
+  const Sound recorded = ReadSound(recording);
+  ASSERT_EQ(recorded.rate, 24000);
+  ASSERT_GT(recorded.Frames(), 24000u);
+  for (int ear = 0; ear < 2; ++ear) {
+    const auto channel = recorded.Channel(ear);
+    EXPECT_NEAR(audio_test::LevelDbSpl(channel, channel.size() - 6000, channel.size()), PrescribedDbSpl, 1.0);
+  }
+
+  const ProgramRun missing = RunVarnholt({"board", "sound", "--input", (folder_ / "missing.wav").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("missing.wav: No such file or directory"), std::string::npos) << missing.err;
+  EXPECT_EQ(Status()["input"], (folder_ / "tone.wav").string());
+}
+
+TEST_F(BoardSoundCommand, JackInAndOutThroughTheProgrammedBoard) {
+  audio_test::JackServer jack;  // its name reaches the board server through the environment
+  Run({"board", "start", "--idle-exit", "30", "--input", "jack", "--output", "jack"});
+  Run({"program", (folder_ / "fitting.HAC").string()});
+  const double amplitude = SineAmplitude(InputDbSpl);
+  audio_test::JackProbe probe(48000 * 2);
+  probe.Start([amplitude](std::int64_t n) { return float(amplitude * std::sin(2 * std::numbers::pi * 1000.0 * n / 48000)); },
+              "varnholt-board:in_left", "varnholt-board:out_left");
+  ASSERT_TRUE(probe.WaitFor(48000 * 2, 10.0));
+  probe.Stop();
+  const auto received = probe.Received();
+  EXPECT_NEAR(audio_test::LevelDbSpl(received, received.size() - 24000, received.size()), PrescribedDbSpl, 1.0);
+
+  const nlohmann::json status = Status();
+  EXPECT_EQ(status["audio"], "jack");
+  EXPECT_EQ(status["rate"], 48000);
+  EXPECT_EQ(status["period"], 128);
+  EXPECT_EQ(status["xruns"], 0);
+  EXPECT_GT(status["latency_ms"].get<double>(), 2.67);
+  Run({"board", "stop"});
+}
+
+}  // namespace
+}  // namespace varnholt::cli::test
