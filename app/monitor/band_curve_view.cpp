@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "app/monitor/monitor_colours.h"
 #include "app/plot/band_curve_chart.h"
@@ -39,6 +42,16 @@ QValueAxis* LevelAxis(const QString& title, double high) {
   return axis;
 }
 
+// The curve as the board plays it: a gain that is not a finite number counts
+// as 0, so the band is silent (drawn along the bottom).
+std::vector<QPointF> PlayedCurve(const cli::BandFactors& factors) {
+  std::vector<QPointF> points = plot::CurvePoints(factors);
+  for (QPointF& point : points) {
+    if (!std::isfinite(point.y())) point.setY(-std::numeric_limits<double>::infinity());
+  }
+  return points;
+}
+
 }  // namespace
 
 BandCurveView::BandCurveView(Ear ear, QWidget* parent)
@@ -67,7 +80,7 @@ void BandCurveView::SetCurves(const std::optional<ProgrammedCurves>& curves) {
   }
   if (curves) {
     for (int band = 1; band <= BandCount; ++band) {
-      curves_[band - 1] = plot::AddBandCurve(*chart_, *x_, *y_, plot::CurvePoints(curves->Factors(ear_, band)),
+      curves_[band - 1] = plot::AddBandCurve(*chart_, *x_, *y_, PlayedCurve(curves->Factors(ear_, band)),
                                              colours::OtherBands,
                                              QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
       curves_[band - 1]->setPen(QPen(colours::OtherBands, OtherPenWidth));

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "app/monitor/monitor_window.h"
@@ -32,11 +33,19 @@ varnholt::cli::BandFactors FactorsOf(Ear ear, int band) {
 
 std::uint32_t Bits(double factor) { return std::bit_cast<std::uint32_t>(static_cast<float>(factor)); }
 
+using Words = std::array<std::int32_t, varnholt::ParamBlockWords>;
+
 // Programs the board over a connection of its own, as `Program Values` does.
-void Program(const ServerProcess& server, double extraLowGainDb = 0.0) {
+void Program(const ServerProcess& server, const Words& words) {
   auto board = server.Connect();
   QVERIFY(board);
-  std::array<std::int32_t, varnholt::ParamBlockWords> words{};
+  QCOMPARE(board->Put(words.data(), varnholt::ParamBlockWords), 0);
+  QCOMPARE(board->Transmit(varnholt::CmdProgram, varnholt::ProgramPayloadBytes), 0);
+}
+
+// The fitting of FactorsOf, with `extraLowGainDb` on every low gain.
+Words FittingWords(double extraLowGainDb = 0.0) {
+  Words words{};
   for (const Ear ear : varnholt::BothEars) {
     for (int band = 1; band <= varnholt::BandCount; ++band) {
       const auto factors = FactorsOf(ear, band);
@@ -47,8 +56,7 @@ void Program(const ServerProcess& server, double extraLowGainDb = 0.0) {
       words[varnholt::KneeWord(ear, index)] = static_cast<std::int32_t>(Bits(factors.knee));
     }
   }
-  QCOMPARE(board->Put(words.data(), varnholt::ParamBlockWords), 0);
-  QCOMPARE(board->Transmit(varnholt::CmdProgram, varnholt::ProgramPayloadBytes), 0);
+  return words;
 }
 
 void Command(const ServerProcess& server, std::int32_t code) {
@@ -116,7 +124,7 @@ class MonitorWindowTest : public QObject {
 
   void drawsTheProgrammedCurvesWithTheOperatingPoint() {
     auto server = StartServer();
-    Program(*server);
+    Program(*server, FittingWords());
     MonitorWindow window(socket_);
     window.show();
     QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), FactorsOf(Ear::Left, 1)));
@@ -143,7 +151,7 @@ class MonitorWindowTest : public QObject {
     window.findChild<QPushButton*>()->click();
 
     // A new program shows without reconnecting; muting shows at once.
-    Program(*server, 6.0);
+    Program(*server, FittingWords(6.0));
     auto louder = FactorsOf(Ear::Left, 5);
     louder.lowGain *= std::pow(10.0, 6.0 / 20.0);
     QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), louder));
@@ -152,6 +160,26 @@ class MonitorWindowTest : public QObject {
     QTRY_VERIFY(window.GainBars(Ear::Right).ValuesOf(0)[0] <= varnholt::board::wire::SnapshotFloorDb);
     Command(*server, varnholt::CmdUnityGain);
     QTRY_VERIFY(LabelText(window, "Board state").contains("0 dB GAIN"));
+  }
+
+  void aGainThatIsNotANumberDrawsTheBandSilentAsTheBoardPlaysIt() {
+    auto server = StartServer();
+    Words words = FittingWords();
+    words[varnholt::GainWord(Ear::Left, varnholt::GainRow::High, 0)] =
+        static_cast<std::int32_t>(Bits(std::numeric_limits<double>::quiet_NaN()));
+    Program(*server, words);
+    MonitorWindow window(socket_);
+    window.show();
+    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 1)));
+    const QLineSeries* curve = window.CurveView(Ear::Left).ChosenCurve();
+    QVERIFY(curve != nullptr);
+    QCOMPARE(curve->count(), 261);  // 0 to 130 dB SPL in steps of 0.5 dB, every one drawn
+    // Below the knee (input 50 dB SPL) the low gain plays; above it the target
+    // is not a number, which the board plays as silence: the axis' bottom.
+    const double input = 20.0;
+    QVERIFY(std::abs(curve->at(static_cast<int>(input * 2)).y() -
+                     varnholt::cli::OutputLevelDbSpl(input, FactorsOf(Ear::Left, 1))) < 0.01);
+    for (const double above : {60.0, 100.0, 130.0}) QCOMPARE(curve->at(static_cast<int>(above * 2)).y(), 0.0);
   }
 
   void pauseFreezesThePictureUntilResumed() {
