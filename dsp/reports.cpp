@@ -61,7 +61,7 @@ std::int32_t BlockLength(std::int32_t wordCount, int divisor) {
 }
 
 std::string GainReport(const Reply& reply) {
-  const std::int64_t n = BlockLength(reply.count, 4);
+  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadGains));
   std::string report;
   ReserveLines(report, 2 * n, GainLineLength);
   report += "HIGH VALUES: ";
@@ -75,7 +75,7 @@ std::string GainReport(const Reply& reply) {
 
 std::string TxInUseReport(const Reply& reply, double samplingRate) {
   const FrequencyAxis axis(samplingRate);
-  const std::int64_t n = BlockLength(reply.count, 2);
+  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadTxInUse));
   std::string report;
   ReserveLines(report, n, FrequencyGainLineLength);
   AppendBlockPair(report, reply, n, 1, [&axis](std::string& out, std::int64_t i, float value) {
@@ -85,7 +85,7 @@ std::string TxInUseReport(const Reply& reply, double samplingRate) {
 }
 
 std::string KneeReport(const Reply& reply) {
-  const std::int64_t n = BlockLength(reply.count, 2);
+  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadKnees));
   std::string report;
   ReserveLines(report, n, GainLineLength);
   AppendBlockPair(report, reply, n, 1, AppendGainPiece);
@@ -94,7 +94,7 @@ std::string KneeReport(const Reply& reply) {
 
 std::string InputMagnitudeReport(const Reply& reply, double samplingRate, std::int32_t kneeCalibration) {
   const FrequencyAxis axis(samplingRate);
-  const std::int64_t n = BlockLength(reply.count, 4);
+  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadInputMagnitudes));
   std::string report;
   ReserveLines(report, n, MagnitudeLineLength);
   AppendBlockPair(report, reply, n, 1, [&axis, kneeCalibration](std::string& out, std::int64_t i, float value) {

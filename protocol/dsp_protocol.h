@@ -92,14 +92,27 @@ constexpr int InputMagnitudesReplyWord(MagnitudeStage stage, Ear ear, int bin) {
 inline constexpr int AttackReplyWord = 0;
 inline constexpr int ReleaseReplyWord = 1;
 
+// Blocks of a read reply, each one curve of one ear by band or by bin: four
+// for 200, 201 and 204, one per ear for 202 and 203; 0 for any other code.
+constexpr int ReplyBlocks(std::int32_t code) {
+  switch (code) {
+    case CmdReadGains:
+    case CmdReadTxFunction:
+    case CmdReadInputMagnitudes: return 4;
+    case CmdReadTxInUse:
+    case CmdReadKnees: return 2;
+    default: return 0;
+  }
+}
+
 // Words of the reply the board gives to a read; 0 for any other code.
 constexpr int ReplyWords(std::int32_t code) {
   switch (code) {
-    case CmdReadGains: return 4 * BandCount;
-    case CmdReadTxFunction: return 4 * BinCount;
-    case CmdReadTxInUse: return 2 * BinCount;
-    case CmdReadKnees: return 2 * BandCount;
-    case CmdReadInputMagnitudes: return 4 * BinCount;
+    case CmdReadGains:
+    case CmdReadKnees: return ReplyBlocks(code) * BandCount;
+    case CmdReadTxFunction:
+    case CmdReadTxInUse:
+    case CmdReadInputMagnitudes: return ReplyBlocks(code) * BinCount;
     case CmdReadAttackRelease: return 2;
     default: return 0;
   }

@@ -15,7 +15,7 @@ void CompressorWindow::OnReadGains() {
   const std::int32_t words = link_.RequestReply(CmdReadGains);
   prompts_.Message(QString::number(words));
   const Reply reply = link_.FetchReply(words);
-  prompts_.Message(QString::number(BlockLength(words, 4)));
+  prompts_.Message(QString::number(BlockLength(words, ReplyBlocks(CmdReadGains))));
   prompts_.Report(Text(GainReport(reply)));
 }
 
