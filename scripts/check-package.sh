@@ -92,9 +92,12 @@ window_pid=
 stop_board_server
 
 echo "== remove"
+dpkg -L "$package" > "$work/files"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" > /dev/null
 installed=no
-leftovers=$(dpkg -L "$package" 2> /dev/null || true)
-[ -z "$leftovers" ] || fail "files left after removal: $leftovers"
-[ ! -e /usr/bin/varnholt-compression ] || fail "/usr/bin/varnholt-compression left after removal"
+dpkg-query -W "$package" > /dev/null 2>&1 && fail "$package is still known to dpkg after purging"
+while read -r path; do
+  [ -d "$path" ] || [ ! -e "$path" ] || fail "$path left after removal"
+done < "$work/files"
+[ ! -e /usr/libexec/varnholt ] || fail "/usr/libexec/varnholt left after removal"
 echo "package: built, checked, installed, used and removed"
