@@ -202,8 +202,6 @@ void MonitorWindow::ChooseBand(int band) {
 
 void MonitorWindow::ShowSnapshot(const Snapshot& snapshot) {
   shown_ = snapshot;
-  shownBlock_ = snapshot.block;
-  ++snapshotsShown_;
   BandBars::Values none;
   none.fill(std::numeric_limits<float>::quiet_NaN());
   for (const Ear ear : BothEars) {

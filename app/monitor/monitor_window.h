@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -27,16 +26,6 @@ class MonitorWindow : public QMainWindow {
   // Watches the board serving `socket`; starts following it at once.
   explicit MonitorWindow(const std::filesystem::path& socket, QWidget* parent = nullptr);
 
-  // What is on screen, for tests and the benchmark.
-  bool Connected() const { return connected_; }
-  bool Paused() const { return pause_->isChecked(); }
-  // The block of the snapshot on screen; none before the first.
-  std::optional<std::int64_t> ShownBlock() const { return shownBlock_; }
-  std::int64_t SnapshotsShown() const { return snapshotsShown_; }
-  BandCurveView& CurveView(Ear ear) const { return *ears_[EarIndex(ear)].curve; }
-  BandBars& LevelBars(Ear ear) const { return *ears_[EarIndex(ear)].levels; }
-  BandBars& GainBars(Ear ear) const { return *ears_[EarIndex(ear)].gains; }
-
  private:
   struct EarPanel {
     BandBars* levels = nullptr;
@@ -46,6 +35,7 @@ class MonitorWindow : public QMainWindow {
   };
 
   QWidget* MakeEarPanel(Ear ear);
+  bool Paused() const { return pause_->isChecked(); }
   void OnConnected(const board::wire::Status& status);
   void OnLost(const QString& why);
   void OnStatus(const board::wire::Status& status);
@@ -68,8 +58,6 @@ class MonitorWindow : public QMainWindow {
   bool connected_ = false;
   std::optional<board::wire::Snapshot> latest_;  // the last one received
   std::optional<board::wire::Snapshot> shown_;   // the one on screen
-  std::optional<std::int64_t> shownBlock_;
-  std::int64_t snapshotsShown_ = 0;
 };
 
 }  // namespace varnholt::monitor

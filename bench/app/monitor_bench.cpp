@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -28,14 +29,24 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Counts the paints of one widget: how often the picture really changed.
+class PaintCounter : public QObject {
+ public:
+  std::int64_t paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 // Share of one core this process used while the event loop ran for Span.
-double CpuShareOver(const varnholt::monitor::MonitorWindow& window, std::int64_t& snapshots) {
-  const auto shownBefore = window.SnapshotsShown();
+double CpuShareOver(PaintCounter& counter, std::int64_t& paints) {
+  const auto paintsBefore = counter.paints;
   const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   QTest::qWait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Span).count()));
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  snapshots = window.SnapshotsShown() - shownBefore;
+  paints = counter.paints - paintsBefore;
   return (CpuSeconds() - cpuBefore) / wall;
 }
 
@@ -48,11 +59,14 @@ void BM_MonitorAt20PerSecondAgainstPaused(benchmark::State& state) {
   QTest::qWaitForWindowExposed(&window);
   QTest::qWait(1000);  // connected, curves read, first snapshots drawn
   auto* pause = window.findChild<QPushButton*>();
+  // The left ear's level bars: repainted once for each snapshot drawn.
+  PaintCounter counter;
+  window.findChild<varnholt::monitor::BandBars*>()->installEventFilter(&counter);
   for (auto _ : state) {
     std::int64_t drawn = 0, ignored = 0;
-    const double live = CpuShareOver(window, drawn);
+    const double live = CpuShareOver(counter, drawn);
     pause->click();
-    const double paused = CpuShareOver(window, ignored);
+    const double paused = CpuShareOver(counter, ignored);
     pause->click();
     state.counters["live_cpu_share"] = live;
     state.counters["paused_cpu_share"] = paused;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "app/monitor/monitor_window.h"
 #include "cli/band_curves.h"
@@ -20,6 +22,8 @@
 
 using varnholt::Ear;
 using varnholt::board::testing::ServerProcess;
+using varnholt::monitor::BandBars;
+using varnholt::monitor::BandCurveView;
 using varnholt::monitor::MonitorWindow;
 
 namespace {
@@ -83,6 +87,35 @@ QString LabelText(const MonitorWindow& window, const QString& accessibleName) {
   return {};
 }
 
+QString EarName(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
+
+// The window's parts as a person or assistive technology finds them.
+template <typename Widget>
+Widget& Named(const MonitorWindow& window, const QString& start) {
+  for (Widget* widget : window.findChildren<Widget*>()) {
+    if (widget->accessibleName().startsWith(start)) return *widget;
+  }
+  throw std::runtime_error("no widget named " + start.toStdString());
+}
+BandBars& Levels(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarName(ear) + " ear band levels"); }
+BandBars& Gains(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarName(ear) + " ear band gains"); }
+BandCurveView& Curve(const MonitorWindow& window, Ear ear) {
+  return Named<BandCurveView>(window, EarName(ear) + " ear input/output curve");
+}
+QPushButton& PauseButton(const MonitorWindow& window) { return *window.findChild<QPushButton*>(); }
+
+bool Connected(const MonitorWindow& window) { return LabelText(window, "Board connection").startsWith("Watching"); }
+
+// The block counter of the snapshot on screen ("... · block N").
+std::optional<long long> ShownBlock(const MonitorWindow& window) {
+  const QString state = LabelText(window, "Board state");
+  const qsizetype at = state.lastIndexOf("block ");
+  if (at < 0) return std::nullopt;
+  bool read = false;
+  const long long block = state.mid(at + 6).toLongLong(&read);
+  return read ? std::optional(block) : std::nullopt;
+}
+
 }  // namespace
 
 class MonitorWindowTest : public QObject {
@@ -104,22 +137,22 @@ class MonitorWindowTest : public QObject {
     MonitorWindow window(socket_);
     window.show();
     // Past the first blocks, whose frames still hold the silence before the start.
-    QTRY_VERIFY(window.ShownBlock().value_or(0) > 20);
-    const auto firstBlock = *window.ShownBlock();
+    QTRY_VERIFY(ShownBlock(window).value_or(0) > 20);
+    const auto firstBlock = *ShownBlock(window);
     // The default program plays pink noise at 65 dB SPL; the board is not
     // programmed, so every band passes at 0 dB.
     for (const Ear ear : varnholt::BothEars) {
       for (int band = 0; band < varnholt::BandCount; ++band) {
-        const float input = window.LevelBars(ear).ValuesOf(0)[band];
+        const float input = Levels(window, ear).ValuesOf(0)[band];
         QVERIFY2(input > 30.0f && input < 65.0f, qPrintable(QString::number(input)));
-        QVERIFY(std::abs(window.LevelBars(ear).ValuesOf(1)[band] - input) < 0.5f);
-        QVERIFY(std::abs(window.GainBars(ear).ValuesOf(0)[band]) < 0.01f);
+        QVERIFY(std::abs(Levels(window, ear).ValuesOf(1)[band] - input) < 0.5f);
+        QVERIFY(std::abs(Gains(window, ear).ValuesOf(0)[band]) < 0.01f);
       }
     }
     QVERIFY(LabelText(window, "Board state").contains("Not programmed"));
     QVERIFY(LabelText(window, "Board program").contains("Zidezi200_DevudadAdudadevar.OUT"));
     // It follows the board (the rate is measured by bench/app/monitor_bench).
-    QTRY_VERIFY(*window.ShownBlock() > firstBlock);
+    QTRY_VERIFY(*ShownBlock(window) > firstBlock);
   }
 
   void drawsTheProgrammedCurvesWithTheOperatingPoint() {
@@ -127,37 +160,37 @@ class MonitorWindowTest : public QObject {
     Program(*server, FittingWords());
     MonitorWindow window(socket_);
     window.show();
-    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), FactorsOf(Ear::Left, 1)));
-    QVERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 1)));
+    QTRY_VERIFY(CurveIs(Curve(window, Ear::Left), FactorsOf(Ear::Left, 1)));
+    QVERIFY(CurveIs(Curve(window, Ear::Right), FactorsOf(Ear::Right, 1)));
     // Watching never resets the board: it is still programmed.
     QVERIFY(server->Connect()->GetStatus()->programmed);
     QTRY_VERIFY(LabelText(window, "Board state").startsWith("Programmed"));
 
     // The keyboard on the level bars chooses band 5 for both ears and the box.
-    window.LevelBars(Ear::Left).setFocus();
-    for (int i = 0; i < 4; ++i) QTest::keyClick(&window.LevelBars(Ear::Left), Qt::Key_Right);
+    Levels(window, Ear::Left).setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&Levels(window, Ear::Left), Qt::Key_Right);
     QCOMPARE(window.findChild<QComboBox*>()->currentIndex(), 4);
-    QCOMPARE(window.LevelBars(Ear::Right).Band(), 5);
-    QVERIFY(CurveIs(window.CurveView(Ear::Left), FactorsOf(Ear::Left, 5)));
-    QVERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 5)));
+    QCOMPARE(Levels(window, Ear::Right).Band(), 5);
+    QVERIFY(CurveIs(Curve(window, Ear::Left), FactorsOf(Ear::Left, 5)));
+    QVERIFY(CurveIs(Curve(window, Ear::Right), FactorsOf(Ear::Right, 5)));
 
     // The point is the band's input level and that level plus its gain.
-    QTRY_VERIFY(window.CurveView(Ear::Left).OperatingPoint().has_value());
-    window.findChild<QPushButton*>()->click();  // pause, so bars and point stay together
-    const QPointF point = *window.CurveView(Ear::Left).OperatingPoint();
-    const float input = window.LevelBars(Ear::Left).ValuesOf(0)[4];
+    QTRY_VERIFY(Curve(window, Ear::Left).OperatingPoint().has_value());
+    PauseButton(window).click();  // pause, so bars and point stay together
+    const QPointF point = *Curve(window, Ear::Left).OperatingPoint();
+    const float input = Levels(window, Ear::Left).ValuesOf(0)[4];
     QCOMPARE(point.x(), double{input});
-    QVERIFY(std::abs(point.y() - (input + window.GainBars(Ear::Left).ValuesOf(0)[4])) < 1e-3);
-    window.findChild<QPushButton*>()->click();
+    QVERIFY(std::abs(point.y() - (input + Gains(window, Ear::Left).ValuesOf(0)[4])) < 1e-3);
+    PauseButton(window).click();
 
     // A new program shows without reconnecting; muting shows at once.
     Program(*server, FittingWords(6.0));
     auto louder = FactorsOf(Ear::Left, 5);
     louder.lowGain *= std::pow(10.0, 6.0 / 20.0);
-    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Left), louder));
+    QTRY_VERIFY(CurveIs(Curve(window, Ear::Left), louder));
     Command(*server, varnholt::CmdMute);
     QTRY_VERIFY(LabelText(window, "Board state").contains("MUTED"));
-    QTRY_VERIFY(window.GainBars(Ear::Right).ValuesOf(0)[0] <= varnholt::board::wire::SnapshotFloorDb);
+    QTRY_VERIFY(Gains(window, Ear::Right).ValuesOf(0)[0] <= varnholt::board::wire::SnapshotFloorDb);
     Command(*server, varnholt::CmdUnityGain);
     QTRY_VERIFY(LabelText(window, "Board state").contains("0 dB GAIN"));
   }
@@ -170,8 +203,8 @@ class MonitorWindowTest : public QObject {
     Program(*server, words);
     MonitorWindow window(socket_);
     window.show();
-    QTRY_VERIFY(CurveIs(window.CurveView(Ear::Right), FactorsOf(Ear::Right, 1)));
-    const QLineSeries* curve = window.CurveView(Ear::Left).ChosenCurve();
+    QTRY_VERIFY(CurveIs(Curve(window, Ear::Right), FactorsOf(Ear::Right, 1)));
+    const QLineSeries* curve = Curve(window, Ear::Left).ChosenCurve();
     QVERIFY(curve != nullptr);
     QCOMPARE(curve->count(), 261);  // 0 to 130 dB SPL in steps of 0.5 dB, every one drawn
     // Below the knee (input 50 dB SPL) the low gain plays; above it the target
@@ -186,45 +219,45 @@ class MonitorWindowTest : public QObject {
     auto server = StartServer();
     MonitorWindow window(socket_);
     window.show();
-    QTRY_VERIFY(window.ShownBlock().has_value());
+    QTRY_VERIFY(ShownBlock(window).has_value());
     auto* pause = window.findChild<QPushButton*>();
     pause->setFocus();
     QTest::keyClick(pause, Qt::Key_Space);
-    QVERIFY(window.Paused());
+    QVERIFY(PauseButton(window).isChecked());
     QCOMPARE(pause->text(), QString("&Resume"));
-    const auto frozen = *window.ShownBlock();
+    const auto frozen = *ShownBlock(window);
     QTest::qWait(400);
-    QCOMPARE(*window.ShownBlock(), frozen);
+    QCOMPARE(*ShownBlock(window), frozen);
     QVERIFY(LabelText(window, "Board state").startsWith("PAUSED"));
     QTest::keyClick(pause, Qt::Key_Space);
-    QVERIFY(!window.Paused());
-    QTRY_VERIFY(*window.ShownBlock() > frozen);
+    QVERIFY(!PauseButton(window).isChecked());
+    QTRY_VERIFY(*ShownBlock(window) > frozen);
   }
 
   void saysWhenTheBoardGoesAwayAndFollowsItWhenBack() {
     auto server = StartServer();
     MonitorWindow window(socket_);
     window.show();
-    QTRY_VERIFY(window.ShownBlock().has_value());
+    QTRY_VERIFY(ShownBlock(window).has_value());
     ::kill(server->Pid(), SIGKILL);
     QVERIFY(server->WaitForExit(std::chrono::seconds(3)));
-    QTRY_VERIFY(!window.Connected());
+    QTRY_VERIFY(!Connected(window));
     QTRY_VERIFY(LabelText(window, "Board connection").contains("No board is running"));
-    QVERIFY(std::isnan(window.LevelBars(Ear::Left).ValuesOf(0)[0]));
+    QVERIFY(std::isnan(Levels(window, Ear::Left).ValuesOf(0)[0]));
     QCOMPARE(LabelText(window, "Board state"), QString("No board"));
 
     // A server without a program: connected, but nothing to draw.
     server = StartServer(false);
-    QTRY_VERIFY(window.Connected());
+    QTRY_VERIFY(Connected(window));
     QTRY_COMPARE(LabelText(window, "Board state"), QString("No program loaded"));
-    QVERIFY(window.CurveView(Ear::Left).ChosenCurve() == nullptr);
-    QVERIFY(std::isnan(window.GainBars(Ear::Left).ValuesOf(0)[0]));
+    QVERIFY(Curve(window, Ear::Left).ChosenCurve() == nullptr);
+    QVERIFY(std::isnan(Gains(window, Ear::Left).ValuesOf(0)[0]));
 
     server.reset();
-    QTRY_VERIFY(!window.Connected());
+    QTRY_VERIFY(!Connected(window));
     server = StartServer();
-    QTRY_VERIFY(window.Connected());
-    QTRY_VERIFY(window.LevelBars(Ear::Left).ValuesOf(0)[0] > 30.0f);
+    QTRY_VERIFY(Connected(window));
+    QTRY_VERIFY(Levels(window, Ear::Left).ValuesOf(0)[0] > 30.0f);
   }
 
   void keyboardVisitsEveryControlAndEachHasAName() {
@@ -233,8 +266,8 @@ class MonitorWindowTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* pause = window.findChild<QPushButton*>();
-    const std::vector<QWidget*> order{pause, window.findChild<QComboBox*>(), &window.LevelBars(Ear::Left),
-                                      &window.LevelBars(Ear::Right)};
+    const std::vector<QWidget*> order{pause, window.findChild<QComboBox*>(), &Levels(window, Ear::Left),
+                                      &Levels(window, Ear::Right)};
     const auto nextTabStop = [](QWidget* widget) {
       do widget = widget->nextInFocusChain();
       while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
