@@ -34,7 +34,7 @@ class BandCurveView : public QWidget {
   // The live point of the chosen band in dB SPL; none hides it.
   void SetOperatingPoint(std::optional<QPointF> point);
 
-  // For tests: the chosen band's curve (null with no curves) and the point.
+  // What is drawn: the chosen band's curve (null with no curves) and the point.
   const QLineSeries* ChosenCurve() const;
   std::optional<QPointF> OperatingPoint() const { return point_; }
 
