@@ -185,8 +185,8 @@ CommandSpec BoardCommand() {
           {
               {
                   .name = "start",
-                  .synopsis = "[--program FILE.OUT] [--idle-exit S] [--foreground] [--input IN] [--output OUT]\n"
-                              "                      [--connect]",
+                  .synopsis = "[--program FILE.OUT] [--idle-exit S] [--foreground] [--input IN] [--output OUT] "
+                              "[--connect]",
                   .summary = "start the board server unless one runs",
                   .description = "Starts the board server in the background with the DSP program file\n"
                                  "(default: the one beside varnholt) and returns once it answers. With\n"
@@ -228,7 +228,7 @@ CommandSpec BoardCommand() {
                   .description =
                       "Changes the running board's input and output without resetting it (its\n"
                       "program, gains, mute and 0 dB stay). IN is program (the DSP program file's\n"
-                      "stimuli), jack (the JACK port varnholt-board:in_left and in_right) or a WAV\n"
+                      "stimuli), jack (the JACK ports varnholt-board:in_left and in_right) or a WAV\n"
                       "file of any rate and channel count, played in a loop; OUT is none, jack\n"
                       "(varnholt-board:out_left and out_right) or a WAV file that records both\n"
                       "ears at 24 kHz in 32-bit float until the sound changes again or it reaches\n"
