@@ -88,6 +88,23 @@ TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
   }
 }
 
+TEST(JackDevice, FollowsAChangeOfPeriodWhileRunning) {
+  JackServer server;
+  FittedEngine engine(EveryBand("0", "100", "20"));
+  JackDevice device({});
+  JackProbe probe(48000 * 3);
+  device.Start(engine);
+  probe.Start(Tone(60.0, 48000), "varnholt-board:in_left", "varnholt-board:out_left");
+  ASSERT_TRUE(probe.WaitFor(48000 / 2, 10.0));
+  ASSERT_EQ(jack_set_buffer_size(probe.Client(), 256), 0);
+  ASSERT_TRUE(probe.WaitFor(48000 * 3, 15.0));
+  probe.Stop();
+  EXPECT_EQ(device.Period(), 256u);
+  EXPECT_GT(device.DelayMs(), 2.0 * 256 / 48);  // a period each way, and more
+  const auto received = probe.Received();
+  EXPECT_NEAR(audio_test::LevelDbSpl(received, received.size() - 24000, received.size()), 80.0, 1.0);
+}
+
 TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
   JackServer server;
   JackDevice device({});
