@@ -39,20 +39,17 @@ class ServerProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // Nothing of the test runner's (its output pipes) stays open in the server.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     const int failed = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
-    if (waitForSocket && !Connect(std::chrono::seconds(10))) throw std::runtime_error("the server did not answer");
-  }
-  ~ServerProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGCONT);
-    ::kill(pid_, SIGTERM);
-    if (!WaitForExit(std::chrono::seconds(3))) {
-      ::kill(pid_, SIGKILL);
-      WaitForExit(std::chrono::seconds(3));
+    if (waitForSocket && !Connect(std::chrono::seconds(10))) {
+      Stop();
+      throw std::runtime_error("the server did not answer");
     }
   }
+  ~ServerProcess() { Stop(); }
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -90,6 +87,17 @@ class ServerProcess {
   int Status() const { return status_; }
 
  private:
+  // Ends the process (SIGTERM, then SIGKILL) and reaps it.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
+    if (!WaitForExit(std::chrono::seconds(3))) {
+      ::kill(pid_, SIGKILL);
+      WaitForExit(std::chrono::seconds(3));
+    }
+  }
+
   std::filesystem::path socket_, log_;
   pid_t pid_ = -1;
   int status_ = 0;
