@@ -80,8 +80,15 @@ void BoardSound::StopClock() {
 }
 
 void BoardSound::Apply(const SoundSettings& settings) {
-  std::lock_guard guard(lock_);
-  if (loop_ == nullptr) throw std::logic_error("the board's sound is not started");
+  std::lock_guard applying(applying_);
+  bool liveJack = false;
+  {
+    std::lock_guard guard(lock_);
+    if (loop_ == nullptr) throw std::logic_error("the board's sound is not started");
+    liveJack = jack_ && !jack_->Lost();
+  }
+  // The slow parts (reading and converting a file, opening a JACK client)
+  // hold nothing the status or the clock needs.
   std::unique_ptr<WavInput> file;
   if (settings.input == SoundInput::File) {
     file = Named(settings.inputFile, [&] { return std::make_unique<WavInput>(settings.inputFile); });
@@ -90,15 +97,14 @@ void BoardSound::Apply(const SoundSettings& settings) {
   if (settings.output == SoundOutput::File) {
     recorder = Named(settings.outputFile, [&] { return std::make_unique<WavRecorder>(settings.outputFile); });
   }
+  // A client of a server that went away leaves its name free.
   std::unique_ptr<JackDevice> device;
-  if (settings.UsesJack() && (!jack_ || jack_->Lost())) {
-    if (jack_) {  // the old client is gone with its server; its name is free
-      StopClock();
-      jack_.reset();
-    }
-    device = std::make_unique<JackDevice>(jackSettings_);
-  }
+  if (settings.UsesJack() && !liveJack) device = std::make_unique<JackDevice>(jackSettings_);
 
+  std::lock_guard guard(lock_);
+  if (settings.UsesJack() && !device && (!jack_ || jack_->Lost())) {
+    throw std::runtime_error("the JACK server has gone away");
+  }
   StopClock();
   jackLost_ = false;
   route_ = std::make_unique<SoundRoute>(settings, std::move(file), std::move(recorder));

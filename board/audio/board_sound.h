@@ -76,7 +76,8 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
 
   server::BoardEngineLoop* loop_ = nullptr;
   JackSettings jackSettings_;
-  mutable std::mutex lock_;  // Apply against Status; never the clock's thread
+  std::mutex applying_;      // one Apply at a time
+  mutable std::mutex lock_;  // the pieces below; never the clock's thread
   std::unique_ptr<JackDevice> jack_;
   std::unique_ptr<SoundRoute> route_;
   std::unique_ptr<server::BlockClock> clock_;

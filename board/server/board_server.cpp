@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <list>
 #include <utility>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "board/server/board_engine_loop.h"
@@ -67,6 +69,7 @@ struct Client {
   bool dropped = false;
   std::vector<std::uint8_t> in, out;
   Exchange exchange;
+  bool awaitingSound = false;  // its further requests wait for the sound change's result
   std::uint32_t rate = 0;
   SteadyClock::time_point nextSnapshot{};
   const SteadyClock::time_point connected = SteadyClock::now();
@@ -76,6 +79,11 @@ class Server {
  public:
   Server(const ServerOptions& options, BoardEngineLoop& loop, int listener, int signals)
       : options_(options), loop_(loop), listener_(listener), signals_(signals) {}
+  ~Server() {
+    if (soundWorker_.joinable()) soundWorker_.join();
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
   void Run() {
     auto idleSince = SteadyClock::now();
@@ -85,7 +93,7 @@ class Server {
         if (!client.greeted && now - client.connected >= HelloDeadline) Drop(client, "no hello within 2 s");
       }
       if (RemoveDropped()) idleSince = now;
-      std::vector<pollfd> fds{{listener_, POLLIN, 0}, {signals_, POLLIN, 0}};
+      std::vector<pollfd> fds{{listener_, POLLIN, 0}, {signals_, POLLIN, 0}, {soundDone_.get(), POLLIN, 0}};
       for (const auto& client : clients_) {
         fds.push_back({client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
       }
@@ -116,7 +124,8 @@ class Server {
         if (::read(signals_, &info, sizeof info) > 0) Log("signal " + std::to_string(info.ssi_signo) + "; exiting");
         return;
       }
-      std::size_t i = 2;
+      if (fds[2].revents != 0) FinishSound();
+      std::size_t i = 3;
       for (auto& client : clients_) {
         const short revents = fds[i++].revents;
         if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) Receive(client);
@@ -171,21 +180,26 @@ class Server {
         return Drop(client, "");
       }
       client.in.insert(client.in.end(), chunk, chunk + got);
-      while (!client.dropped && !stopping_) {
-        bool bad = false;
-        auto frame = wire::TakeFrame(client.in, bad);
-        if (bad) return Drop(client, "bad frame header (" + std::to_string(client.in.size()) + " bytes waiting)");
-        if (!frame) break;
-        auto request = wire::DecodeRequest(*frame);
-        if (!request) {
-          return Drop(client, "bad frame (type " + std::to_string(frame->type) + ", " +
-                                  std::to_string(frame->body.size()) + " bytes)");
-        }
-        Handle(client, *request);
-      }
+      HandleFrames(client);
       if (got < static_cast<ssize_t>(sizeof chunk)) break;
     }
     if (!client.dropped) Flush(client);
+  }
+
+  // Handles the complete frames received, in order, until one must wait.
+  void HandleFrames(Client& client) {
+    while (!client.dropped && !stopping_ && !client.awaitingSound) {
+      bool bad = false;
+      auto frame = wire::TakeFrame(client.in, bad);
+      if (bad) return Drop(client, "bad frame header (" + std::to_string(client.in.size()) + " bytes waiting)");
+      if (!frame) break;
+      auto request = wire::DecodeRequest(*frame);
+      if (!request) {
+        return Drop(client, "bad frame (type " + std::to_string(frame->type) + ", " +
+                                std::to_string(frame->body.size()) + " bytes)");
+      }
+      Handle(client, *request);
+    }
   }
 
   void Send(Client& client, const wire::Reply& reply) {
@@ -294,12 +308,33 @@ class Server {
     Send(client, status);
   }
 
+  // Reading a sound file or opening a JACK client takes a moment: it runs
+  // on a thread of its own while the other clients are served; this
+  // client's next requests wait for its result.
   void HandleOne(Client& client, const wire::Sound& m) {
-    // Opening a sound file or a JACK client takes a moment; the other
-    // clients wait for it.
-    wire::SoundResult result{options_.sound != nullptr ? options_.sound->Apply(m) : "this board has no sound to change"};
-    if (!result.error.empty()) Log("sound not changed: " + result.error);
-    Send(client, result);
+    if (options_.sound == nullptr) return Send(client, wire::SoundResult{"this board has no sound to change"});
+    if (soundWorker_.joinable()) return Send(client, wire::SoundResult{"the board's sound is being changed; try again"});
+    client.awaitingSound = true;
+    soundClient_ = client.number;
+    soundWorker_ = std::thread([this, m] {
+      soundError_ = options_.sound->Apply(m);
+      const std::uint64_t done = 1;
+      [[maybe_unused]] const auto written = ::write(soundDone_.get(), &done, sizeof done);
+    });
+  }
+
+  void FinishSound() {
+    std::uint64_t done = 0;
+    [[maybe_unused]] const auto read = ::read(soundDone_.get(), &done, sizeof done);
+    soundWorker_.join();
+    if (!soundError_.empty()) Log("sound not changed: " + soundError_);
+    for (auto& client : clients_) {
+      if (client.number != soundClient_ || client.dropped) continue;
+      client.awaitingSound = false;
+      Send(client, wire::SoundResult{soundError_});
+      HandleFrames(client);
+      if (!client.dropped) Flush(client);
+    }
   }
 
   void HandleOne(Client& client, const wire::Subscribe& m) {
@@ -341,6 +376,11 @@ class Server {
   int clientsSeen_ = 0;
   bool stopping_ = false;
   const SteadyClock::time_point started_ = SteadyClock::now();
+  // The sound change in progress: its thread, its result and whom it is for.
+  std::thread soundWorker_;
+  Descriptor soundDone_{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+  std::string soundError_;
+  int soundClient_ = -1;
 };
 
 // Binds the listening socket once this process holds the lock beside it.

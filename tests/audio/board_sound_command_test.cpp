@@ -2,7 +2,9 @@
 // varnholt board start --input/--output and board sound on a real board
 // server (private socket) programmed with `varnholt program`: a tone file in
 // and a recording out, and JACK in and out on a JACK server of the test's
-// own, each at the level the fitting prescribes.
+// own, each at the level the fitting prescribes; a slow change holds no
+// other client up.
+#include <signal.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,24 @@ TEST_F(BoardSoundCommand, JackInAndOutThroughTheProgrammedBoard) {
   EXPECT_EQ(status["xruns"], 0);
   EXPECT_GT(status["latency_ms"].get<double>(), 2.67);
   Run({"board", "stop"});
+}
+
+TEST_F(BoardSoundCommand, OtherClientsAreServedWhileTheSoundChanges) {
+  audio_test::JackServer jack;
+  Run({"board", "start", "--idle-exit", "30"});
+  // A stopped JACK server makes opening the board's JACK client take its
+  // whole deadline (2 s), longer than any other client's call may wait.
+  ::kill(jack.Pid(), SIGSTOP);
+  ProgramRun change;
+  std::thread changing([&] { change = RunVarnholt({"board", "sound", "--input", "jack"}); });
+  Wait(0.5);
+  const ProgramRun status = RunVarnholt({"board", "status", "--json"});
+  changing.join();
+  ::kill(jack.Pid(), SIGCONT);
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(change.status, 1);
+  EXPECT_EQ(change.err, "varnholt: the board's sound is unchanged: the JACK server does not answer\n");
+  EXPECT_EQ(Status()["audio"], "none");
 }
 
 }  // namespace
