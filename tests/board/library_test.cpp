@@ -56,6 +56,9 @@ class LibraryTest : public ::testing::Test {
   static void SetUpTestSuite() {
     socketFolder_ = new TempFolder;
     ::setenv("VARNHOLT_BOARD_SOCKET", Socket().c_str(), 1);
+    // Stopped at the end; should this process die first, the server the
+    // library started ends by itself soon after.
+    ::setenv("VARNHOLT_BOARD_IDLE_EXIT", "10", 1);
     handle_ = dlopen(VARNHOLT_BOARD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     const auto bind = [](auto& function, const char* name) {
