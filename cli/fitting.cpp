@@ -11,7 +11,7 @@ Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t
   Fitting fitting;
   ApplyCells(configuration, fitting.left, fitting.right);
   fitting.kneeCalibration =
-      calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, DefaultKneeCalibration));
+      calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
   fitting.block = BuildParamBlock(fitting.left, fitting.right, configuration.attack, configuration.release,
                                   fitting.kneeCalibration);
   return fitting;

@@ -9,6 +9,7 @@
 #include "config/hac_file.h"
 #include "dsp/dsp_link.h"
 #include "tables/ear_table.h"
+#include "tables/start_values.h"
 
 namespace varnholt::cli {
 
@@ -21,8 +22,6 @@ struct Fitting {
   const EarTable& Table(Ear ear) const { return ear == Ear::Left ? left : right; }
 };
 
-// The window's default knee calibration, used when the file's line is not a whole number.
-inline constexpr std::int32_t DefaultKneeCalibration = 100;
 
 // Builds the block from the file's tables and its attack and release texts,
 // with `calibration`, or else the file's knee calibration line read the way

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
-#include "app/window/start_values.h"
+#include "tables/start_values.h"
 #include "cli/board_reads.h"
 #include "cli/board_session.h"
 #include "cli/commands.h"
@@ -33,8 +33,8 @@ CommandSpec ReadCommand() {
             }
             const std::string format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
             const ReportInputs inputs{
-                ui::StartSamplingRate,
-                arguments.WholeNumber("--calibration", "dB").value_or(ui::StartKneeCalibration)};
+                StartSamplingRate,
+                arguments.WholeNumber("--calibration", "dB").value_or(StartKneeCalibration)};
             BoardSession board;
             const Reply reply = board.Link().Read(read->code);
             board.Check();

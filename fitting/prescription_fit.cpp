@@ -51,7 +51,7 @@ BandRows RowsFor(const GainTargets& targets) {
 double BoardGainDb(const BandRows& rows, double inputDbSpl) {
   const double gain =
       board::StaticBandGain(Factor(inputDbSpl + board::LevelOffsetDb), Factor(rows.lowGain), Factor(rows.highGain),
-                            Factor(rows.knee + FittedKneeCalibration));
+                            Factor(rows.knee + StartKneeCalibration));
   return 20.0 * std::log10(gain);
 }
 
@@ -100,7 +100,7 @@ Configuration ConfigurationOf(const Prescription& prescription, std::int32_t att
   WriteRows(left, prescription.left);
   WriteRows(right, prescription.right);
   return CaptureConfiguration(left, right, std::to_string(attackBlocks), std::to_string(releaseBlocks),
-                              std::to_string(FittedKneeCalibration));
+                              std::to_string(StartKneeCalibration));
 }
 
 }  // namespace varnholt::fitting

@@ -18,11 +18,10 @@
 #include "config/hac_file.h"
 #include "fitting/audiogram.h"
 #include "fitting/prescription_rules.h"
+#include "tables/start_values.h"
 
 namespace varnholt::fitting {
 
-// The knee calibration a fitting is written with.
-inline constexpr std::int32_t FittedKneeCalibration = 100;
 inline constexpr std::int32_t DefaultAttackBlocks = 1, DefaultReleaseBlocks = 5;
 
 struct BandRows {
@@ -64,7 +63,7 @@ Prescription Prescribe(Rule rule, const Audiogram& audiogram);
 std::vector<std::string> UnreachableTargetWarnings(const Prescription& prescription);
 
 // Both tables' rows (ratio rows by the tables' rule), attack and release as
-// given, knee calibration FittedKneeCalibration.
+// given, knee calibration StartKneeCalibration (the window's start value).
 Configuration ConfigurationOf(const Prescription& prescription, std::int32_t attackBlocks,
                               std::int32_t releaseBlocks);
 

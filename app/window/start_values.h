@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "tables/start_values.h"
+
 namespace varnholt::ui {
 
-inline constexpr double StartSamplingRate = 24000.0;
-inline constexpr int StartKneeCalibration = 100;
 inline constexpr const char* DspProgramFileName = "Zidezi200_DevudadAdudadevar.OUT";
 
 // WorkDir, "/" and the DSP program file name; at the root this gives "//<name>".

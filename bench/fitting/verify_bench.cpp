@@ -30,7 +30,7 @@ ParameterWords FittedWords() {
   const Configuration configuration = ConfigurationOf(Prescribe(Rule::Fig6, SlopingLoss()), 1, 5);
   EarTable left, right;
   ApplyCells(configuration, left, right);
-  return BuildParamBlock(left, right, configuration.attack, configuration.release, FittedKneeCalibration);
+  return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
 }
 
 // Stereo frames verify runs through the engine at three levels.

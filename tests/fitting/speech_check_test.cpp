@@ -15,7 +15,7 @@ namespace {
 ParameterWords WordsOf(const Configuration& configuration) {
   EarTable left, right;
   ApplyCells(configuration, left, right);
-  return BuildParamBlock(left, right, configuration.attack, configuration.release, FittedKneeCalibration);
+  return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
 }
 
 // 0 dB in every band, the knee at 130 dB SPL.

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tool's start values, which the window, the command line and the
+// fittings share.
+#pragma once
+
+#include <cstdint>
+
+namespace varnholt {
+
+// The stimulus sampling rate in Hz; it never changes, so the band
+// frequencies and the reports' frequency axes are fixed.
+inline constexpr double StartSamplingRate = 24000.0;
+// The knee calibration in dB the window starts with; also the fallback when
+// a configuration file's calibration line is not a whole number, and the
+// calibration a prescribed fitting is made for.
+inline constexpr std::int32_t StartKneeCalibration = 100;
+
+}  // namespace varnholt
