@@ -16,15 +16,8 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +27,7 @@
 #include <type_traits>
 
 #include "app/toolkit/prompts.h"
+#include "bench/app/stock_widget_window.h"
 #include "app/toolkit/string_grid.h"
 #include "app/window/compressor_window.h"
 #include "app/window/library_presence.h"
@@ -87,59 +81,12 @@ void BM_ShowBareWindowWithAsManyWidgets(benchmark::State& state) {
 BENCHMARK(BM_ShowBareWindowWithAsManyWidgets)->Unit(benchmark::kMillisecond);
 
 
-// The same kinds of stock widgets with the same texts and places, without the
-// program's own classes, model or handlers.
 void BM_ShowStockWidgetWindow(benchmark::State& state) {
   for (auto _ : state) {
-    QMainWindow window;
-    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Settings"));
-    for (const char* item : {"Sampling Rate:    24000 Hz", "Save Current Configuration", "Load Configuration", "&Exit"}) {
-      menu->addAction(QString::fromLatin1(item));
-    }
-    window.menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("DLL Version"));
-    auto* client = new QWidget(&window);
-    client->setFixedSize(1638, 344);
-    window.setCentralWidget(client);
-    QFont labelFont(QStringLiteral("Arial"));
-    labelFont.setPixelSize(11);
-    labelFont.setBold(true);
-    for (const char* text : {"DSP Programmed...12:00:00", "Left Ear:", "Right Ear:", "Use this Scroll Bar to set values:",
-                             "Use mouse to select multiple columns in a Row to set all equal values"}) {
-      auto* label = new QLabel(QString::fromLatin1(text), client);
-      label->setFont(labelFont);
-      label->move(8, 8);
-    }
-    auto* panel = new QFrame(client);
-    panel->setGeometry(6, 244, 1624, 100);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    int left = 456;
-    for (const char* text : {"Mute", "0 dB Gain", "Read Gain Values", "Program Values", "Read Tx Function",
-                             "Read Tx in Use", "Knee Values", "Input Magnitudes", "Attack / Release"}) {
-      (new QPushButton(QString::fromLatin1(text), panel))->setGeometry(left, 8, 121, 25);
-      left += 127;
-    }
-    int top = 7;
-    for (const char* text : {"Attack Time (Blocks):", "Release Time (Blocks):", "Knee Calibration (dB):"}) {
-      (new QLabel(QString::fromLatin1(text), panel))->setGeometry(10, top, 150, 16);
-      (new QLineEdit(QStringLiteral("100"), panel))->setGeometry(166, top, 121, 24);
-      top += 30;
-    }
-    for (int x : {8, 833}) {
-      auto* grid = new QTableWidget(6, 16, client);
-      grid->setGeometry(x, 49, 800, 181);
-      for (int column = 0; column < 16; ++column) {
-        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(750 * (column + 1))));
-        grid->setColumnWidth(column, column < 12 ? 40 : 50);
-      }
-      for (int row = 0; row < 6; ++row) {
-        grid->setVerticalHeaderItem(row, new QTableWidgetItem(QStringLiteral("Max Output (dB SPL)")));
-        grid->setRowHeight(row, 24);
-      }
-    }
-    (new QScrollBar(Qt::Vertical, client))->setGeometry(810, 8, 17, 222);
-    window.show();
+    const auto window = varnholt::bench::MakeStockWidgetWindow();
+    window->show();
     QCoreApplication::processEvents();
-    state.counters["widgets"] = static_cast<double>(window.findChildren<QWidget*>().size());
+    state.counters["widgets"] = static_cast<double>(window->findChildren<QWidget*>().size());
   }
 }
 BENCHMARK(BM_ShowStockWidgetWindow)->Unit(benchmark::kMillisecond);
