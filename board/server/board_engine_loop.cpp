@@ -40,10 +40,16 @@ bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, flo
 }
 
 bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
-  // The new board is built (files read, noise made) without holding the
-  // clock up; the old one is destroyed after the swap, also outside.
+  // The program file loaded last is made again (files read, noise made)
+  // only when it or a sound file it names changed since.
+  if (!prepared_ || prepared_->files.front().path != programFile || !Unchanged(*prepared_)) {
+    prepared_ = PrepareProgram(programFile);
+  }
+  // The new board is built without holding the clock up; the old one is
+  // destroyed after the swap, also outside.
   auto fresh = std::make_unique<Board>();
-  const bool loaded = fresh->Load(programFile);
+  const bool loaded = prepared_ != nullptr;
+  if (loaded) fresh->Load(*prepared_);
   {
     std::lock_guard guard(lock_);
     std::swap(board_, fresh);

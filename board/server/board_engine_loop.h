@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "board/sim/board.h"
+#include "board/sim/prepared_program.h"
 
 namespace varnholt::board::server {
 
@@ -38,7 +39,9 @@ class BoardEngineLoop {
   // --- Request side: the socket thread. ---
 
   // Starts afresh from the program file; true when it loaded. Until the next
-  // Load the board remembers the path.
+  // Load the board remembers the path. A board loaded from the same file
+  // as last time, unchanged since, reuses its stimuli: the same as a fresh
+  // load, without making them again.
   bool Load(const std::filesystem::path& programFile);
   void Unload();
   // Calls `call(Board&)` with the board held.
@@ -57,6 +60,8 @@ class BoardEngineLoop {
   std::mutex lock_;
   std::unique_ptr<Board> board_;
   std::filesystem::path programFile_;
+  // What the last Load made of its file; request side only.
+  std::shared_ptr<const PreparedProgram> prepared_;
   std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
 };
 

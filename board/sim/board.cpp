@@ -4,7 +4,6 @@
 #include <atomic>
 #include <utility>
 
-#include "board/sim/program_file.h"
 
 namespace varnholt::board {
 
@@ -19,17 +18,18 @@ std::uint64_t NextGeneration() {
 
 bool Board::Load(const std::filesystem::path& programFile) {
   Unload();
-  const auto program = ReadProgramFile(programFile);
+  const auto program = PrepareProgram(programFile);
   if (!program) return false;
-  const auto folder = programFile.parent_path();
-  auto left = MakeStimulus(program->left, folder, Ear::Left);
-  auto right = MakeStimulus(program->right, folder, Ear::Right);
-  if (!left || !right) return false;
-  left_ = std::move(left);
-  right_ = std::move(right);
+  Load(*program);
+  return true;
+}
+
+void Board::Load(const PreparedProgram& program) {
+  Unload();
+  left_ = program.left->Restarted();
+  right_ = program.right->Restarted();
   engine_ = std::make_unique<CompressorEngine>();
   generation_ = NextGeneration();
-  return true;
 }
 
 void Board::Unload() {

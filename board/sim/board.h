@@ -11,6 +11,7 @@
 
 #include "board/engine/compressor_engine.h"
 #include "board/sim/exchange.h"
+#include "board/sim/prepared_program.h"
 #include "board/sim/stimulus.h"
 #include "protocol/dsp_protocol.h"
 
@@ -21,6 +22,8 @@ class Board {
   // Starts afresh from the program file; a file that cannot be used leaves the
   // board unloaded. True when loaded.
   bool Load(const std::filesystem::path& programFile);
+  // Starts afresh from a prepared program, as Load from its file does.
+  void Load(const PreparedProgram& program);
   void Unload();
   bool Loaded() const { return engine_ != nullptr; }
 

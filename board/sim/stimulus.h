@@ -14,6 +14,9 @@ class Stimulus {
   virtual ~Stimulus() = default;
   // Writes the next 128 samples.
   virtual void Fill(float* block) = 0;
+  // A new stimulus playing the same from the start, sharing what was made
+  // (a noise loop, a sound file's samples) with this one.
+  virtual std::unique_ptr<Stimulus> Restarted() const = 0;
 };
 
 // A relative WAV path is taken from `folder`. Nothing when the WAV cannot be

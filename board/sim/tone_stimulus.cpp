@@ -17,4 +17,10 @@ void ToneStimulus::Fill(float* block) {
   }
 }
 
+std::unique_ptr<Stimulus> ToneStimulus::Restarted() const {
+  auto fresh = std::make_unique<ToneStimulus>(*this);
+  fresh->phase_ = 0.0;
+  return fresh;
+}
+
 }  // namespace varnholt::board

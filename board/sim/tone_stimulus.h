@@ -9,6 +9,7 @@ class ToneStimulus : public Stimulus {
  public:
   ToneStimulus(double frequencyHz, double levelDbSpl);
   void Fill(float* block) override;
+  std::unique_ptr<Stimulus> Restarted() const override;
 
  private:
   double amplitude_;

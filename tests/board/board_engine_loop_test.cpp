@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "board/server/block_clock.h"
 #include "board/server/board_engine_loop.h"
@@ -15,6 +17,7 @@ namespace varnholt::board::server {
 namespace {
 
 using testing::TempFolder;
+using testing::WriteStereoWav;
 
 constexpr char ToneAndSilence[] = "sample_rate = 24000\nblock_size = 128\nleft = tone 1875 70\nright = silence\n";
 
@@ -75,6 +78,61 @@ TEST(BoardEngineLoop, ReloadStartsEveryClientsExchangeAfresh) {
   EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, 205); }), 0);
   EXPECT_FALSE(loop.Load(folder.path() / "missing.OUT"));
   EXPECT_EQ(loop.ProgramFile(), folder.path() / "missing.OUT");
+}
+
+// Output of `blocks` blocks of the program's stimuli, both ears.
+std::vector<float> RunBlocks(BoardEngineLoop& loop, int blocks) {
+  std::vector<float> out;
+  std::array<float, BlockSize> left{}, right{};
+  for (int i = 0; i < blocks; ++i) {
+    EXPECT_TRUE(loop.TryRunBlock(nullptr, nullptr, left.data(), right.data()));
+    out.insert(out.end(), left.begin(), left.end());
+    out.insert(out.end(), right.begin(), right.end());
+  }
+  return out;
+}
+
+// Loading the same file again (made once, then reused while unchanged)
+// plays exactly what a fresh load of the file as it is now plays: from the
+// start of each stimulus, with the engine started afresh; a change to the
+// file or to a sound file it names is seen.
+TEST(BoardEngineLoop, ReloadPlaysWhatAFreshLoadPlays) {
+  const std::string noises = "sample_rate = 24000\nblock_size = 128\nleft = pink_noise 65\nright = speech_noise 60\n";
+  const std::string withWav = "sample_rate = 24000\nblock_size = 128\nleft = wav s.wav\nright = tone 1875 70\n";
+  struct Case {
+    const char* name;
+    std::string program;
+    void (*change)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {"unchanged noises", noises, [](const TempFolder&) {}},
+      {"unchanged sound file", withWav, [](const TempFolder&) {}},
+      {"program file rewritten", noises, [](const TempFolder& f) {
+         f.Write("p.OUT", "sample_rate = 24000\nblock_size = 128\nleft = pink_noise 70\nright = speech_noise 60\n");
+       }},
+      {"sound file rewritten", withWav, [](const TempFolder& f) {
+         WriteStereoWav(f.path() / "s.wav", SampleRate, 30, 40);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const auto file = folder.Write("p.OUT", c.program);
+    WriteStereoWav(folder.path() / "s.wav", SampleRate, 10, 20);
+    BoardEngineLoop loop;
+    ASSERT_TRUE(loop.Load(file)) << c.name;
+    loop.WithBoard([](Board& board) {
+      board.Program(testing::Words({.highDb = -6.0, .kneeDbSpl = 40.0, .attack = 2, .release = 5}));
+      return 0;
+    });
+    RunBlocks(loop, 50);
+    c.change(folder);
+    ASSERT_TRUE(loop.Load(file)) << c.name;
+    const auto reloaded = RunBlocks(loop, 300);
+
+    BoardEngineLoop fresh;
+    ASSERT_TRUE(fresh.Load(file)) << c.name;
+    EXPECT_EQ(reloaded, RunBlocks(fresh, 300)) << c.name;
+  }
 }
 
 }  // namespace

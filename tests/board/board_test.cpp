@@ -1,7 +1,6 @@
 #include "board/sim/board.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include "tests/board/board_test_support.h"
 
@@ -15,6 +14,7 @@ using testing::Setting;
 using testing::TempFolder;
 using testing::Value;
 using testing::Words;
+using testing::WriteStereoWav;
 
 std::string ProgramText(const std::string& left, const std::string& right) {
   return "sample_rate = 24000\nblock_size = 128\nleft = " + left + "\nright = " + right + "\n";
@@ -83,26 +83,6 @@ TEST_F(BoardTest, NoisesHaveTheirLevelAndSlope) {
     const double low = (left[2] + left[3] + left[4]) / 3, high = (left[30] + left[31] + left[32]) / 3;
     EXPECT_NEAR(high - low, c.slopeDb, 1.5) << c.kind;
   }
-}
-
-void WriteStereoWav(const std::filesystem::path& path, int sampleRate, int leftBin, int rightBin) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  testing::Tone left(leftBin, 60.0), right(rightBin, 50.0);
-  for (int i = 0; i < 20; ++i) {
-    const auto l = left.Next(), r = right.Next();
-    float frames[2 * BlockSize];
-    for (int n = 0; n < BlockSize; ++n) {
-      frames[2 * n] = l[n];
-      frames[2 * n + 1] = r[n];
-    }
-    sf_writef_float(file, frames, BlockSize);
-  }
-  sf_close(file);
 }
 
 TEST_F(BoardTest, WavFileLoopsEachEarsOwnChannelFromBesideTheProgram) {

@@ -1,10 +1,12 @@
 // Helpers shared by the board tests: parameter blocks,
-// tones at bin centres and level readings.
+// tones at bin centres, WAV files and level readings.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <sndfile.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,27 @@ class Tone {
   double step_, amplitude_;
   std::int64_t n_ = 0;
 };
+
+// A float WAV of 20 blocks: a tone at 60 dB SPL left, at 50 dB SPL right.
+inline void WriteStereoWav(const std::filesystem::path& path, int sampleRate, int leftBin, int rightBin) {
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  Tone left(leftBin, 60.0), right(rightBin, 50.0);
+  for (int i = 0; i < 20; ++i) {
+    const auto l = left.Next(), r = right.Next();
+    float frames[2 * BlockSize];
+    for (int n = 0; n < BlockSize; ++n) {
+      frames[2 * n] = l[n];
+      frames[2 * n + 1] = r[n];
+    }
+    sf_writef_float(file, frames, BlockSize);
+  }
+  sf_close(file);
+}
 
 inline double RmsDb(const std::vector<float>& samples) {
   double squares = 0.0;
