@@ -13,8 +13,9 @@
 //   embedded  varnholt-compression with VARNHOLT_BOARD=embedded.
 // A window counts as shown at the MapNotify of a top-level window whose
 // _NET_WM_PID is the program's; the program is then ended with SIGTERM.
-// Prints the median, fastest and slowest time of each and the medians'
-// ratios to the bare program's. Not a test: figures depend on the machine.
+// Prints the median, fastest and slowest time of each, and the ratios of
+// the medians and of the fastest times to the bare program's. Not a test:
+// figures depend on the machine.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -295,12 +296,14 @@ void Measure(int runs, const std::filesystem::path& socket) {
       if (round > 0) c.times.push_back(Milliseconds(*shown));
     }
   }
-  const double bare = Median(cases[0].times);
-  std::printf("start to shown window, %d runs each (ms)\n%-9s %8s %8s %8s %8s\n", runs, "", "median", "min", "max",
-              "ratio");
+  // On a busy machine the fastest runs show the cost with the least
+  // waiting for a processor; both ratios are printed.
+  const double bare = Median(cases[0].times), bareMin = *std::min_element(cases[0].times.begin(), cases[0].times.end());
+  std::printf("start to shown window, %d runs each (ms)\n%-9s %8s %8s %8s %13s %10s\n", runs, "", "median", "min", "max",
+              "median ratio", "min ratio");
   for (const auto& c : cases) {
     const auto [min, max] = std::minmax_element(c.times.begin(), c.times.end());
     const double median = Median(c.times);
-    std::printf("%-9s %8.1f %8.1f %8.1f %7.2fx\n", c.name, median, *min, *max, median / bare);
+    std::printf("%-9s %8.1f %8.1f %8.1f %12.2fx %9.2fx\n", c.name, median, *min, *max, median / bare, *min / bareMin);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/wire/ready_signal.h"
 #include "board/wire/socket_path.h"
 
 extern char** environ;
@@ -27,7 +29,36 @@ constexpr char ServerName[] = "varnholt-board";
 // A log beside the socket is started afresh when it grew past this.
 constexpr off_t MaxLogBytes = 1 << 20;
 
+// The server's end of the ready pipe is this descriptor.
+constexpr int ServerReadyFd = STDERR_FILENO + 1;
+
 bool Executable(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// `fd` moved above the standard descriptors (close-on-exec), so that the
+// child's redirections cannot overwrite it; -1 stays -1.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > ServerReadyFd) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, ServerReadyFd + 1);
+  ::close(fd);
+  return moved;
+}
+
+// Waits until the server said it listens (true), or its end of the pipe
+// closed unwritten, or the deadline passed (false).
+bool WaitUntilListening(int readEnd, std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fd{readEnd, POLLIN, 0};
+    const int polled = ::poll(&fd, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    char byte = 0;
+    const ssize_t got = ::read(readEnd, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 && byte == wire::ReadyByte;
+  }
+}
 
 // The log file's descriptor, or -1 (then /dev/null is used).
 int OpenLog(const std::filesystem::path& socket) {
@@ -69,7 +100,20 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     error = "cannot start the board server " + program.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string()};
+  // The server says on this pipe when it listens.
+  int pipeFds[2] = {-1, -1};
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    error = "cannot start the board server: " + std::string(std::strerror(errno));
+    return std::nullopt;
+  }
+  const int readEnd = pipeFds[0], writeEnd = AboveStandard(pipeFds[1]);
+  if (writeEnd < 0) {
+    error = "cannot start the board server: " + std::string(std::strerror(errno));
+    ::close(readEnd);
+    return std::nullopt;
+  }
+  std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string(),
+                                wire::ReadyFdOption, std::to_string(ServerReadyFd)};
   if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
   std::optional<long> idle = options.idleExitSeconds;
   if (const char* fromEnvironment = std::getenv("VARNHOLT_BOARD_IDLE_EXIT"); !idle && fromEnvironment != nullptr) {
@@ -85,7 +129,7 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
   posix_spawnattr_t attributes;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawnattr_init(&attributes);
-  const int log = OpenLog(options.socket);
+  const int log = AboveStandard(OpenLog(options.socket));
   ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (log >= 0) {
     ::posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
@@ -94,7 +138,8 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  ::posix_spawn_file_actions_adddup2(&actions, writeEnd, ServerReadyFd);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, ServerReadyFd + 1);
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
@@ -106,7 +151,9 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attributes);
   if (log >= 0) ::close(log);
+  ::close(writeEnd);
   if (spawned != 0) {
+    ::close(readEnd);
     error = "cannot start the board server " + program.string() + ": " + std::strerror(spawned);
     return std::nullopt;
   }
@@ -115,12 +162,18 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ::close(readEnd);
     error = "the board server " + program.string() + " failed to start (see " +
             (options.socket.parent_path() / "board.log").string() + ")";
     return std::nullopt;
   }
 
+  // Once it listens, the first attempt connects. Without its word (it
+  // found another server running, or failed) the socket is tried until the
+  // deadline: another starter's server may be on its way.
   const auto deadline = std::chrono::steady_clock::now() + StartDeadline;
+  WaitUntilListening(readEnd, deadline);
+  ::close(readEnd);
   while (true) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     auto connection = BoardConnection::Connect(options.socket, error, nullptr, std::max(left, std::chrono::milliseconds(1)));

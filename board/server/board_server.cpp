@@ -25,6 +25,7 @@
 #include "board/server/board_snapshot.h"
 #include "board/sim/exchange.h"
 #include "board/wire/messages.h"
+#include "board/wire/ready_signal.h"
 
 namespace varnholt::board::server {
 
@@ -415,6 +416,8 @@ std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServeOutco
 }  // namespace
 
 ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clock) {
+  std::optional<Descriptor> ready;
+  if (options.readyFd >= 0) ready.emplace(options.readyFd);
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
@@ -436,6 +439,11 @@ ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clo
   ServeOutcome failure = ServeOutcome::Failed;
   auto listener = Listen(options.socket, failure);
   if (!listener) return failure;
+  if (ready) {
+    // Clients may connect now: they wait in the queue while the rest starts.
+    [[maybe_unused]] const auto written = ::write(ready->get(), &wire::ReadyByte, 1);
+    ready.reset();
+  }
   struct stat bound {};
   ::stat(options.socket.c_str(), &bound);
 

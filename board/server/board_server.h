@@ -27,6 +27,9 @@ struct ServerOptions {
   SoundControl* sound = nullptr;
   // Applied to `sound` once the clock runs (absolute paths).
   std::optional<wire::Sound> initialSound;
+  // When not -1, gets wire::ReadyByte once the socket listens, and is
+  // closed then or when serving ends before (see board/wire/ready_signal.h).
+  int readyFd = -1;
 };
 
 enum class ServeOutcome { Stopped, AlreadyRunning, Failed };

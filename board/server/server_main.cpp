@@ -3,10 +3,12 @@
 // `varnholt board start`, which detach it; see docs/board.md.
 //
 //   varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]
-//                  [--input IN] [--output OUT] [--connect]
+//                  [--ready-fd N] [--input IN] [--output OUT] [--connect]
 //
 // --detach forks once more and lets the parent exit at once, so that the
-// starter can reap it and the server is nobody's child.
+// starter can reap it and the server is nobody's child. --ready-fd N: see
+// board/wire/ready_signal.h.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -17,6 +19,7 @@
 
 #include "board/audio/board_sound.h"
 #include "board/server/board_server.h"
+#include "board/wire/ready_signal.h"
 #include "board/wire/socket_path.h"
 
 namespace {
@@ -24,7 +27,7 @@ namespace {
 int Usage(const std::string& why) {
   std::cerr << "varnholt-board: " << why
             << "\nusage: varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]\n"
-               "                      [--input IN] [--output OUT] [--connect]\n";
+               "                      [--ready-fd N] [--input IN] [--output OUT] [--connect]\n";
   return 2;
 }
 
@@ -50,6 +53,15 @@ int main(int argc, char** argv) {
       options.socket = argv[++i];
     } else if (arg == "--program" && hasValue) {
       options.programFile = argv[++i];
+    } else if (arg == wire::ReadyFdOption && hasValue) {
+      const std::string_view value = argv[++i];
+      int fd = -1;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fd);
+      if (error != std::errc() || end != value.data() + value.size() || fd <= STDERR_FILENO ||
+          ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        return Usage(std::string(wire::ReadyFdOption) + " takes an open descriptor above 2, not '" + std::string(value) + "'");
+      }
+      options.readyFd = fd;
     } else if (arg == "--idle-exit" && hasValue) {
       const std::string_view value = argv[++i];
       long seconds = -1;

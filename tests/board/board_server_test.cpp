@@ -13,11 +13,14 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "board/client/board_connection.h"
 #include "board/client/board_functions.h"
 #include "board/wire/messages.h"
+#include "board/wire/ready_signal.h"
 #include "tests/board/board_test_support.h"
 #include "tests/board/server_process.h"
 
@@ -314,6 +317,47 @@ TEST_F(BoardServerTest, OneServerPerSocketAndAStaleSocketIsReplaced) {
   ASSERT_TRUE(next.WaitForExit(std::chrono::seconds(5)));
   EXPECT_EQ(next.Status(), 0);
   EXPECT_FALSE(std::filesystem::exists(Socket())) << "a clean end removes the socket";
+}
+
+// Everything written on `fd` until its writers closed it; nothing when that
+// took longer than the deadline.
+std::optional<std::string> ReadToEnd(int fd, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  std::string text;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char chunk[16];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return std::nullopt;
+}
+
+// The starter of a server waits on its ready pipe instead of trying the
+// socket again and again: the byte comes once one attempt connects, and a
+// server that finds another one running closes the pipe unwritten.
+TEST_F(BoardServerTest, ReadyPipeSaysWhenTheSocketListens) {
+  const auto startWithPipe = [&](std::optional<ServerProcess>& server) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    server.emplace(Socket(), std::vector<std::string>{"--program", ProgramFile()}, false, fds[1]);
+    ::close(fds[1]);
+    const auto said = ReadToEnd(fds[0], std::chrono::seconds(5));
+    ::close(fds[0]);
+    return said;
+  };
+  std::optional<ServerProcess> first, second;
+  EXPECT_EQ(startWithPipe(first), std::string(1, wire::ReadyByte));
+  std::string error;
+  auto board = BoardConnection::Connect(Socket(), error);
+  ASSERT_TRUE(board) << error;
+  EXPECT_EQ(board->GetStatus()->pid, static_cast<std::uint32_t>(first->Pid()));
+
+  EXPECT_EQ(startWithPipe(second), std::string());
+  ASSERT_TRUE(second->WaitForExit(std::chrono::seconds(5)));
+  EXPECT_EQ(second->Status(), 0);
 }
 
 TEST_F(BoardServerTest, EndsOnSignalsAndWhenIdle) {

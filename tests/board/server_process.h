@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board/client/board_connection.h"
+#include "board/wire/ready_signal.h"
 
 extern char** environ;
 
@@ -27,20 +28,24 @@ namespace varnholt::board::testing {
 class ServerProcess {
  public:
   // Starts varnholt-board with `--socket socket --idle-exit 0` and `extra`,
-  // and waits until it answers (unless `waitForSocket` is false).
+  // and waits until it answers (unless `waitForSocket` is false). A
+  // `readyFd` is handed to it as its --ready-fd.
   explicit ServerProcess(const std::filesystem::path& socket, std::vector<std::string> extra = {},
-                         bool waitForSocket = true)
+                         bool waitForSocket = true, int readyFd = -1)
       : socket_(socket), log_(socket.parent_path().parent_path() / (socket.parent_path().filename().string() + ".log")) {
     std::vector<std::string> args{VARNHOLT_BOARD_SERVER, "--socket", socket.string(), "--idle-exit", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
+    constexpr int ServerReadyFd = STDERR_FILENO + 1;
+    if (readyFd >= 0) args.insert(args.end(), {wire::ReadyFdOption, std::to_string(ServerReadyFd)});
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (readyFd >= 0) posix_spawn_file_actions_adddup2(&actions, readyFd, ServerReadyFd);
     // Nothing of the test runner's (its output pipes) stays open in the server.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, ServerReadyFd + (readyFd >= 0 ? 1 : 0));
     const int failed = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
