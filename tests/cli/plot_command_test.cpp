@@ -131,6 +131,9 @@ TEST(PlotCommand, OnAFullDiskTheOldImageStaysAndNothingIsLeft) {
 }
 
 TEST(PlotCommand, WithoutTheDrawingProgramBesideItPlotFailsWithStatus1) {
+  // An installed copy of the drawing program is the one varnholt falls back to.
+  const std::filesystem::path installed = std::filesystem::path(VARNHOLT_LIBEXEC_DIR) / "varnholt-plot";
+  if (std::filesystem::exists(installed)) GTEST_SKIP() << installed << " is installed on this machine";
   const TemporaryFolder folder;
   const auto lonely = folder / "varnholt";
   std::filesystem::copy_file(VarnholtPath(), lonely);
