@@ -32,6 +32,7 @@
 #include "app/window/compressor_window.h"
 #include "app/window/library_presence.h"
 #include "board/client/board_connection.h"
+#include "board/shim/embedded_board.h"
 #include "board/wire/socket_path.h"
 #include "dsp/dsp_functions.h"
 #include "tables/level_edit.h"
@@ -119,6 +120,8 @@ varnholt::DspFunctions EmbeddedBoardFunctions() {
   static const varnholt::DspFunctions functions = [] {
     const auto copy = std::filesystem::path(::getenv("VARNHOLT_BOARD_SOCKET")).parent_path() / "embedded.so";
     std::filesystem::copy_file(std::filesystem::path(VARNHOLT_BIN_DIR) / varnholt::ui::DspLibraryFileName, copy);
+    std::filesystem::copy_file(std::filesystem::path(VARNHOLT_BIN_DIR) / varnholt::board::embedded::ModuleFileName,
+                               copy.parent_path() / varnholt::board::embedded::ModuleFileName);
     ::setenv("VARNHOLT_BOARD", "embedded", 1);
     void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) std::abort();

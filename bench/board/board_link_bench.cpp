@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "board/client/board_connection.h"
+#include "board/shim/embedded_board.h"
 
 extern char** environ;
 
@@ -77,8 +78,11 @@ class Setup {
 
  private:
   Library Load(const std::string& name) {
-    const auto copy = folder_ / ("libvarnholtdll-" + name + ".so");
+    const auto copy = folder_ / ("libvarnholtdll-copy-" + name + ".so");
     fs::copy_file(VARNHOLT_BOARD_LIBRARY, copy);
+    // The embedded board module is looked up beside the library.
+    const auto module = folder_ / varnholt::board::embedded::ModuleFileName;
+    if (!fs::exists(module)) fs::copy_file(fs::path(VARNHOLT_BOARD_LIBRARY).parent_path() / module.filename(), module);
     void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw std::runtime_error(dlerror());
     Library library{};

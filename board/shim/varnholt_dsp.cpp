@@ -1,9 +1,8 @@
 // The seven C functions. By default they are a client of the board server
 // (board/client): VH_Initialize connects, starting varnholt-board when none
 // answers, and every call is one exchange with a deadline. With
-// VARNHOLT_BOARD=embedded the board runs inside the caller instead: every
-// call first lets it process the blocks that fell due since the previous
-// call, so it runs in step with the wall clock.
+// VARNHOLT_BOARD=embedded the board runs inside the caller instead, in the
+// module beside the library (embedded_board.h), loaded at the first call.
 //
 // The library's state is made once and never destroyed, so a call made
 // while the process exits (from an atexit handler or a thread still running)
@@ -11,6 +10,7 @@
 // an exception out.
 #include "board/include/varnholt_dsp.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,16 +25,13 @@
 
 #include "board/client/board_functions.h"
 #include "board/client/server_start.h"
-#include "board/engine/real_fft.h"
-#include "board/sim/block_pacer.h"
-#include "board/sim/board.h"
+#include "board/shim/embedded_board.h"
 #include "board/wire/socket_path.h"
 
 namespace {
 
-using varnholt::board::Board;
-using varnholt::board::BlockPacer;
 using varnholt::board::client::BoardConnection;
+namespace embedded = varnholt::board::embedded;
 
 constexpr int32_t Done = 0, Failed = -1;
 
@@ -45,21 +42,19 @@ struct Library {
     const char* mode = std::getenv("VARNHOLT_BOARD");
     return mode != nullptr && std::strcmp(mode, "embedded") == 0;
   }();
-  // Embedded mode.
-  Board board;
-  BlockPacer pacer;
+  // Embedded mode: the module's calls, once loaded.
+  const embedded::Calls* board = nullptr;
+  bool moduleFailed = false;
   // Shared mode: the connection to the server, none until VH_Initialize and
   // after a failed exchange (the board then counts as unloaded).
   std::optional<BoardConnection> connection;
 };
 
 void MarkExiting() noexcept;
+void SayOnStandardError(const std::string& line);
 
 Library& TheLibrary() {
   static Library* const library = [] {
-    // The FFT planner lock is made first, so that it is there for as long
-    // as anything can use it.
-    varnholt::board::FftPlannerLock();
     auto* made = new Library;
     std::atexit(MarkExiting);
     return made;
@@ -73,16 +68,36 @@ void MarkExiting() noexcept {
   library.exiting = true;
 }
 
-std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+// The embedded board module beside this library, loaded once (and never
+// unloaded); null when it cannot be, said once on standard error.
+const embedded::Calls* EmbeddedBoard(Library& library) {
+  if (library.board != nullptr || library.moduleFailed) return library.board;
+  Dl_info self{};
+  std::filesystem::path module = embedded::ModuleFileName;
+  if (::dladdr(reinterpret_cast<void*>(&EmbeddedBoard), &self) != 0 && self.dli_fname != nullptr) {
+    module = std::filesystem::path(self.dli_fname).parent_path() / embedded::ModuleFileName;
+  }
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto entry = handle == nullptr ? nullptr : reinterpret_cast<embedded::Entry>(::dlsym(handle, embedded::EntryName));
+  if (entry == nullptr) {
+    const char* why = ::dlerror();
+    SayOnStandardError("cannot load the embedded board " + module.string() + ": " + (why != nullptr ? why : "no entry"));
+    library.moduleFailed = true;
+    return nullptr;
+  }
+  library.board = entry();
+  return library.board;
+}
 
-// Runs `call` with the library held; `failure` when exiting or it threw.
+// Runs `call` with the library held; `failure` when exiting, when the
+// embedded board is asked for and cannot be loaded, or when it threw.
 template <typename Call>
 int32_t WithLibrary(int32_t failure, Call call) {
   try {
     Library& library = TheLibrary();
     std::lock_guard guard(library.lock);
     if (library.exiting) return failure;
-    if (library.embedded && library.board.Loaded()) library.board.RunBlocks(library.pacer.TakeDueBlocks(Now()));
+    if (library.embedded && EmbeddedBoard(library) == nullptr) return failure;
     return call(library);
   } catch (...) {
     return failure;
@@ -139,18 +154,18 @@ extern "C" {
 
 int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
   return WithLibrary(Failed, [&](Library& library) {
-    if (library.embedded) library.board.Unload();
     if (lengthPrefixedPath == nullptr) {
-      if (!library.embedded) OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
+      if (library.embedded) {
+        library.board->initialize(nullptr);
+      } else {
+        OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
+      }
       return Failed;
     }
     const std::filesystem::path path = varnholt::board::client::ProgramPathFromLengthPrefixed(lengthPrefixedPath);
     int32_t result = Failed;
     if (library.embedded) {
-      if (library.board.Load(path)) {
-        library.pacer.Start(Now());
-        result = Done;
-      }
+      result = library.board->initialize(path.c_str());
     } else {
       result = InitializeShared(library, path);
       if (result != Done && !library.connection) return Failed;  // already said why
@@ -162,10 +177,7 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
 
 int32_t VH_Close(void) {
   return WithLibrary(Failed, [](Library& library) {
-    if (library.embedded) {
-      library.board.Unload();
-      return Done;
-    }
+    if (library.embedded) return library.board->close();
     return OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
   });
 }
@@ -175,31 +187,28 @@ const char* VH_DLLVer(void) { return varnholt::board::client::BoardVersionText; 
 int32_t VH_DSPFuncTx(int32_t code, int32_t payloadBytes) {
   return WithLibrary(Failed, [&](Library& library) {
     if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Transmit(code, payloadBytes); });
-    library.board.Transmit(code, payloadBytes);
-    return library.board.Loaded() ? Done : Failed;
+    return library.board->transmit(code, payloadBytes);
   });
 }
 
 int32_t VH_DSPFuncRx(int32_t code) {
   return WithLibrary(0, [&](Library& library) {
     if (!library.embedded) return OverConnection(library, 0, [&](BoardConnection& c) { return c.ReplySize(code); });
-    return library.board.ReplyBytes(code);
+    return library.board->replyBytes(code);
   });
 }
 
 int32_t VH_PutIntArray(const int32_t* words, int32_t count) {
   return WithLibrary(Failed, [&](Library& library) {
     if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Put(words, count); });
-    library.board.Put(words, count);
-    return library.board.Loaded() ? Done : Failed;
+    return library.board->put(words, count);
   });
 }
 
 int32_t VH_GetIntArray(int32_t* buffer, int32_t count) {
   const int32_t result = WithLibrary(Failed, [&](Library& library) {
     if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Get(buffer, count); });
-    library.board.Fetch(buffer, count);
-    return library.board.Loaded() ? Done : Failed;
+    return library.board->fetch(buffer, count);
   });
   // A failed exchange delivers zeros, as an unloaded board does.
   if (result != Done && buffer != nullptr && count > 0) std::memset(buffer, 0, sizeof(int32_t) * static_cast<std::size_t>(count));

@@ -2,6 +2,7 @@
 // twice: against the board server (each run on its own socket, the server
 // stopped at the end) and with VARNHOLT_BOARD=embedded.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,11 +11,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "board/client/board_connection.h"
+#include "board/shim/embedded_board.h"
 #include "tests/board/board_test_support.h"
 
 extern char** environ;
@@ -266,6 +270,55 @@ TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializ
 
 // A program whose atexit handler and a second thread call the library while
 // the process exits: it must end normally, every time.
+// The board's FFT and sound-file libraries come with the embedded board's
+// module, which is loaded only in embedded mode: a program on the shared
+// board starts without them.
+TEST_F(LibraryTest, TheEmbeddedBoardModuleLoadsOnlyInEmbeddedMode) {
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  const auto loaded = [](const std::string& name) {
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+  };
+  const auto module = std::filesystem::path(VARNHOLT_BOARD_LIBRARY).parent_path() / embedded::ModuleFileName;
+  EXPECT_EQ(loaded(module), Embedded());
+  EXPECT_EQ(loaded("libsndfile.so.1"), Embedded());
+  EXPECT_EQ(loaded("libfftw3f.so.3"), Embedded());
+}
+
+// A copy of the library without the module beside it: in embedded mode every
+// call fails as on an unloaded board, and the first one says why.
+TEST_F(LibraryTest, EmbeddedModeWithoutTheModuleFailsEveryCall) {
+  if (!Embedded()) GTEST_SKIP() << "the shared board needs no module";
+  TempFolder folder;
+  const auto copy = folder.path() / "libvarnholtdll.so";
+  std::filesystem::copy_file(VARNHOLT_BOARD_LIBRARY, copy);
+  const auto log = folder.path() / "stderr.txt";
+  const int savedError = ::dup(STDERR_FILENO);
+  const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(logFd, STDERR_FILENO);
+  void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const auto initialize = reinterpret_cast<std::int32_t (*)(const unsigned char*)>(dlsym(handle, "VH_Initialize"));
+  const auto rx = reinterpret_cast<std::int32_t (*)(std::int32_t)>(dlsym(handle, "VH_DSPFuncRx"));
+  const auto get = reinterpret_cast<std::int32_t (*)(std::int32_t*, std::int32_t)>(dlsym(handle, "VH_GetIntArray"));
+  const std::string program = VARNHOLT_BIN_PROGRAM_FILE;
+  const std::string path = std::string(1, static_cast<char>(program.size())) + program;
+  EXPECT_EQ(initialize(reinterpret_cast<const unsigned char*>(path.c_str())), -1);
+  EXPECT_EQ(rx(205), 0);
+  std::int32_t words[2] = {5, 5};
+  EXPECT_EQ(get(words, 2), -1);
+  EXPECT_EQ(words[0], 0);
+  ::dup2(savedError, STDERR_FILENO);
+  ::close(savedError);
+  ::close(logFd);
+  std::ifstream said(log);
+  const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("cannot load the embedded board " + (folder.path() / embedded::ModuleFileName).string()),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot load the embedded board", text.find('\n') + 1), std::string::npos) << "said once: " << text;
+}
+
 TEST_F(LibraryTest, CallsDuringProcessExitFailQuietly) {
   for (int run = 0; run < 20; ++run) {
     pid_t child = -1;
