@@ -40,16 +40,13 @@ bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, flo
 }
 
 bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
-  // The program file loaded last is made again (files read, noise made)
-  // only when it or a sound file it names changed since.
-  if (!prepared_ || prepared_->files.front().path != programFile || !Unchanged(*prepared_)) {
-    prepared_ = PrepareProgram(programFile);
-  }
-  // The new board is built without holding the clock up; the old one is
-  // destroyed after the swap, also outside.
+  // The new board is built (files read, noise made, unless the file is the
+  // one loaded last and unchanged) without holding the clock up; the old
+  // one is destroyed after the swap, also outside.
+  const auto program = programs_.Get(programFile);
   auto fresh = std::make_unique<Board>();
-  const bool loaded = prepared_ != nullptr;
-  if (loaded) fresh->Load(*prepared_);
+  const bool loaded = program != nullptr;
+  if (loaded) fresh->Load(*program);
   {
     std::lock_guard guard(lock_);
     std::swap(board_, fresh);

@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "board/sim/board.h"
-#include "board/sim/prepared_program.h"
+#include "board/sim/program_cache.h"
 
 namespace varnholt::board::server {
 
@@ -61,7 +61,7 @@ class BoardEngineLoop {
   std::unique_ptr<Board> board_;
   std::filesystem::path programFile_;
   // What the last Load made of its file; request side only.
-  std::shared_ptr<const PreparedProgram> prepared_;
+  ProgramCache programs_;
   std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
 };
 

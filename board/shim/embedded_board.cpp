@@ -9,6 +9,7 @@
 #include "board/engine/real_fft.h"
 #include "board/sim/block_pacer.h"
 #include "board/sim/board.h"
+#include "board/sim/program_cache.h"
 
 namespace varnholt::board::embedded {
 
@@ -19,6 +20,7 @@ constexpr std::int32_t Done = 0, Failed = -1;
 struct State {
   Board board;
   BlockPacer pacer;
+  ProgramCache programs;
 };
 
 std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
@@ -47,7 +49,9 @@ std::int32_t Guarded(std::int32_t failure, Call call) noexcept {
 std::int32_t Initialize(const char* programFile) {
   return Guarded(Failed, [&](State& s) {
     s.board.Unload();
-    if (programFile == nullptr || !s.board.Load(programFile)) return Failed;
+    const auto program = programFile == nullptr ? nullptr : s.programs.Get(programFile);
+    if (program == nullptr) return Failed;
+    s.board.Load(*program);
     s.pacer.Start(Now());
     return Done;
   });
