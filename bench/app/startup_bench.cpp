@@ -2,7 +2,7 @@
 // What a user waits for at start-up: from starting a program to its main
 // window mapped on an X server, timed from outside the program.
 //
-//   startup_bench [--runs N]
+//   startup_bench [--runs N] [--compare FOLDER]
 //
 // Starts a private Xvfb and a private board socket folder, then runs N
 // rounds (after one round not counted), each starting and ending, in turn:
@@ -13,6 +13,9 @@
 //   embedded  varnholt-compression with VARNHOLT_BOARD=embedded.
 // A window counts as shown at the MapNotify of a top-level window whose
 // _NET_WM_PID is the program's; the program is then ended with SIGTERM.
+// --compare adds the three window cases of the varnholt-compression and
+// varnholt-board in FOLDER (another build's bin/ folder, on a socket of its
+// own), to compare two versions in the same run.
 // Prints the median, fastest and slowest time of each, and the ratios of
 // the medians and of the fastest times to the bare program's. Not a test:
 // figures depend on the machine.
@@ -198,13 +201,12 @@ void StopBoard(const std::filesystem::path& socket) {
   }
 }
 
-// Starts the board server of `socket` unless one runs, as `varnholt board
-// start` does, and waits for it to answer.
-void EnsureBoard(const std::filesystem::path& socket) {
+// Starts `server` on `socket` unless a server runs there, as `varnholt
+// board start` does, and waits for it to answer.
+void EnsureBoard(const std::string& server, const std::filesystem::path& socket) {
   std::string error;
   if (BoardConnection::Connect(socket, error)) return;
-  const pid_t starter = Spawn({VARNHOLT_BOARD_SERVER, "--detach", "--socket", socket.string(), "--idle-exit", "0"},
-                              Environment({}));
+  const pid_t starter = Spawn({server, "--detach", "--socket", socket.string(), "--idle-exit", "0"}, Environment({}));
   int status = 0;
   while (::waitpid(starter, &status, 0) < 0 && errno == EINTR) {
   }
@@ -214,6 +216,12 @@ void EnsureBoard(const std::filesystem::path& socket) {
   }
   Fail("the board server did not start: " + error);
 }
+
+// A window program, the board server beside it, and the socket they use.
+struct Build {
+  std::string window, server;
+  std::filesystem::path socket;
+};
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -225,15 +233,18 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-void Measure(int runs, const std::filesystem::path& socket);
+void Measure(int runs, const std::vector<Build>& builds);
 
 int main(int argc, char** argv) {
   int runs = 15;
+  std::string other;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+      other = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: startup_bench [--runs N]\n");
+      std::fprintf(stderr, "usage: startup_bench [--runs N] [--compare FOLDER]\n");
       return 2;
     }
   }
@@ -247,63 +258,74 @@ int main(int argc, char** argv) {
     std::perror("startup_bench: mkdtemp");
     return 1;
   }
-  const std::filesystem::path socket = std::filesystem::path(folder) / "board.sock";
+  std::vector<Build> builds{{VARNHOLT_WINDOW_PROGRAM, VARNHOLT_BOARD_SERVER, std::filesystem::path(folder) / "board.sock"}};
+  if (!other.empty()) {
+    const std::filesystem::path bin = other;
+    builds.push_back({(bin / "varnholt-compression").string(), (bin / "varnholt-board").string(),
+                      std::filesystem::path(folder) / "compared" / "board.sock"});
+    std::filesystem::create_directory(std::filesystem::path(folder) / "compared");
+  }
   int status = 0;
   try {
-    Measure(runs, socket);
+    Measure(runs, builds);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "startup_bench: %s\n", failure.why.c_str());
     status = 1;
   }
-  StopBoard(socket);
+  for (const auto& build : builds) StopBoard(build.socket);
   std::filesystem::remove_all(folder);
   return status;
 }
 
-void Measure(int runs, const std::filesystem::path& socket) {
+void Measure(int runs, const std::vector<Build>& builds) {
   // The window finds the default DSP program file in its working folder.
   if (::chdir(VARNHOLT_BIN_DIR) != 0) Fail("cannot enter " + std::string(VARNHOLT_BIN_DIR));
 
   XServer x;
   MapWatcher watcher(x.display);
-  const std::map<std::string, std::string> common{
-      {"DISPLAY", x.display}, {"QT_QPA_PLATFORM", "xcb"}, {"VARNHOLT_BOARD_SOCKET", socket.string()},
-      {"VARNHOLT_BOARD", ""}, {"WAYLAND_DISPLAY", ""}};
-  auto embedded = common;
-  embedded["VARNHOLT_BOARD"] = "embedded";
-
+  const auto environment = [&](const Build& build, bool embedded) {
+    return Environment({{"DISPLAY", x.display},
+                        {"QT_QPA_PLATFORM", "xcb"},
+                        {"VARNHOLT_BOARD_SOCKET", build.socket.string()},
+                        {"VARNHOLT_BOARD", embedded ? "embedded" : ""},
+                        {"WAYLAND_DISPLAY", ""}});
+  };
+  enum class Board { None, Running, Stopped };
   struct Case {
-    const char* name;
-    const char* program;
+    std::string name, program;
     std::vector<std::string> environment;
-    void (*prepare)(const std::filesystem::path&);
+    Board board;
+    const Build* build;
     std::vector<double> times;
   };
-  std::vector<Case> cases{
-      {"bare", VARNHOLT_BARE_PROGRAM, Environment(common), nullptr, {}},
-      {"running", VARNHOLT_WINDOW_PROGRAM, Environment(common), EnsureBoard, {}},
-      {"cold", VARNHOLT_WINDOW_PROGRAM, Environment(common), StopBoard, {}},
-      {"embedded", VARNHOLT_WINDOW_PROGRAM, Environment(embedded), nullptr, {}},
-  };
+  std::vector<Case> cases{{"bare", VARNHOLT_BARE_PROGRAM, environment(builds[0], false), Board::None, nullptr, {}}};
+  for (const Build& build : builds) {
+    const std::string suffix = &build == &builds[0] ? "" : " (compared)";
+    cases.push_back({"running" + suffix, build.window, environment(build, false), Board::Running, &build, {}});
+    cases.push_back({"cold" + suffix, build.window, environment(build, false), Board::Stopped, &build, {}});
+    cases.push_back({"embedded" + suffix, build.window, environment(build, true), Board::None, &build, {}});
+  }
   for (int round = 0; round <= runs; ++round) {
     for (auto& c : cases) {
-      if (c.prepare != nullptr) c.prepare(socket);
+      if (c.board == Board::Running) EnsureBoard(c.build->server, c.build->socket);
+      if (c.board == Board::Stopped) StopBoard(c.build->socket);
       const auto start = Clock::now();
       const pid_t child = Spawn({c.program}, c.environment);
       const auto shown = watcher.WaitForMap(child, start);
       EndChild(child);
-      if (!shown) Fail(std::string(c.program) + " showed no window (" + c.name + ")");
+      if (!shown) Fail(c.program + " showed no window (" + c.name + ")");
       if (round > 0) c.times.push_back(Milliseconds(*shown));
     }
   }
   // On a busy machine the fastest runs show the cost with the least
   // waiting for a processor; both ratios are printed.
   const double bare = Median(cases[0].times), bareMin = *std::min_element(cases[0].times.begin(), cases[0].times.end());
-  std::printf("start to shown window, %d runs each (ms)\n%-9s %8s %8s %8s %13s %10s\n", runs, "", "median", "min", "max",
-              "median ratio", "min ratio");
+  std::printf("start to shown window, %d runs each (ms)\n%-20s %8s %8s %8s %13s %10s\n", runs, "", "median", "min",
+              "max", "median ratio", "min ratio");
   for (const auto& c : cases) {
     const auto [min, max] = std::minmax_element(c.times.begin(), c.times.end());
     const double median = Median(c.times);
-    std::printf("%-9s %8.1f %8.1f %8.1f %12.2fx %9.2fx\n", c.name, median, *min, *max, median / bare, *min / bareMin);
+    std::printf("%-20s %8.1f %8.1f %8.1f %12.2fx %9.2fx\n", c.name.c_str(), median, *min, *max, median / bare,
+                *min / bareMin);
   }
 }
