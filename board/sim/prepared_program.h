@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <ctime>
+
 #include <filesystem>
 #include <memory>
 #include <vector>
