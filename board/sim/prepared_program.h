@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <ctime>
-
 #include <filesystem>
 #include <memory>
 #include <vector>
