@@ -263,7 +263,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path bin = other;
     builds.push_back({(bin / "varnholt-compression").string(), (bin / "varnholt-board").string(),
                       std::filesystem::path(folder) / "compared" / "board.sock"});
-    std::filesystem::create_directory(std::filesystem::path(folder) / "compared");
   }
   int status = 0;
   try {
