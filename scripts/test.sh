@@ -42,7 +42,7 @@ as_owner bash fuzz/run_fuzzer.sh build-fuzz/bin/board_requests_fuzzer 30 none
 as_owner bash fuzz/run_fuzzer.sh build-fuzz/bin/board_replies_fuzzer 30 none
 
 echo "== Debian package: build, check, install, use, remove"
-bash scripts/check-package.sh build
+bash scripts/check-package.sh
 
 # Every step above stops the run on a failure, so reaching here means all passed.
 total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$logs"/*.txt | awk '{ n += $1 } END { print n + 0 }')
