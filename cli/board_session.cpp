@@ -56,17 +56,8 @@ BoardConnection ConnectToRunningBoard() {
   throw CommandFailure(error);
 }
 
-namespace {
-
-// The link's functions: the board client's table bound to `connection`.
-DspFunctions BoundFunctions(BoardConnection& connection) {
-  const board::client::BoardFunctions f = board::client::BindBoardFunctions(connection);
-  return DspFunctions{f.initialize, f.close, f.dllVersion, f.dspFuncTx, f.dspFuncRx, f.putIntArray, f.getIntArray};
-}
-
-}  // namespace
-
-BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), link_(BoundFunctions(connection_)) {}
+BoardSession::BoardSession()
+    : connection_(ConnectToRunningBoard()), link_(board::client::BindBoardFunctions(connection_)) {}
 
 BoardSession::~BoardSession() { board::client::UnbindBoardFunctions(); }
 

@@ -51,7 +51,7 @@ std::int32_t Get(std::int32_t* buffer, std::int32_t count) {
 
 }  // namespace
 
-BoardFunctions BindBoardFunctions(BoardConnection& connection) {
+DspFunctions BindBoardFunctions(BoardConnection& connection) {
   std::lock_guard guard(lock);
   bound = &connection;
   return {Initialize, Close, Version, Transmit, ReplySize, Put, Get};

@@ -134,7 +134,7 @@ TEST_F(BoardServerTest, FunctionTableRunsTheExchangesOverABoundConnection) {
   ServerProcess server(Socket(), {"--program", ProgramFile()});
   auto board = server.Connect();
   ASSERT_TRUE(board);
-  const client::BoardFunctions f = client::BindBoardFunctions(*board);
+  const DspFunctions f = client::BindBoardFunctions(*board);
   EXPECT_STREQ(f.dllVersion(), "VARNHOLTDLL simulated board 1.0.0");
   const auto words = testing::Words({.attack = 4, .release = 9});
   std::vector<std::int32_t> block(words.begin(), words.end());
