@@ -65,16 +65,16 @@ class Arguments {
 };
 
 struct CommandSpec {
-  std::string_view name;         // "block"
-  std::string_view synopsis;     // what follows the name: "FILE.HAC [--calibration DB]"
-  std::string_view summary;      // one line for the list of commands
-  std::string_view description;  // the paragraphs of `varnholt help NAME`, lines ended by '\n'
-  std::vector<OptionSpec> options;
+  std::string_view name;              // "block"
+  std::string_view synopsis = {};     // what follows the name: "FILE.HAC [--calibration DB]"
+  std::string_view summary = {};      // one line for the list of commands
+  std::string_view description = {};  // the paragraphs of `varnholt help NAME`, lines ended by '\n'
+  std::vector<OptionSpec> options = {};
   std::size_t minArguments = 0;
   std::size_t maxArguments = 0;
   // Writes the command's results (standard output or files) and returns, or
   // throws: UsageError (status 2), CommandFailure (its status), anything else (status 1).
-  std::function<void(const Arguments&)> run;
+  std::function<void(const Arguments&)> run = {};
   // A command such as `board` whose first argument names one of these; the
   // rest of the line belongs to the chosen one.
   std::vector<CommandSpec> subcommands = {};

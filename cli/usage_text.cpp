@@ -25,9 +25,10 @@ std::string Columns(const std::vector<std::pair<std::string, std::string_view>>&
 }
 
 std::string OptionLeft(const OptionSpec& option) {
-  std::string left = option.alias.empty() ? std::string(option.name)
-                                          : std::string(option.alias) + ", " + std::string(option.name);
-  if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+  std::string left(option.alias);
+  if (!left.empty()) left += ", ";
+  left += option.name;
+  if (!option.valueName.empty()) (left += ' ') += option.valueName;
   return left;
 }
 
@@ -59,17 +60,18 @@ std::string OverviewText(std::span<const CommandSpec> commands) {
 
 std::string CommandHelpText(std::span<const CommandSpec* const> path) {
   std::string name = "varnholt";
-  for (const CommandSpec* command : path) name += " " + std::string(command->name);
+  for (const CommandSpec* command : path) (name += ' ') += command->name;
   const CommandSpec& command = *path.back();
-  std::string text = "usage: " + name;
-  if (!command.synopsis.empty()) text += " " + std::string(command.synopsis);
-  text += "\n";
-  if (!command.description.empty()) text += "\n" + std::string(command.description);
-  if (!command.subcommands.empty()) text += "\nCommands:\n" + CommandRows(command.subcommands);
+  std::string text = "usage: ";
+  text += name;
+  if (!command.synopsis.empty()) (text += ' ') += command.synopsis;
+  text += '\n';
+  if (!command.description.empty()) (text += '\n') += command.description;
+  if (!command.subcommands.empty()) (text += "\nCommands:\n") += CommandRows(command.subcommands);
   if (!command.options.empty()) {
     std::vector<std::pair<std::string, std::string_view>> rows;
     for (const OptionSpec& option : command.options) rows.emplace_back(OptionLeft(option), option.help);
-    text += "\nOptions:\n" + Columns(rows);
+    (text += "\nOptions:\n") += Columns(rows);
   }
   return text;
 }

@@ -56,7 +56,10 @@ void BM_MonitorAt20PerSecondAgainstPaused(benchmark::State& state) {
   varnholt::board::testing::ServerProcess server(socket, {"--program", VARNHOLT_PROGRAM_FILE});
   varnholt::monitor::MonitorWindow window(socket);
   window.show();
-  QTest::qWaitForWindowExposed(&window);
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    state.SkipWithError("the monitor window was never shown");
+    return;
+  }
   QTest::qWait(1000);  // connected, curves read, first snapshots drawn
   auto* pause = window.findChild<QPushButton*>();
   // The left ear's level bars: repainted once for each snapshot drawn.

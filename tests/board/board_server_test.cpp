@@ -270,7 +270,9 @@ TEST_F(BoardServerTest, ThousandConnectionsLeaveNoDescriptorOrMemoryBehind) {
       auto board = server.Connect();
       ASSERT_TRUE(board) << i;
       board->Transmit(205, 0);
-      if (i % 2 == 0) ASSERT_TRUE(board->GetStatus()) << i;  // the others go away with a reply unread
+      if (i % 2 == 0) {
+        ASSERT_TRUE(board->GetStatus()) << i;  // the others go away with a reply unread
+      }
     }
   };
   cycle(100);  // warm up the allocator
@@ -416,7 +418,9 @@ TEST_F(BoardServerTest, SnapshotsShowTheBandsLevelsAndGains) {
   for (int i = 0; i < 10; ++i) {
     auto snapshot = watcher->NextSnapshot();
     ASSERT_TRUE(snapshot) << i;
-    if (last) EXPECT_GE(snapshot->block, last->block);
+    if (last) {
+      EXPECT_GE(snapshot->block, last->block);
+    }
     last = snapshot;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -91,7 +91,7 @@ TEST(AnsiCodePage, AgreesWithIconvOnEveryByteAndEveryCharacter) {
         IsUnassigned(c) ? std::string(1, static_cast<char>(c)) : Iconv("WINDOWS-1252", "UTF-8", utf8).value_or("?");
     // iconv drops the language tags (U+E0000..U+E007F); like any other
     // character the code page lacks, they become "?".
-    if (expected.empty()) expected = "?";
+    if (expected.empty()) expected.push_back('?');
     if (Utf8ToAnsi(utf8) != expected && ++mismatches <= 5) ADD_FAILURE() << "U+" << std::hex << static_cast<int>(c);
   }
   EXPECT_EQ(mismatches, 0);
