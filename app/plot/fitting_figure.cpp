@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/plot/band_curve_chart.h"
+#include "app/plot/chart_axes.h"
 #include "board/engine/compressor_engine.h"
 #include "cli/band_curves.h"
 #include "tables/table_layout.h"
@@ -56,27 +57,10 @@ AxisRange RangeOf(const std::vector<double>& values, double always) {
   return {low, high};
 }
 
-QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
-  auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setRange(low, high);
-  axis->setTickType(QValueAxis::TicksDynamic);
-  axis->setTickAnchor(0.0);
-  axis->setTickInterval(tickInterval);
-  axis->setLabelFormat("%g");
-  return axis;
-}
-
 // Ticks every 5 dB on a short axis, 10 dB on a long one, 20 dB on a very long one.
 double LevelTicks(const AxisRange& range) {
   const double span = range.high - range.low;
   return span <= 40.0 ? 5.0 : (span <= 140.0 ? 10.0 : 20.0);
-}
-
-void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
-  chart.addSeries(series);
-  series->attachAxis(x);
-  series->attachAxis(y);
 }
 
 QChart* NewChart(const QString& title) {

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/plot/chart_axes.h"
 #include "board/engine/compressor_engine.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::plot {
 
 namespace {
-
 
 constexpr double TitleHeight = 50.0;
 constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a261", "#e76f51", "#9b2226",
@@ -26,23 +26,6 @@ constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a26
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
 
 double BandHz(int band) { return BandFrequency(band, board::SampleRate); }
-
-QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
-  auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setRange(low, high);
-  axis->setTickType(QValueAxis::TicksDynamic);
-  axis->setTickAnchor(0.0);
-  axis->setTickInterval(tickInterval);
-  axis->setLabelFormat("%g");
-  return axis;
-}
-
-void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
-  chart.addSeries(series);
-  series->attachAxis(x);
-  series->attachAxis(y);
-}
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {
