@@ -3,16 +3,10 @@
 
 #include "cli/block_listing.h"
 #include "cli/commands.h"
-#include "cli/fitting.h"
+#include "cli/fitting_argument.h"
 #include "cli/output_file.h"
 
 namespace varnholt::cli {
-
-OptionSpec CalibrationOption() {
-  return {"--calibration", "DB",
-          "knee calibration in whole dB (default: the file's\n"
-          "knee calibration line when it is a whole number, else 100)"};
-}
 
 CommandSpec BlockCommand() {
   return {
@@ -28,8 +22,7 @@ CommandSpec BlockCommand() {
       .maxArguments = 1,
       .run =
           [](const Arguments& arguments) {
-            const Fitting fitting =
-                LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+            const Fitting fitting = LoadFittingArgument(arguments);
             const auto format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
             const std::string listing = BlockListing(
                 fitting.block, format == "csv" ? BlockFormat::Csv : format == "json" ? BlockFormat::Json : BlockFormat::Text);

@@ -11,9 +11,6 @@
 
 namespace varnholt::cli {
 
-// The knee calibration option of the commands that build the parameter block.
-OptionSpec CalibrationOption();
-
 CommandSpec BlockCommand();
 CommandSpec BoardCommand();
 CommandSpec FitCommand();

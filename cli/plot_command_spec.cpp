@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/fitting_argument.h"
 #include "cli/output_name.h"
 
 namespace varnholt::cli {

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/fitting_argument.h"
 #include "cli/verify_report.h"
 
 namespace varnholt::cli {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "cli/command_failure.h"
-#include "cli/fitting.h"
+#include "cli/fitting_argument.h"
 #include "cli/output_name.h"
 #include "errors/operation_error.h"
 #include "fitting/audiogram.h"
@@ -133,7 +133,7 @@ void CheckVerifyArguments(const Arguments& arguments) {
 
 VerifyReport MeasureForVerify(const Arguments& arguments) {
   const std::filesystem::path file = arguments.Positional(0);
-  const Fitting loaded = LoadFitting(file, arguments.WholeNumber("--calibration", "dB"));
+  const Fitting loaded = LoadFittingArgument(arguments);
   VerifyReport report;
   report.fittingName = file.filename().string();
   if (const std::optional<std::string> audiogram = arguments.Text("--audiogram")) {

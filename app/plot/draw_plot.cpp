@@ -17,7 +17,7 @@
 #include "app/plot/fitting_figure.h"
 #include "app/plot/verify_figure.h"
 #include "cli/command_failure.h"
-#include "cli/fitting.h"
+#include "cli/fitting_argument.h"
 #include "cli/output_file.h"
 #include "cli/output_name.h"
 #include "cli/verify_report.h"
@@ -107,7 +107,7 @@ void WriteFigure(const std::string& target, const QString& title,
 }  // namespace
 
 void DrawPlot(const Arguments& arguments) {
-  const Fitting fitting = cli::LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+  const Fitting fitting = cli::LoadFittingArgument(arguments);
   WriteFigure(arguments.Text("--output").value_or(""), "varnholt fitting", [&] { return FittingFigure(fitting); });
 }
 

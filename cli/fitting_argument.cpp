@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/fitting_argument.h"
+
+namespace varnholt::cli {
+
+OptionSpec CalibrationOption() {
+  return {"--calibration", "DB",
+          "knee calibration in whole dB (default: the file's\n"
+          "knee calibration line when it is a whole number, else 100)"};
+}
+
+Fitting LoadFittingArgument(const Arguments& arguments) {
+  return LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
+}
+
+}  // namespace varnholt::cli
