@@ -19,9 +19,10 @@ const std::vector<ReadColumn> GainColumns = {
 
 std::string_view EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
 
-// Frequency of bin i: i times the rate over 128, as the reports' axis.
+// Frequency of bin i: i times the rate over the block (two bins a sample pair),
+// as the reports' axis.
 double Frequency(const ReportInputs& inputs, std::int64_t entry) {
-  return static_cast<double>(entry) * (inputs.samplingRate / 128.0);
+  return static_cast<double>(entry) * (inputs.samplingRate / (2.0 * BinCount));
 }
 
 std::string Shortest(double value) {
@@ -34,7 +35,7 @@ std::string Shortest(double value) {
 class ReplyTable {
  public:
   ReplyTable(const BoardRead& read, const Reply& reply, const ReportInputs& inputs)
-      : read_(read), reply_(reply), inputs_(inputs), n_(std::max<std::int64_t>(0, BlockLength(reply.count, read.divisor))) {}
+      : read_(read), reply_(reply), inputs_(inputs), n_(std::max<std::int64_t>(0, BlockLength(reply.count, ReplyBlocks(read.code)))) {}
 
   std::int64_t Entries() const { return n_; }
 
@@ -80,12 +81,12 @@ double RoundedDb(double level) { return std::round(level * 100.0) / 100.0; }
 
 const std::vector<BoardRead>& BoardReads() {
   static const std::vector<BoardRead> reads = {
-      {"gains", CmdReadGains, 4, "band", false, false, GainColumns},
-      {"tx-function", CmdReadTxFunction, 4, "bin", true, false, GainColumns},
-      {"tx-in-use", CmdReadTxInUse, 2, "bin", true, false, {{Ear::Left, "gain_db", 1}, {Ear::Right, "gain_db", 2}}},
-      {"knees", CmdReadKnees, 2, "band", false, false, {{Ear::Left, "knee_db", 1}, {Ear::Right, "knee_db", 2}}},
-      {"inputs", CmdReadInputMagnitudes, 4, "bin", true, true, {{Ear::Left, "input_db", 1}, {Ear::Right, "input_db", 2}}},
-      {"attack-release", CmdReadAttackRelease, 1, "", false, false, {}},
+      {"gains", CmdReadGains, "band", false, false, GainColumns},
+      {"tx-function", CmdReadTxFunction, "bin", true, false, GainColumns},
+      {"tx-in-use", CmdReadTxInUse, "bin", true, false, {{Ear::Left, "gain_db", 1}, {Ear::Right, "gain_db", 2}}},
+      {"knees", CmdReadKnees, "band", false, false, {{Ear::Left, "knee_db", 1}, {Ear::Right, "knee_db", 2}}},
+      {"inputs", CmdReadInputMagnitudes, "bin", true, true, {{Ear::Left, "input_db", 1}, {Ear::Right, "input_db", 2}}},
+      {"attack-release", CmdReadAttackRelease, "", false, false, {}},
   };
   return reads;
 }

@@ -22,7 +22,6 @@ struct ReadColumn {
 struct BoardRead {
   std::string_view name;  // "gains"
   std::int32_t code;      // the read command
-  int divisor;            // the block length is W / divisor rounded, halves to even
   std::string_view entry; // what an entry is: "band" or "bin"
   bool frequencies;       // entries are bins, each with its frequency
   bool calibrated;        // the levels have the knee calibration taken off

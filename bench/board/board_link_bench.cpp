@@ -26,11 +26,13 @@
 
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
+#include "protocol/dsp_protocol.h"
 
 extern char** environ;
 
 namespace {
 
+using namespace varnholt;
 namespace fs = std::filesystem;
 
 struct Library {
@@ -126,8 +128,8 @@ BENCHMARK(Initialize)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMilliseco
 
 void DspFuncRx(benchmark::State& state) {
   const Library& library = Chosen(state);
-  library.tx(205, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(library.rx(205));
+  library.tx(CmdReadAttackRelease, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(library.rx(CmdReadAttackRelease));
   state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");
 }
 BENCHMARK(DspFuncRx)->Arg(0)->Arg(1)->UseRealTime();
@@ -136,13 +138,13 @@ BENCHMARK(DspFuncRx)->Arg(0)->Arg(1)->UseRealTime();
 // 256-word reply; the Tx and Rx before it are not timed.
 void GetIntArray10000(benchmark::State& state) {
   const Library& library = Chosen(state);
-  std::vector<std::int32_t> buffer(10000);
+  std::vector<std::int32_t> buffer(ReplyBufferWords);
   for (auto _ : state) {
     state.PauseTiming();
-    library.tx(204, 0);
-    library.rx(204);
+    library.tx(CmdReadInputMagnitudes, 0);
+    library.rx(CmdReadInputMagnitudes);
     state.ResumeTiming();
-    library.get(buffer.data(), 10000);
+    library.get(buffer.data(), ReplyBufferWords);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "board/server/block_clock.h"
+#include "board/engine/compressor_engine.h"
 #include "board/server/board_engine_loop.h"
 #include "board/sim/block_pacer.h"
 
@@ -9,8 +10,8 @@ namespace varnholt::board::server {
 
 namespace {
 
-// One block of 128 samples at 24 kHz.
-constexpr std::chrono::nanoseconds BlockPeriod(128'000'000'000 / 24'000);
+// One block's time: BlockSize samples at SampleRate.
+constexpr std::chrono::nanoseconds BlockPeriod(std::chrono::nanoseconds(std::chrono::seconds(BlockSize)) / SampleRate);
 
 std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
 

@@ -61,7 +61,7 @@ TEST(BoardEngineLoop, MonotonicClockRunsTheProgramUntilStopped) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(loop.Blocks(), blocks) << "ran after Stop";
   // The tone reached the engine.
-  const auto input = loop.WithBoard([](Board& board) { return board.Reply(204); });
+  const auto input = loop.WithBoard([](Board& board) { return board.Reply(CmdReadInputMagnitudes); });
   ASSERT_EQ(input.size(), 256u);
   EXPECT_GT(testing::Value(input[9]), 1.0f);
 }
@@ -72,10 +72,10 @@ TEST(BoardEngineLoop, ReloadStartsEveryClientsExchangeAfresh) {
   const auto file = folder.Write("p.OUT", ToneAndSilence);
   ASSERT_TRUE(loop.Load(file));
   Exchange client;
-  loop.WithBoard([&](Board& board) { client.Transmit(board, 205, 0); return 0; });
-  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, 205); }), 8);
+  loop.WithBoard([&](Board& board) { client.Transmit(board, CmdReadAttackRelease, 0); return 0; });
+  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, CmdReadAttackRelease); }), 8);
   ASSERT_TRUE(loop.Load(file));
-  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, 205); }), 0);
+  EXPECT_EQ(loop.WithBoard([&](Board& board) { return client.ReplyBytes(board, CmdReadAttackRelease); }), 0);
   EXPECT_FALSE(loop.Load(folder.path() / "missing.OUT"));
   EXPECT_EQ(loop.ProgramFile(), folder.path() / "missing.OUT");
 }

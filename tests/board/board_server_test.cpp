@@ -89,24 +89,24 @@ std::vector<std::uint32_t> Read(BoardConnection& board, std::int32_t code) {
 void Program(BoardConnection& board, const testing::Setting& setting) {
   const auto words = testing::Words(setting);
   std::vector<std::int32_t> block(words.begin(), words.end());
-  board.Put(block.data(), 98);
-  board.Transmit(100, 392);
+  board.Put(block.data(), ParamBlockWords);
+  board.Transmit(CmdProgram, ProgramPayloadBytes);
 }
 
 TEST_F(BoardServerTest, CallsReachOneBoardAndEachClientKeepsItsOwnReplies) {
   ServerProcess server(Socket());
   auto a = server.Connect(), b = server.Connect();
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->Transmit(205, 0), -1) << "unloaded";
+  EXPECT_EQ(a->Transmit(CmdReadAttackRelease, 0), -1) << "unloaded";
   EXPECT_EQ(a->Initialize(ProgramFile()), 0);
   EXPECT_EQ(b->Initialize("relative/p.OUT"), -1) << "only absolute paths";
   EXPECT_EQ(a->Initialize(ProgramFile()), 0);
   Program(*a, {.highDb = 20.0, .lowDb = -6.0, .attack = 3, .release = 7});
-  EXPECT_EQ(Read(*b, 205), (std::vector<std::uint32_t>{3, 7})) << "one board for both";
+  EXPECT_EQ(Read(*b, CmdReadAttackRelease), (std::vector<std::uint32_t>{3, 7})) << "one board for both";
 
   // Replies pending on one connection are not the other's.
-  a->Transmit(203, 0);
-  b->Transmit(205, 0);
+  a->Transmit(CmdReadKnees, 0);
+  b->Transmit(CmdReadAttackRelease, 0);
   std::int32_t words[40];
   ASSERT_EQ(a->Get(words, 40), 0);
   EXPECT_FLOAT_EQ(Value(static_cast<std::uint32_t>(words[0])), testing::Factor(200.0 + LevelOffsetDb));
@@ -124,7 +124,7 @@ TEST_F(BoardServerTest, CallsReachOneBoardAndEachClientKeepsItsOwnReplies) {
   EXPECT_EQ(status->clients, 2u);
   EXPECT_EQ(status->program, ProgramFile());
   EXPECT_EQ(status->socket, Socket().string());
-  a->Transmit(101, 0);
+  a->Transmit(CmdMute, 0);
   EXPECT_TRUE(b->GetStatus()->muted);
   EXPECT_EQ(a->Close(), 0);
   EXPECT_FALSE(b->GetStatus()->loaded);
@@ -138,10 +138,10 @@ TEST_F(BoardServerTest, FunctionTableRunsTheExchangesOverABoundConnection) {
   EXPECT_STREQ(f.dllVersion(), "VARNHOLTDLL simulated board 1.0.0");
   const auto words = testing::Words({.attack = 4, .release = 9});
   std::vector<std::int32_t> block(words.begin(), words.end());
-  EXPECT_EQ(f.putIntArray(block.data(), 98), 0);
-  EXPECT_EQ(f.dspFuncTx(100, 392), 0);
-  EXPECT_EQ(f.dspFuncTx(205, 0), 0);
-  EXPECT_EQ(f.dspFuncRx(205), 8);
+  EXPECT_EQ(f.putIntArray(block.data(), ParamBlockWords), 0);
+  EXPECT_EQ(f.dspFuncTx(CmdProgram, ProgramPayloadBytes), 0);
+  EXPECT_EQ(f.dspFuncTx(CmdReadAttackRelease, 0), 0);
+  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 8);
   std::int32_t reply[3] = {7, 7, 7};
   EXPECT_EQ(f.getIntArray(reply, 3), 0);
   EXPECT_EQ(std::vector<std::int32_t>(reply, reply + 3), (std::vector<std::int32_t>{4, 9, 0}));
@@ -154,14 +154,14 @@ TEST_F(BoardServerTest, FunctionTableRunsTheExchangesOverABoundConnection) {
 
   board->Stop();
   ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(5)));
-  EXPECT_EQ(f.dspFuncTx(205, 0), -1);
-  EXPECT_EQ(f.dspFuncRx(205), 0);
+  EXPECT_EQ(f.dspFuncTx(CmdReadAttackRelease, 0), -1);
+  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 0);
   std::fill(std::begin(reply), std::end(reply), 7);
   EXPECT_EQ(f.getIntArray(reply, 2), -1);
   EXPECT_EQ(reply[0], 0);
   EXPECT_EQ(reply[2], 7);
   client::UnbindBoardFunctions();
-  EXPECT_EQ(f.dspFuncRx(205), 0);
+  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 0);
 }
 
 TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
@@ -172,20 +172,20 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
   const auto hello = Bytes(wire::Hello{});
   auto unknownType = Bytes(wire::Close{});
   unknownType[5] = 99;
-  auto truncated = Bytes(wire::Transmit{205, 0});
+  auto truncated = Bytes(wire::Transmit{CmdReadAttackRelease, 0});
   truncated[3] = 4;  // the body says 4 bytes, the fields need 8
-  auto longer = Bytes(wire::ReplySize{205});
+  auto longer = Bytes(wire::ReplySize{CmdReadAttackRelease});
   longer[3] = 8;
   longer.insert(longer.end(), 4, 0);
-  auto tooManyWords = Bytes(wire::Put{98, std::vector<std::uint32_t>(98, 1)});
-  tooManyWords[11] = 99;  // word count field, past the 98 of a parameter block
+  auto tooManyWords = Bytes(wire::Put{ParamBlockWords, std::vector<std::uint32_t>(ParamBlockWords, 1)});
+  tooManyWords[11] = ParamBlockWords + 1;  // word count field, past a parameter block
   const std::vector<std::uint8_t> oversized{0x7f, 0xff, 0xff, 0xff, 0, 6, 0, 0};
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
       {"garbage instead of hello", {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n'}},
-      {"call before hello", Bytes(wire::Transmit{101, 0})},
+      {"call before hello", Bytes(wire::Transmit{CmdMute, 0})},
       {"wrong version", Bytes(wire::Hello{wire::Magic, wire::Version + 1})},
       {"unknown type", Joined(hello, unknownType)},
       {"body shorter than its fields", Joined(hello, truncated)},
@@ -200,7 +200,7 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
     ASSERT_TRUE(raw.Connected()) << c.name;
     raw.Send(c.bytes);
     EXPECT_TRUE(raw.ClosedByServer()) << c.name;
-    EXPECT_EQ(Read(*good, 205).size(), 2u) << "the server still serves others after: " << c.name;
+    EXPECT_EQ(Read(*good, CmdReadAttackRelease).size(), 2u) << "the server still serves others after: " << c.name;
   }
   {
     // A peer that never says Hello is closed after a while.
@@ -211,11 +211,11 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
   {
     // A frame cut short by the peer going away is no harm either.
     RawClient raw(Socket());
-    auto mute = Bytes(wire::Transmit{101, 0});
+    auto mute = Bytes(wire::Transmit{CmdMute, 0});
     mute.resize(10);
     raw.Send(Joined(hello, mute));
   }
-  EXPECT_EQ(Read(*good, 205).size(), 2u);
+  EXPECT_EQ(Read(*good, CmdReadAttackRelease).size(), 2u);
   EXPECT_FALSE(good->GetStatus()->muted) << "the cut Transmit did nothing";
   std::ifstream log(server.LogFile());
   int lines = 0;
@@ -238,7 +238,7 @@ TEST_F(BoardServerTest, TwoClientsProgrammingAtOnceEachLandWhole) {
   std::thread first(programmer, 6.0), second(programmer, 12.0);
   int seen6 = 0, seen12 = 0;
   for (int i = 0; i < 300; ++i) {
-    const auto curves = Read(*reader, 200);
+    const auto curves = Read(*reader, CmdReadGains);
     ASSERT_EQ(curves.size(), 64u);
     const float value = Value(curves[0]);
     for (auto word : curves) ASSERT_EQ(Value(word), value) << "a mixed block at read " << i;
@@ -269,7 +269,7 @@ TEST_F(BoardServerTest, ThousandConnectionsLeaveNoDescriptorOrMemoryBehind) {
     for (int i = 0; i < count; ++i) {
       auto board = server.Connect();
       ASSERT_TRUE(board) << i;
-      board->Transmit(205, 0);
+      board->Transmit(CmdReadAttackRelease, 0);
       if (i % 2 == 0) {
         ASSERT_TRUE(board->GetStatus()) << i;  // the others go away with a reply unread
       }
@@ -434,7 +434,7 @@ TEST_F(BoardServerTest, SnapshotsShowTheBandsLevelsAndGains) {
   EXPECT_LT(last->ears[0].inputDb[12], 20.0);
   EXPECT_EQ(last->ears[1].inputDb[2], wire::SnapshotFloorDb) << "silence";
   // Calls still work on a subscribed connection.
-  EXPECT_EQ(Read(*watcher, 205).size(), 2u);
+  EXPECT_EQ(Read(*watcher, CmdReadAttackRelease).size(), 2u);
   EXPECT_TRUE(watcher->NextSnapshot());
 }
 

@@ -37,7 +37,7 @@ class BoardTest : public ::testing::Test {
     std::vector<double> power(BinCount);
     for (int i = 0; i < blocks; ++i) {
       board.RunBlocks(1);
-      const auto m = Read(204);
+      const auto m = Read(CmdReadInputMagnitudes);
       for (int k = 0; k < BinCount; ++k) power[k] += std::pow(double(Value(m[ear * BinCount + k])), 2) / blocks;
     }
     for (auto& p : power) p = 10.0 * std::log10(p) - LevelOffsetDb;
@@ -46,8 +46,8 @@ class BoardTest : public ::testing::Test {
   void Program(const Setting& setting) {
     const auto words = Words(setting);
     std::vector<std::int32_t> block(words.begin(), words.end());
-    board.Put(block.data(), 98);
-    board.Transmit(CmdProgram, 392);
+    board.Put(block.data(), ParamBlockWords);
+    board.Transmit(CmdProgram, ProgramPayloadBytes);
   }
 
   TempFolder folder;
@@ -66,7 +66,7 @@ TEST_F(BoardTest, ToneAndSilenceReachTheirOwnEars) {
   Load("tone 1875 72", "silence");
   const auto left = InputSpectrum(0, 4);
   EXPECT_NEAR(left[9], 72.0, 0.5);
-  const auto right = Read(204);
+  const auto right = Read(CmdReadInputMagnitudes);
   for (int k = 0; k < BinCount; ++k) EXPECT_EQ(right[BinCount + k], 0) << k;
 }
 
@@ -117,26 +117,26 @@ TEST_F(BoardTest, ProgramNeedsTheNinetyEightWordBlockFirstAndSize392) {
     bool otherCommandBetween;
     std::int32_t size;
   } refused[] = {
-      {"no block", 0, false, 392},
-      {"97 words", 97, false, 392},
-      {"99 words", 99, false, 392},
-      {"size 391", 98, false, 391},
-      {"size 0", 98, false, 0},
-      {"another command came first", 98, true, 392},
+      {"no block", 0, false, ProgramPayloadBytes},
+      {"one word short", ParamBlockWords - 1, false, ProgramPayloadBytes},
+      {"one word over", ParamBlockWords + 1, false, ProgramPayloadBytes},
+      {"size one byte short", ParamBlockWords, false, ProgramPayloadBytes - 1},
+      {"size 0", ParamBlockWords, false, 0},
+      {"another command came first", ParamBlockWords, true, ProgramPayloadBytes},
   };
   for (const auto& c : refused) {
     board.Put(block.data(), c.putCount);
-    if (c.otherCommandBetween) board.Transmit(203, 0);
+    if (c.otherCommandBetween) board.Transmit(CmdReadKnees, 0);
     board.Transmit(CmdProgram, c.size);
-    EXPECT_EQ(Read(205), (std::vector<std::int32_t>{0, 0})) << c.name;
+    EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{0, 0})) << c.name;
   }
-  board.Put(block.data(), 98);
-  board.Transmit(CmdProgram, 392);
-  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{9, 11}));
-  board.Transmit(CmdProgram, 392);
-  board.Put(nullptr, 98);
-  board.Transmit(CmdProgram, 392);
-  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{9, 11})) << "a block is used once";
+  board.Put(block.data(), ParamBlockWords);
+  board.Transmit(CmdProgram, ProgramPayloadBytes);
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{9, 11}));
+  board.Transmit(CmdProgram, ProgramPayloadBytes);
+  board.Put(nullptr, ParamBlockWords);
+  board.Transmit(CmdProgram, ProgramPayloadBytes);
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{9, 11})) << "a block is used once";
 }
 
 TEST_F(BoardTest, ReplySizesAndFetching) {
@@ -154,24 +154,24 @@ TEST_F(BoardTest, ReplySizesAndFetching) {
     EXPECT_EQ(board.ReplyBytes(code), 0) << code;
   }
 
-  board.Transmit(205, 0);
+  board.Transmit(CmdReadAttackRelease, 0);
   std::int32_t buffer[6] = {-1, -1, -1, -1, -1, -1};
   board.Fetch(buffer, 4);
   EXPECT_EQ(std::vector<std::int32_t>(buffer, buffer + 6), (std::vector<std::int32_t>{0, 0, 0, 0, -1, -1}));
   Program({.attack = 3, .release = -4});
-  board.Transmit(205, 0);
+  board.Transmit(CmdReadAttackRelease, 0);
   board.Fetch(buffer, 5);
   EXPECT_EQ(std::vector<std::int32_t>(buffer, buffer + 6), (std::vector<std::int32_t>{3, -4, 0, 0, 0, -1}))
       << "exactly count words, zeros past the reply";
   board.Fetch(buffer, 2);
   EXPECT_EQ(buffer[0], 0) << "a reply is delivered once";
-  EXPECT_EQ(board.ReplyBytes(205), 8) << "asking the size again makes it pending again";
+  EXPECT_EQ(board.ReplyBytes(CmdReadAttackRelease), 8) << "asking the size again makes it pending again";
   board.Fetch(buffer, 2);
   EXPECT_EQ(buffer[0], 3);
 
-  board.Transmit(205, 0);
-  board.Transmit(203, 0);
-  board.ReplyBytes(205);
+  board.Transmit(CmdReadAttackRelease, 0);
+  board.Transmit(CmdReadKnees, 0);
+  board.ReplyBytes(CmdReadAttackRelease);
   board.Fetch(buffer, 2);
   EXPECT_EQ(buffer[1], -4) << "the size asked last picks the reply";
   board.Fetch(buffer, 0);
@@ -182,7 +182,7 @@ TEST_F(BoardTest, ReplySizesAndFetching) {
 TEST_F(BoardTest, MuteAndUnityHoldUntilTheNextProgram) {
   Load("tone 1875 70", "tone 1875 70");
   Program({.highDb = -20.0, .lowDb = -20.0});
-  const auto gain = [&] { return Value(static_cast<std::uint32_t>(Read(202)[9])); };
+  const auto gain = [&] { return Value(static_cast<std::uint32_t>(Read(CmdReadTxInUse)[9])); };
   board.RunBlocks(2);
   EXPECT_FLOAT_EQ(gain(), Factor(-20.0));
   board.Transmit(CmdMute, 0);
@@ -199,18 +199,18 @@ TEST_F(BoardTest, MuteAndUnityHoldUntilTheNextProgram) {
 TEST_F(BoardTest, UnloadedBoardIgnoresEverything) {
   EXPECT_FALSE(board.Loaded());
   board.RunBlocks(3);
-  board.Transmit(205, 0);
-  EXPECT_EQ(board.ReplyBytes(205), 0);
+  board.Transmit(CmdReadAttackRelease, 0);
+  EXPECT_EQ(board.ReplyBytes(CmdReadAttackRelease), 0);
   Load("silence", "silence");
-  board.Transmit(205, 0);
+  board.Transmit(CmdReadAttackRelease, 0);
   board.Unload();
-  EXPECT_EQ(board.ReplyBytes(205), 0);
+  EXPECT_EQ(board.ReplyBytes(CmdReadAttackRelease), 0);
   std::int32_t buffer[2] = {7, 7};
   board.Fetch(buffer, 2);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_FALSE(board.Load(folder.Write("bad.OUT", "sample_rate = 8000\n")));
-  board.Transmit(200, 0);
-  EXPECT_EQ(board.ReplyBytes(200), 0);
+  board.Transmit(CmdReadGains, 0);
+  EXPECT_EQ(board.ReplyBytes(CmdReadGains), 0);
 }
 
 }  // namespace

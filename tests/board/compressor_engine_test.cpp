@@ -56,9 +56,9 @@ class EngineWithTone : public ::testing::Test {
     }
     return out;
   }
-  float GainInUse(int ear, int bin) const { return Value(engine.Reply(202)[ear * BinCount + bin - 1]); }
-  double InputDb(int ear, int bin) const { return Db(Value(engine.Reply(204)[ear * BinCount + bin - 1])); }
-  double OutputDb(int ear, int bin) const { return Db(Value(engine.Reply(204)[(2 + ear) * BinCount + bin - 1])); }
+  float GainInUse(int ear, int bin) const { return Value(engine.Reply(CmdReadTxInUse)[ear * BinCount + bin - 1]); }
+  double InputDb(int ear, int bin) const { return Db(Value(engine.Reply(CmdReadInputMagnitudes)[ear * BinCount + bin - 1])); }
+  double OutputDb(int ear, int bin) const { return Db(Value(engine.Reply(CmdReadInputMagnitudes)[(2 + ear) * BinCount + bin - 1])); }
 
   CompressorEngine engine;
 };
@@ -183,15 +183,15 @@ TEST(CompressorEngine, MuteSilencesBothEarsUntilTheNextProgram) {
   // Only the overlap-add tail of the last unmuted frame is still heard.
   for (int n = engine.LatencySamples(); n < 10 * BlockSize; ++n) ASSERT_EQ(out[0][n], 0.0f) << n;
   for (int n = engine.LatencySamples(); n < 10 * BlockSize; ++n) ASSERT_EQ(out[1][n], 0.0f) << n;
-  for (std::uint32_t w : engine.Reply(202)) ASSERT_EQ(Value(w), 0.0f);
+  for (std::uint32_t w : engine.Reply(CmdReadTxInUse)) ASSERT_EQ(Value(w), 0.0f);
   engine.UnityGain();
   engine.Mute();
   Process(engine, noise, noise);
-  EXPECT_EQ(Value(engine.Reply(202)[0]), 0.0f) << "the later command wins";
+  EXPECT_EQ(Value(engine.Reply(CmdReadTxInUse)[0]), 0.0f) << "the later command wins";
 
   engine.Program(Words({.highDb = 6.0, .lowDb = 6.0}));
   out = Process(engine, noise, noise);
-  for (std::uint32_t w : engine.Reply(202)) ASSERT_FLOAT_EQ(Value(w), Factor(6.0));
+  for (std::uint32_t w : engine.Reply(CmdReadTxInUse)) ASSERT_FLOAT_EQ(Value(w), Factor(6.0));
   EXPECT_NE(out[0].back(), 0.0f);
 }
 
@@ -205,7 +205,7 @@ TEST(CompressorEngine, NonFiniteGainsSilenceTheirBandInsteadOfSpreading) {
   const auto noise = Noise(10 * BlockSize, 4);
   const auto out = Process(engine, noise, noise);
   for (float s : out[0]) ASSERT_TRUE(std::isfinite(s));
-  const auto gains = engine.Reply(202);
+  const auto gains = engine.Reply(CmdReadTxInUse);
   EXPECT_EQ(Value(gains[9]), 0.0f);
   EXPECT_EQ(Value(gains[0]), 1.0f);
 }
@@ -213,9 +213,9 @@ TEST(CompressorEngine, NonFiniteGainsSilenceTheirBandInsteadOfSpreading) {
 TEST(CompressorEngine, ReplyLayouts) {
   CompressorEngine engine;
   // Unprogrammed: gains 1, knees high, immediate times.
-  for (std::uint32_t w : engine.Reply(200)) EXPECT_EQ(Value(w), 1.0f);
-  for (std::uint32_t w : engine.Reply(203)) EXPECT_GE(Value(w), 1e10f);
-  EXPECT_EQ(engine.Reply(205), (std::vector<std::uint32_t>{0, 0}));
+  for (std::uint32_t w : engine.Reply(CmdReadGains)) EXPECT_EQ(Value(w), 1.0f);
+  for (std::uint32_t w : engine.Reply(CmdReadKnees)) EXPECT_GE(Value(w), 1e10f);
+  EXPECT_EQ(engine.Reply(CmdReadAttackRelease), (std::vector<std::uint32_t>{0, 0}));
 
   ParamBlock words{};
   for (int i = 0; i < AttackWord; ++i) words[i] = Bits(static_cast<float>(i + 1));  // word number as value
@@ -223,28 +223,28 @@ TEST(CompressorEngine, ReplyLayouts) {
   words[ReleaseWord] = 42;
   engine.Program(words);
 
-  const auto gains = engine.Reply(200);
+  const auto gains = engine.Reply(CmdReadGains);
   ASSERT_EQ(gains.size(), 64u);
   const int firstWord[] = {1, 33, 17, 49};  // left high, right high, left low, right low
   for (int block = 0; block < 4; ++block) {
     for (int b = 0; b < 16; ++b) EXPECT_EQ(Value(gains[block * 16 + b]), firstWord[block] + b) << block << "," << b;
   }
-  const auto perBin = engine.Reply(201);
+  const auto perBin = engine.Reply(CmdReadTxFunction);
   ASSERT_EQ(perBin.size(), 256u);
   for (int block = 0; block < 4; ++block) {
     for (int k = 1; k <= 64; ++k) {
       EXPECT_EQ(Value(perBin[block * 64 + k - 1]), firstWord[block] + (k - 1) / 4) << block << "," << k;
     }
   }
-  const auto knees = engine.Reply(203);
+  const auto knees = engine.Reply(CmdReadKnees);
   ASSERT_EQ(knees.size(), 32u);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(Value(knees[i]), 65 + i);
-  const auto times = engine.Reply(205);
+  const auto times = engine.Reply(CmdReadAttackRelease);
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(static_cast<std::int32_t>(times[0]), -7);
   EXPECT_EQ(static_cast<std::int32_t>(times[1]), 42);
-  EXPECT_EQ(engine.Reply(202).size(), 128u);
-  EXPECT_EQ(engine.Reply(204).size(), 256u);
+  EXPECT_EQ(engine.Reply(CmdReadTxInUse).size(), 128u);
+  EXPECT_EQ(engine.Reply(CmdReadInputMagnitudes).size(), 256u);
   for (std::int32_t code : {0, -1, 100, 101, 102, 199, 206, 1000}) EXPECT_TRUE(engine.Reply(code).empty()) << code;
 }
 
@@ -261,10 +261,10 @@ TEST(CompressorEngine, GainAndMagnitudeRepliesAreLeftThenRightInputThenOutput) {
     const auto l = leftTone.Next(), r = rightTone.Next();
     engine.ProcessBlock(l.data(), r.data(), outLeft.data(), outRight.data());
   }
-  const auto gains = engine.Reply(202);
+  const auto gains = engine.Reply(CmdReadTxInUse);
   EXPECT_NEAR(Db(Value(gains[7])), -6.0, 1e-4);
   EXPECT_NEAR(Db(Value(gains[64 + 39])), -12.0, 1e-4);
-  const auto m = engine.Reply(204);
+  const auto m = engine.Reply(CmdReadInputMagnitudes);
   const auto db = [&](int block, int bin) { return Db(Value(m[block * 64 + bin - 1])) - LevelOffsetDb; };
   EXPECT_NEAR(db(0, 8), 70.0, 0.5);
   EXPECT_NEAR(db(1, 40), 60.0, 0.5);

@@ -10,7 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "protocol/dsp_protocol.h"
+
 namespace {
+
+using namespace varnholt;
 
 std::int32_t (*initialize)(const unsigned char*);
 std::int32_t (*tx)(std::int32_t, std::int32_t);
@@ -20,9 +24,9 @@ std::int32_t (*closeBoard)();
 std::string path;
 
 void Exchange() {
-  std::int32_t words[256];
-  tx(204, 0);
-  get(words, rx(204) / 4);
+  std::int32_t words[ReplyWords(CmdReadInputMagnitudes)];
+  tx(CmdReadInputMagnitudes, 0);
+  get(words, rx(CmdReadInputMagnitudes) / WordBytes);
 }
 
 void AtExit() {

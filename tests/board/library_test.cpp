@@ -104,8 +104,8 @@ class LibraryTest : public ::testing::Test {
   static void Program(const testing::Setting& setting) {
     const auto words = Words(setting);
     std::vector<std::int32_t> block(words.begin(), words.end());
-    f_.put(block.data(), 98);
-    f_.tx(100, 392);
+    f_.put(block.data(), ParamBlockWords);
+    f_.tx(CmdProgram, ProgramPayloadBytes);
   }
   static void ExpectUnloaded() {
     for (std::int32_t code : {200, 201, 202, 203, 204, 205}) {
@@ -136,7 +136,7 @@ TEST_F(LibraryTest, DefaultProgramFileBesideTheLibraryLoadsAndRunsNoise) {
     EXPECT_EQ(f_.rx(s.code), s.bytes) << s.code;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const auto magnitudes = Read(204);
+  const auto magnitudes = Read(CmdReadInputMagnitudes);
   for (int k = 0; k < 128; ++k) EXPECT_GT(Value(magnitudes[k]), 0.0f) << "input bin " << k;
 }
 
@@ -151,7 +151,7 @@ TEST_F(LibraryTest, SimulatedTimeFollowsTheWallClock) {
   const auto before = std::chrono::steady_clock::now();
   Program({.highDb = -20.0, .lowDb = -20.0, .attack = 1000});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const auto gains = Read(202);
+  const auto gains = Read(CmdReadTxInUse);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   const double blocks = -1000.0 * std::log((Value(gains[9]) - Factor(-20.0)) / (1.0 - Factor(-20.0)));
   // The server's engine thread runs on its own and may be a few blocks
@@ -166,17 +166,17 @@ TEST_F(LibraryTest, ProgramAndReadBack) {
   ASSERT_EQ(Initialize(folder.Write("p.OUT", "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n")
                            .string()),
             0);
-  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{0, 0}));
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{0, 0}));
   Program({.highDb = 20.0, .lowDb = -6.0, .kneeDbSpl = 80.0, .attack = 1, .release = 5});
-  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{1, 5}));
-  const auto gains = Read(200);
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{1, 5}));
+  const auto gains = Read(CmdReadGains);
   ASSERT_EQ(gains.size(), 64u);
   EXPECT_FLOAT_EQ(Value(gains[0]), 10.0f);
   EXPECT_FLOAT_EQ(Value(gains[63]), Factor(-6.0));
-  EXPECT_FLOAT_EQ(Value(Read(203)[31]), Factor(180.0));
-  f_.tx(101, 0);
+  EXPECT_FLOAT_EQ(Value(Read(CmdReadKnees)[31]), Factor(180.0));
+  f_.tx(CmdMute, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(Value(Read(202)[0]), 0.0f) << "muted";
+  EXPECT_EQ(Value(Read(CmdReadTxInUse)[0]), 0.0f) << "muted";
 }
 
 TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
@@ -187,7 +187,7 @@ TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
     Initialize(path);
     ExpectUnloaded();
     Program({});
-    f_.tx(101, 0);
+    f_.tx(CmdMute, 0);
     ExpectUnloaded();
   }
   EXPECT_EQ(f_.initialize(nullptr), -1);
@@ -200,8 +200,8 @@ TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
   folder.Write("caf\xC3\xA9/p.OUT", program);
   const std::string ansiFolder = folder.path().string() + "/caf\xE9";
   EXPECT_EQ(Initialize(ansiFolder + "/p.OUT"), 0);
-  f_.tx(205, 0);
-  EXPECT_EQ(f_.rx(205), 8);
+  f_.tx(CmdReadAttackRelease, 0);
+  EXPECT_EQ(f_.rx(CmdReadAttackRelease), 8);
   // The bytes after the length are not part of the path.
   folder.Write("p.OUT", program);
   const std::string path = (folder.path() / "p.OUT").string();
@@ -215,19 +215,19 @@ TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
 TEST_F(LibraryTest, MalformedCallsAreHarmless) {
   ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
   std::int32_t buffer[4] = {9, 9, 9, 9};
-  f_.put(nullptr, 98);
+  f_.put(nullptr, ParamBlockWords);
   f_.put(buffer, 0);
   f_.put(buffer, -1);
-  f_.tx(100, 392);
-  f_.tx(100, -392);
+  f_.tx(CmdProgram, ProgramPayloadBytes);
+  f_.tx(CmdProgram, -ProgramPayloadBytes);
   f_.tx(12345, 1 << 30);
   EXPECT_EQ(f_.rx(12345), 0);
-  EXPECT_EQ(f_.rx(203), 0) << "nothing sent";
+  EXPECT_EQ(f_.rx(CmdReadKnees), 0) << "nothing sent";
   f_.get(nullptr, 10);
   f_.get(buffer, -2);
   f_.get(buffer, 3);
   EXPECT_EQ(std::vector<std::int32_t>(buffer, buffer + 4), (std::vector<std::int32_t>{0, 0, 0, 9}));
-  EXPECT_EQ(Read(205), (std::vector<std::int32_t>{0, 0})) << "still unprogrammed";
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{0, 0})) << "still unprogrammed";
   f_.close();
   f_.close();
   ExpectUnloaded();
@@ -238,10 +238,10 @@ TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializ
   ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
   const auto pid = ServerPid();
   ASSERT_TRUE(pid);
-  ASSERT_EQ(Read(205).size(), 2u);
+  ASSERT_EQ(Read(CmdReadAttackRelease).size(), 2u);
   ::kill(static_cast<pid_t>(*pid), SIGSTOP);
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(f_.tx(205, 0), -1);
+  EXPECT_EQ(f_.tx(CmdReadAttackRelease, 0), -1);
   const auto waited = std::chrono::steady_clock::now() - before;
   EXPECT_GE(waited, std::chrono::milliseconds(900)) << "gave up before the deadline";
   EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "waited past the deadline";
@@ -258,7 +258,7 @@ TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializ
   const auto next = ServerPid();
   ASSERT_TRUE(next);
   EXPECT_NE(*next, *pid);
-  EXPECT_EQ(Read(205).size(), 2u);
+  EXPECT_EQ(Read(CmdReadAttackRelease).size(), 2u);
   // Killed during use: the next call fails at once, with no signal raised.
   ::kill(static_cast<pid_t>(*next), SIGKILL);
   for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -305,7 +305,7 @@ TEST_F(LibraryTest, EmbeddedModeWithoutTheModuleFailsEveryCall) {
   const std::string program = VARNHOLT_BIN_PROGRAM_FILE;
   const std::string path = std::string(1, static_cast<char>(program.size())) + program;
   EXPECT_EQ(initialize(reinterpret_cast<const unsigned char*>(path.c_str())), -1);
-  EXPECT_EQ(rx(205), 0);
+  EXPECT_EQ(rx(CmdReadAttackRelease), 0);
   std::int32_t words[2] = {5, 5};
   EXPECT_EQ(get(words, 2), -1);
   EXPECT_EQ(words[0], 0);

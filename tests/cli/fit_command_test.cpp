@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "protocol/dsp_protocol.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/temporary_folder.h"
 
@@ -40,16 +41,16 @@ TEST_F(FitCommand, WritesAFittingWhoseBlockCarriesTheRulesRows) {
   const ProgramRun block = RunVarnholt({"block", out.string()});
   ASSERT_EQ(block.status, 0) << block.err;
   const std::vector<std::string> words = Lines(block.out);
-  ASSERT_EQ(words.size(), 98u);
-  for (int band = 1; band <= 16; ++band) {
-    SCOPED_TRACE(band);
-    EXPECT_NE(words[band - 1].find("0x3F800000"), std::string::npos);       // left H-Gain 0 dB
-    EXPECT_NE(words[16 + band - 1].find("0x41200000"), std::string::npos);  // left L-Gain 20 dB
-    EXPECT_NE(words[48 + band - 1].find("0x41200000"), std::string::npos);  // right L-Gain 20 dB
-    EXPECT_NE(words[64 + band - 1].find("0x4E28C995"), std::string::npos);  // left knee 77 + 100 dB
+  ASSERT_EQ(words.size(), static_cast<std::size_t>(ParamBlockWords));
+  for (int band = 0; band < BandCount; ++band) {
+    SCOPED_TRACE(band + 1);
+    EXPECT_NE(words[GainWord(Ear::Left, GainRow::High, band)].find("0x3F800000"), std::string::npos);  // 0 dB
+    EXPECT_NE(words[GainWord(Ear::Left, GainRow::Low, band)].find("0x41200000"), std::string::npos);   // 20 dB
+    EXPECT_NE(words[GainWord(Ear::Right, GainRow::Low, band)].find("0x41200000"), std::string::npos);  // 20 dB
+    EXPECT_NE(words[KneeWord(Ear::Left, band)].find("0x4E28C995"), std::string::npos);  // 77 + 100 dB
   }
-  EXPECT_EQ(words[96].substr(words[96].size() - 2), " 2");
-  EXPECT_EQ(words[97].substr(words[97].size() - 2), " 9");
+  EXPECT_EQ(words[AttackWord].substr(words[AttackWord].size() - 2), " 2");
+  EXPECT_EQ(words[ReleaseWord].substr(words[ReleaseWord].size() - 2), " 9");
 }
 
 TEST_F(FitCommand, ThresholdListsGiveTheSameFileAsTheCsv) {
