@@ -77,7 +77,6 @@ JackDevice::JackDevice(const JackSettings& settings) {
     period_ = adapter_->Period();
     delayFrames_ = adapter_->DelayFrames();
     jack_set_process_callback(client_, &JackDevice::OnProcess, this);
-    jack_set_xrun_callback(client_, &JackDevice::OnXrun, this);
     jack_on_info_shutdown(client_, &JackDevice::OnShutdown, this);
   } catch (...) {
     jack_client_close(client_);
@@ -180,11 +179,6 @@ int JackDevice::OnProcess(jack_nframes_t frames, void* self) {
     if (!full || spent * device.rate_ > std::int64_t{frames} * 1'000'000'000) ++device.ownXruns_;
   }
   device.inCallback_ = false;
-  return 0;
-}
-
-int JackDevice::OnXrun(void* self) {
-  ++static_cast<JackDevice*>(self)->serverXruns_;
   return 0;
 }
 

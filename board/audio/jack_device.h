@@ -60,14 +60,11 @@ class JackDevice {
   // Periods this client played short or spent longer on than the period
   // lasts (its own CPU time, so a busy machine's delays are not counted).
   std::int64_t OwnXruns() const { return ownXruns_.load(); }
-  // Xruns the JACK server reported while the client was open.
-  std::int64_t ServerXruns() const { return serverXruns_.load(); }
   // True once the JACK server has shut the client down.
   bool Lost() const { return lost_.load(); }
 
  private:
   static int OnProcess(jack_nframes_t frames, void* self);
-  static int OnXrun(void* self);
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
   void Connect(bool capture);
 
@@ -79,7 +76,7 @@ class JackDevice {
   std::atomic<bool> inCallback_{false};
   bool active_ = false;
   std::atomic<std::size_t> period_{0}, delayFrames_{0};
-  std::atomic<std::int64_t> ownXruns_{0}, serverXruns_{0};
+  std::atomic<std::int64_t> ownXruns_{0};
   std::atomic<bool> lost_{false};
 };
 

@@ -36,7 +36,6 @@ class PeriodAdapter {
   bool Process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t frames,
                BlockHandler& handler) noexcept;
 
-  int DeviceRate() const { return deviceRate_; }
   std::size_t Period() const { return period_; }
   // Frames at the device rate by which the output lags the input, without
   // what the handler adds: conversion both ways and gathering into blocks.

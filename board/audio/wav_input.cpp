@@ -2,14 +2,13 @@
 #include "board/audio/wav_input.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
+#include <sndfile.hh>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 #include "board/audio/stream_resampler.h"
@@ -20,10 +19,6 @@ namespace varnholt::board::audio {
 namespace {
 
 constexpr sf_count_t ChunkFrames = 4096;
-
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
 
 class Descriptor {
  public:
@@ -49,15 +44,15 @@ class Descriptor {
 }  // namespace
 
 WavInput::WavInput(const std::filesystem::path& path) {
-  SF_INFO info{};
   const Descriptor fd(path);
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open_fd(fd.Get(), SFM_READ, &info, SF_FALSE));
-  if (!file) throw std::runtime_error(sf_strerror(nullptr));
-  if (info.samplerate <= 0 || info.channels < 1) throw std::runtime_error("not a sound file");
-  if (info.frames > sf_count_t{MaxSeconds} * info.samplerate) throw std::runtime_error("longer than ten minutes");
+  SndfileHandle file(fd.Get(), /*close_desc=*/false, SFM_READ);
+  if (file.rawHandle() == nullptr) throw std::runtime_error(file.strError());
+  const int rate = file.samplerate();
+  if (rate <= 0 || file.channels() < 1) throw std::runtime_error("not a sound file");
+  if (file.frames() > sf_count_t{MaxSeconds} * rate) throw std::runtime_error("longer than ten minutes");
 
-  StreamResampler converter(info.samplerate, SampleRate);
-  const auto width = static_cast<std::size_t>(info.channels);
+  StreamResampler converter(rate, SampleRate);
+  const auto width = static_cast<std::size_t>(file.channels());
   std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * width);
   std::vector<float> stereo(2 * static_cast<std::size_t>(ChunkFrames));
   std::vector<float> converted(2 * converter.MaxOutputFrames(ChunkFrames));
@@ -68,7 +63,7 @@ WavInput::WavInput(const std::filesystem::path& path) {
     }
   };
   sf_count_t read = 0, total = 0;
-  while ((read = sf_readf_float(file.get(), chunk.data(), ChunkFrames)) > 0) {
+  while ((read = file.readf(chunk.data(), ChunkFrames)) > 0) {
     for (sf_count_t f = 0; f < read; ++f) {
       const float* frame = &chunk[static_cast<std::size_t>(f) * width];
       stereo[2 * static_cast<std::size_t>(f)] = frame[0];
@@ -80,7 +75,7 @@ WavInput::WavInput(const std::filesystem::path& path) {
   if (total == 0) throw std::runtime_error("holds no sound");
   // Silence pushes out what the converter still holds; the loop is the
   // file's length at 24 kHz.
-  const auto wanted = static_cast<std::size_t>(std::llround(double(total) * SampleRate / info.samplerate));
+  const auto wanted = static_cast<std::size_t>(std::llround(double(total) * SampleRate / rate));
   std::fill(stereo.begin(), stereo.end(), 0.0f);
   while (left_.size() < wanted) {
     const std::size_t made = converter.Convert(stereo.data(), ChunkFrames, converted.data(), converted.size() / 2);
