@@ -35,12 +35,7 @@ class BoardSoundCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("VARNHOLT_BOARD_SOCKET", (folder_ / "board.sock").c_str(), 1);
-    HacFixture fitting;
-    fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
-        .SetAllBands(Side::Both, HighGainRow, "0")
-        .SetAllBands(Side::Both, KneeRow, "100")
-        .SetAllBands(Side::Both, LowGainRow, "20");
-    fitting.Write(folder_ / "fitting.HAC");
+    EveryBand("0", "100", "20").Write(folder_ / "fitting.HAC");
   }
   void TearDown() override {
     RunVarnholt({"board", "stop"});

@@ -25,8 +25,7 @@ namespace {
 
 using audio_test::JackProbe;
 using audio_test::JackServer;
-using cli::test::HacFixture;
-using cli::test::Side;
+using cli::test::EveryBand;
 using test_support::TemporaryFolder;
 
 // L-Gain 20 dB below a knee at 100 dB SPL: a 60 dB SPL tone comes out at 80.
@@ -36,12 +35,7 @@ class BoardSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(loop_.Load(VARNHOLT_DEFAULT_PROGRAM_FILE));
-    HacFixture fitting;
-    fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
-        .SetAllBands(Side::Both, HighGainRow, "0")
-        .SetAllBands(Side::Both, KneeRow, "100")
-        .SetAllBands(Side::Both, LowGainRow, "20");
-    fitting.Write(folder_ / "fitting.HAC");
+    EveryBand("0", "100", "20").Write(folder_ / "fitting.HAC");
     const auto block = cli::LoadFitting(folder_ / "fitting.HAC", std::nullopt).block;
     loop_.WithBoard([&](Board& board) { board.Program(block); });
   }

@@ -24,8 +24,8 @@ namespace {
 
 using audio_test::JackProbe;
 using audio_test::JackServer;
+using cli::test::EveryBand;
 using cli::test::HacFixture;
-using cli::test::Side;
 
 // The board's engine, programmed from a fitting, as the block handler.
 class FittedEngine final : public BlockHandler {
@@ -44,14 +44,14 @@ class FittedEngine final : public BlockHandler {
   CompressorEngine engine_;
 };
 
-HacFixture EveryBand(const std::string& highGain, const std::string& knee, const std::string& lowGain) {
-  HacFixture fitting;
-  fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
-      .SetAllBands(Side::Both, HighGainRow, highGain)
-      .SetAllBands(Side::Both, KneeRow, knee)
-      .SetAllBands(Side::Both, LowGainRow, lowGain);
-  return fitting;
-}
+// Plays silence, whatever comes in.
+class Silent final : public BlockHandler {
+ public:
+  void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
+    std::fill(left, left + BlockSize, 0.0f);
+    std::fill(right, right + BlockSize, 0.0f);
+  }
+};
 
 JackProbe::Signal Tone(double dbSpl, int rate) {
   const double amplitude = SineAmplitude(dbSpl);
@@ -108,12 +108,7 @@ TEST(JackDevice, FollowsAChangeOfPeriodWhileRunning) {
 TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
   JackServer server;
   JackDevice device({});
-  class Silent final : public BlockHandler {
-    void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
-      std::fill(left, left + BlockSize, 0.0f);
-      std::fill(right, right + BlockSize, 0.0f);
-    }
-  } silent;
+  Silent silent;
   device.Start(silent);
   device.ConnectToSystem(true, true);
   device.ConnectToSystem(true, true);  // again: nothing changes
@@ -165,12 +160,7 @@ TEST(JackDevice, AMissingStoppedOrEndedServerIsReportedNeverWaitedOn) {
   }
   ASSERT_NE(again, nullptr);
   JackDevice& device = *again;
-  class Silent final : public BlockHandler {
-    void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
-      std::fill(left, left + BlockSize, 0.0f);
-      std::fill(right, right + BlockSize, 0.0f);
-    }
-  } silent;
+  Silent silent;
   device.Start(silent);
   server.Stop();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -36,4 +36,13 @@ void HacFixture::Write(const std::filesystem::path& path) const {
   WriteConfiguration(out, configuration_);
 }
 
+HacFixture EveryBand(const std::string& highGain, const std::string& knee, const std::string& lowGain) {
+  HacFixture fitting;
+  fitting.SetAllBands(Side::Both, MaxOutputRow, "120")
+      .SetAllBands(Side::Both, HighGainRow, highGain)
+      .SetAllBands(Side::Both, KneeRow, knee)
+      .SetAllBands(Side::Both, LowGainRow, lowGain);
+  return fitting;
+}
+
 }  // namespace varnholt::cli::test

@@ -27,4 +27,8 @@ class HacFixture {
   Configuration configuration_;
 };
 
+// Both ears with the same rows in every band: Max Output 120, the given
+// H-Gain, knee and L-Gain.
+HacFixture EveryBand(const std::string& highGain, const std::string& knee, const std::string& lowGain);
+
 }  // namespace varnholt::cli::test
