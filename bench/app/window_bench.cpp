@@ -36,6 +36,7 @@
 #include "board/wire/socket_path.h"
 #include "dsp/dsp_functions.h"
 #include "tables/level_edit.h"
+#include "tests/support/loaded_dsp_functions.h"
 #include "tests/support/recording_dsp.h"
 
 namespace {
@@ -125,17 +126,7 @@ varnholt::DspFunctions EmbeddedBoardFunctions() {
     ::setenv("VARNHOLT_BOARD", "embedded", 1);
     void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) std::abort();
-    varnholt::DspFunctions f{};
-    const auto bind = [library](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-    };
-    bind(f.initialize, "VH_Initialize");
-    bind(f.close, "VH_Close");
-    bind(f.dllVersion, "VH_DLLVer");
-    bind(f.dspFuncTx, "VH_DSPFuncTx");
-    bind(f.dspFuncRx, "VH_DSPFuncRx");
-    bind(f.putIntArray, "VH_PutIntArray");
-    bind(f.getIntArray, "VH_GetIntArray");
+    const varnholt::DspFunctions f = varnholt::test_support::LoadedDspFunctions(library);
     f.dllVersion();
     const std::string program = "Zidezi200_DevudadAdudadevar.OUT";
     const std::string path = std::string(1, static_cast<char>(program.size())) + program;

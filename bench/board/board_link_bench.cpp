@@ -27,6 +27,7 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "protocol/dsp_protocol.h"
+#include "tests/support/loaded_dsp_functions.h"
 
 extern char** environ;
 
@@ -34,13 +35,6 @@ namespace {
 
 using namespace varnholt;
 namespace fs = std::filesystem;
-
-struct Library {
-  std::int32_t (*initialize)(const unsigned char*);
-  std::int32_t (*tx)(std::int32_t, std::int32_t);
-  std::int32_t (*rx)(std::int32_t);
-  std::int32_t (*get)(std::int32_t*, std::int32_t);
-};
 
 // A private folder with the socket, the server and two copies of the library.
 class Setup {
@@ -70,8 +64,8 @@ class Setup {
     fs::remove_all(folder_, ignored);
   }
 
-  const Library& InProcess() const { return inProcess_; }
-  const Library& ThroughServer() const { return throughServer_; }
+  const DspFunctions& InProcess() const { return inProcess_; }
+  const DspFunctions& ThroughServer() const { return throughServer_; }
   pid_t Server() const { return server_; }
   std::optional<varnholt::board::client::BoardConnection> Connect() const {
     std::string error;
@@ -79,7 +73,7 @@ class Setup {
   }
 
  private:
-  Library Load(const std::string& name) {
+  DspFunctions Load(const std::string& name) {
     const auto copy = folder_ / ("libvarnholtdll-copy-" + name + ".so");
     fs::copy_file(VARNHOLT_BOARD_LIBRARY, copy);
     // The embedded board module is looked up beside the library.
@@ -87,11 +81,7 @@ class Setup {
     if (!fs::exists(module)) fs::copy_file(fs::path(VARNHOLT_BOARD_LIBRARY).parent_path() / module.filename(), module);
     void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw std::runtime_error(dlerror());
-    Library library{};
-    library.initialize = reinterpret_cast<decltype(library.initialize)>(dlsym(handle, "VH_Initialize"));
-    library.tx = reinterpret_cast<decltype(library.tx)>(dlsym(handle, "VH_DSPFuncTx"));
-    library.rx = reinterpret_cast<decltype(library.rx)>(dlsym(handle, "VH_DSPFuncRx"));
-    library.get = reinterpret_cast<decltype(library.get)>(dlsym(handle, "VH_GetIntArray"));
+    const DspFunctions library = varnholt::test_support::LoadedDspFunctions(handle);
     const std::string program = VARNHOLT_PROGRAM_FILE;
     const std::string path = std::string(1, static_cast<char>(program.size())) + program;
     if (library.initialize(reinterpret_cast<const unsigned char*>(path.c_str())) != 0) {
@@ -102,7 +92,7 @@ class Setup {
 
   fs::path folder_, socket_;
   pid_t server_ = -1;
-  Library inProcess_{}, throughServer_{};
+  DspFunctions inProcess_{}, throughServer_{};
 };
 
 Setup& TheSetup() {
@@ -110,13 +100,13 @@ Setup& TheSetup() {
   return setup;
 }
 
-const Library& Chosen(const benchmark::State& state) {
+const DspFunctions& Chosen(const benchmark::State& state) {
   return state.range(0) == 0 ? TheSetup().InProcess() : TheSetup().ThroughServer();
 }
 
 // VH_Initialize with the default program file (pink noise in both ears).
 void Initialize(benchmark::State& state) {
-  const Library& library = Chosen(state);
+  const DspFunctions& library = Chosen(state);
   const std::string program = VARNHOLT_PROGRAM_FILE;
   const std::string path = std::string(1, static_cast<char>(program.size())) + program;
   for (auto _ : state) {
@@ -127,9 +117,9 @@ void Initialize(benchmark::State& state) {
 BENCHMARK(Initialize)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void DspFuncRx(benchmark::State& state) {
-  const Library& library = Chosen(state);
-  library.tx(CmdReadAttackRelease, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(library.rx(CmdReadAttackRelease));
+  const DspFunctions& library = Chosen(state);
+  library.dspFuncTx(CmdReadAttackRelease, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(library.dspFuncRx(CmdReadAttackRelease));
   state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");
 }
 BENCHMARK(DspFuncRx)->Arg(0)->Arg(1)->UseRealTime();
@@ -137,14 +127,14 @@ BENCHMARK(DspFuncRx)->Arg(0)->Arg(1)->UseRealTime();
 // One fetch of 10,000 words (the program's reply buffer) of a pending
 // 256-word reply; the Tx and Rx before it are not timed.
 void GetIntArray10000(benchmark::State& state) {
-  const Library& library = Chosen(state);
+  const DspFunctions& library = Chosen(state);
   std::vector<std::int32_t> buffer(ReplyBufferWords);
   for (auto _ : state) {
     state.PauseTiming();
-    library.tx(CmdReadInputMagnitudes, 0);
-    library.rx(CmdReadInputMagnitudes);
+    library.dspFuncTx(CmdReadInputMagnitudes, 0);
+    library.dspFuncRx(CmdReadInputMagnitudes);
     state.ResumeTiming();
-    library.get(buffer.data(), ReplyBufferWords);
+    library.getIntArray(buffer.data(), ReplyBufferWords);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");

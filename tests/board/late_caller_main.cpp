@@ -11,29 +11,26 @@
 #include <thread>
 
 #include "protocol/dsp_protocol.h"
+#include "tests/support/loaded_dsp_functions.h"
 
 namespace {
 
 using namespace varnholt;
 
-std::int32_t (*initialize)(const unsigned char*);
-std::int32_t (*tx)(std::int32_t, std::int32_t);
-std::int32_t (*rx)(std::int32_t);
-std::int32_t (*get)(std::int32_t*, std::int32_t);
-std::int32_t (*closeBoard)();
+DspFunctions f{};
 std::string path;
 
 void Exchange() {
   std::int32_t words[ReplyWords(CmdReadInputMagnitudes)];
-  tx(CmdReadInputMagnitudes, 0);
-  get(words, rx(CmdReadInputMagnitudes) / WordBytes);
+  f.dspFuncTx(CmdReadInputMagnitudes, 0);
+  f.getIntArray(words, f.dspFuncRx(CmdReadInputMagnitudes) / WordBytes);
 }
 
 void AtExit() {
   Exchange();
-  initialize(reinterpret_cast<const unsigned char*>(path.c_str()));
+  f.initialize(reinterpret_cast<const unsigned char*>(path.c_str()));
   Exchange();
-  closeBoard();
+  f.close();
 }
 
 }  // namespace
@@ -43,13 +40,9 @@ int main(int argc, char** argv) {
   std::atexit(AtExit);  // registered before the library's own state exists
   void* library = dlopen(argv[1], RTLD_NOW);
   if (library == nullptr) return 3;
-  initialize = reinterpret_cast<decltype(initialize)>(dlsym(library, "VH_Initialize"));
-  tx = reinterpret_cast<decltype(tx)>(dlsym(library, "VH_DSPFuncTx"));
-  rx = reinterpret_cast<decltype(rx)>(dlsym(library, "VH_DSPFuncRx"));
-  get = reinterpret_cast<decltype(get)>(dlsym(library, "VH_GetIntArray"));
-  closeBoard = reinterpret_cast<decltype(closeBoard)>(dlsym(library, "VH_Close"));
+  f = test_support::LoadedDspFunctions(library);
   path = std::string(1, static_cast<char>(std::strlen(argv[2]))) + argv[2];
-  if (initialize(reinterpret_cast<const unsigned char*>(path.c_str())) != 0) return 4;
+  if (f.initialize(reinterpret_cast<const unsigned char*>(path.c_str())) != 0) return 4;
   std::thread([] {
     while (true) Exchange();
   }).detach();

@@ -20,6 +20,7 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "tests/board/board_test_support.h"
+#include "tests/support/loaded_dsp_functions.h"
 
 extern char** environ;
 
@@ -31,16 +32,6 @@ using testing::Factor;
 using testing::TempFolder;
 using testing::Value;
 using testing::Words;
-
-struct Functions {
-  std::int32_t (*initialize)(const unsigned char*);
-  std::int32_t (*close)();
-  const char* (*version)();
-  std::int32_t (*tx)(std::int32_t, std::int32_t);
-  std::int32_t (*rx)(std::int32_t);
-  std::int32_t (*put)(const std::int32_t*, std::int32_t);
-  std::int32_t (*get)(std::int32_t*, std::int32_t);
-};
 
 class LibraryTest : public ::testing::Test {
  protected:
@@ -65,24 +56,14 @@ class LibraryTest : public ::testing::Test {
     ::setenv("VARNHOLT_BOARD_IDLE_EXIT", "10", 1);
     handle_ = dlopen(VARNHOLT_BOARD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    const auto bind = [](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle_, name));
-      ASSERT_NE(function, nullptr) << name;
-    };
-    bind(f_.initialize, "VH_Initialize");
-    bind(f_.close, "VH_Close");
-    bind(f_.version, "VH_DLLVer");
-    bind(f_.tx, "VH_DSPFuncTx");
-    bind(f_.rx, "VH_DSPFuncRx");
-    bind(f_.put, "VH_PutIntArray");
-    bind(f_.get, "VH_GetIntArray");
+    ASSERT_NO_THROW(f_ = test_support::LoadedDspFunctions(handle_));
   }
   static void TearDownTestSuite() {
     std::string error;
     if (auto board = client::BoardConnection::Connect(Socket(), error)) board->Stop();
     delete socketFolder_;
   }
-  void SetUp() override { ASSERT_NE(f_.get, nullptr) << "the library did not load"; }
+  void SetUp() override { ASSERT_NE(f_.getIntArray, nullptr) << "the library did not load"; }
   void TearDown() override {
     if (f_.close != nullptr) f_.close();
   }
@@ -96,24 +77,25 @@ class LibraryTest : public ::testing::Test {
     return f_.initialize(bytes.get());
   }
   static std::vector<std::int32_t> Read(std::int32_t code) {
-    f_.tx(code, 0);
-    std::vector<std::int32_t> words(static_cast<std::size_t>(f_.rx(code)) / 4);
-    f_.get(words.data(), static_cast<std::int32_t>(words.size()));
+    f_.dspFuncTx(code, 0);
+    std::vector<std::int32_t> words(static_cast<std::size_t>(f_.dspFuncRx(code)) / WordBytes);
+    f_.getIntArray(words.data(), static_cast<std::int32_t>(words.size()));
     return words;
   }
   static void Program(const testing::Setting& setting) {
     const auto words = Words(setting);
     std::vector<std::int32_t> block(words.begin(), words.end());
-    f_.put(block.data(), ParamBlockWords);
-    f_.tx(CmdProgram, ProgramPayloadBytes);
+    f_.putIntArray(block.data(), ParamBlockWords);
+    f_.dspFuncTx(CmdProgram, ProgramPayloadBytes);
   }
   static void ExpectUnloaded() {
-    for (std::int32_t code : {200, 201, 202, 203, 204, 205}) {
-      f_.tx(code, 0);
-      EXPECT_EQ(f_.rx(code), 0) << code;
+    for (std::int32_t code : {CmdReadGains, CmdReadTxFunction, CmdReadTxInUse, CmdReadKnees, CmdReadInputMagnitudes,
+                              CmdReadAttackRelease}) {
+      f_.dspFuncTx(code, 0);
+      EXPECT_EQ(f_.dspFuncRx(code), 0) << code;
     }
     std::int32_t buffer[3] = {5, 5, 5};
-    f_.get(buffer, 2);
+    f_.getIntArray(buffer, 2);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(buffer[2], 5);
@@ -121,10 +103,10 @@ class LibraryTest : public ::testing::Test {
 
   static inline TempFolder* socketFolder_ = nullptr;
   static inline void* handle_ = nullptr;
-  static inline Functions f_{};
+  static inline DspFunctions f_{};
 };
 
-TEST_F(LibraryTest, VersionText) { EXPECT_STREQ(f_.version(), "VARNHOLTDLL simulated board 1.0.0"); }
+TEST_F(LibraryTest, VersionText) { EXPECT_STREQ(f_.dllVersion(), "VARNHOLTDLL simulated board 1.0.0"); }
 
 TEST_F(LibraryTest, DefaultProgramFileBesideTheLibraryLoadsAndRunsNoise) {
   ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
@@ -132,8 +114,8 @@ TEST_F(LibraryTest, DefaultProgramFileBesideTheLibraryLoadsAndRunsNoise) {
     std::int32_t code, bytes;
   } sizes[] = {{200, 256}, {201, 1024}, {202, 512}, {203, 128}, {204, 1024}, {205, 8}};
   for (const auto& s : sizes) {
-    f_.tx(s.code, 0);
-    EXPECT_EQ(f_.rx(s.code), s.bytes) << s.code;
+    f_.dspFuncTx(s.code, 0);
+    EXPECT_EQ(f_.dspFuncRx(s.code), s.bytes) << s.code;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const auto magnitudes = Read(CmdReadInputMagnitudes);
@@ -174,7 +156,7 @@ TEST_F(LibraryTest, ProgramAndReadBack) {
   EXPECT_FLOAT_EQ(Value(gains[0]), 10.0f);
   EXPECT_FLOAT_EQ(Value(gains[63]), Factor(-6.0));
   EXPECT_FLOAT_EQ(Value(Read(CmdReadKnees)[31]), Factor(180.0));
-  f_.tx(CmdMute, 0);
+  f_.dspFuncTx(CmdMute, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Value(Read(CmdReadTxInUse)[0]), 0.0f) << "muted";
 }
@@ -187,7 +169,7 @@ TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
     Initialize(path);
     ExpectUnloaded();
     Program({});
-    f_.tx(CmdMute, 0);
+    f_.dspFuncTx(CmdMute, 0);
     ExpectUnloaded();
   }
   EXPECT_EQ(f_.initialize(nullptr), -1);
@@ -200,8 +182,8 @@ TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
   folder.Write("caf\xC3\xA9/p.OUT", program);
   const std::string ansiFolder = folder.path().string() + "/caf\xE9";
   EXPECT_EQ(Initialize(ansiFolder + "/p.OUT"), 0);
-  f_.tx(CmdReadAttackRelease, 0);
-  EXPECT_EQ(f_.rx(CmdReadAttackRelease), 8);
+  f_.dspFuncTx(CmdReadAttackRelease, 0);
+  EXPECT_EQ(f_.dspFuncRx(CmdReadAttackRelease), 8);
   // The bytes after the length are not part of the path.
   folder.Write("p.OUT", program);
   const std::string path = (folder.path() / "p.OUT").string();
@@ -215,17 +197,17 @@ TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
 TEST_F(LibraryTest, MalformedCallsAreHarmless) {
   ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
   std::int32_t buffer[4] = {9, 9, 9, 9};
-  f_.put(nullptr, ParamBlockWords);
-  f_.put(buffer, 0);
-  f_.put(buffer, -1);
-  f_.tx(CmdProgram, ProgramPayloadBytes);
-  f_.tx(CmdProgram, -ProgramPayloadBytes);
-  f_.tx(12345, 1 << 30);
-  EXPECT_EQ(f_.rx(12345), 0);
-  EXPECT_EQ(f_.rx(CmdReadKnees), 0) << "nothing sent";
-  f_.get(nullptr, 10);
-  f_.get(buffer, -2);
-  f_.get(buffer, 3);
+  f_.putIntArray(nullptr, ParamBlockWords);
+  f_.putIntArray(buffer, 0);
+  f_.putIntArray(buffer, -1);
+  f_.dspFuncTx(CmdProgram, ProgramPayloadBytes);
+  f_.dspFuncTx(CmdProgram, -ProgramPayloadBytes);
+  f_.dspFuncTx(12345, 1 << 30);
+  EXPECT_EQ(f_.dspFuncRx(12345), 0);
+  EXPECT_EQ(f_.dspFuncRx(CmdReadKnees), 0) << "nothing sent";
+  f_.getIntArray(nullptr, 10);
+  f_.getIntArray(buffer, -2);
+  f_.getIntArray(buffer, 3);
   EXPECT_EQ(std::vector<std::int32_t>(buffer, buffer + 4), (std::vector<std::int32_t>{0, 0, 0, 9}));
   EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{0, 0})) << "still unprogrammed";
   f_.close();
@@ -241,7 +223,7 @@ TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializ
   ASSERT_EQ(Read(CmdReadAttackRelease).size(), 2u);
   ::kill(static_cast<pid_t>(*pid), SIGSTOP);
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(f_.tx(CmdReadAttackRelease, 0), -1);
+  EXPECT_EQ(f_.dspFuncTx(CmdReadAttackRelease, 0), -1);
   const auto waited = std::chrono::steady_clock::now() - before;
   EXPECT_GE(waited, std::chrono::milliseconds(900)) << "gave up before the deadline";
   EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "waited past the deadline";
