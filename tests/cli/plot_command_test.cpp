@@ -1,13 +1,13 @@
 // varnholt plot: valid SVG and PNG figures of the documented size, and bad output paths.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QSvgRenderer>
 
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
+#include "tests/cli/picture_run.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/small_file_system.h"
 #include "tests/support/temporary_folder.h"
@@ -19,9 +19,6 @@ using test_support::TemporaryFolder;
 namespace {
 
 const QSize Figure(1600, 1000);
-
-// With no display named, the program must pick the offscreen platform itself.
-const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 HacFixture EveryBandSet() {
   HacFixture fixture;
@@ -147,10 +144,3 @@ TEST(PlotCommand, WithoutTheDrawingProgramBesideItPlotFailsWithStatus1) {
 
 }  // namespace
 }  // namespace varnholt::cli::test
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -2,11 +2,10 @@
 // varnholt verify -o: the picture beside the report, and its failures.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QSvgRenderer>
 
+#include "tests/cli/picture_run.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/temporary_folder.h"
 
@@ -16,7 +15,6 @@ namespace {
 using test_support::TemporaryFolder;
 
 const QSize Picture(1600, 800);
-const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 class VerifyPicture : public ::testing::Test {
  protected:
@@ -46,8 +44,8 @@ TEST_F(VerifyPicture, DrawsSvgAndPngAndStillPrintsTheReport) {
   QSvgRenderer renderer(QString::fromStdString(svg.string()));
   ASSERT_TRUE(renderer.isValid());
   EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), Picture));
-  const QImage drawn = QImageReader(QString::fromStdString(png.string())).read();
-  const QImage withoutTargets = QImageReader(QString::fromStdString(bare.string())).read();
+  const QImage drawn = ReadImage(png);
+  const QImage withoutTargets = ReadImage(bare);
   ASSERT_EQ(drawn.size(), Picture);
   ASSERT_EQ(withoutTargets.size(), Picture);
   // The target markers and their legend entries are drawn only with an audiogram.
@@ -74,7 +72,7 @@ TEST_F(VerifyPicture, ABandCutToSilenceStillGivesThePictureAndTheReport) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("   1     750"), std::string::npos);
   EXPECT_NE(run.out.find("-inf"), std::string::npos);
-  EXPECT_EQ(QImageReader(QString::fromStdString(png.string())).read().size(), Picture);
+  EXPECT_EQ(ReadImage(png).size(), Picture);
 }
 
 TEST_F(VerifyPicture, AnUnwritablePictureFailsWithStatus1AndPrintsNothing) {
@@ -87,10 +85,3 @@ TEST_F(VerifyPicture, AnUnwritablePictureFailsWithStatus1AndPrintsNothing) {
 
 }  // namespace
 }  // namespace varnholt::cli::test
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
