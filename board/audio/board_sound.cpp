@@ -114,7 +114,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
   } else {
     jack_.reset();
     if (settings.UsesFile()) {
-      clock_ = std::make_unique<TimedRouteClock>(*route_);
+      clock_ = TimedRouteClock(*route_);
     } else {
       clock_ = std::make_unique<server::MonotonicBlockClock>();
     }

@@ -4,9 +4,7 @@
 // clock at the board's 187.5 blocks a second (a file in or out).
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 #include "board/audio/block_handler.h"
 #include "board/audio/jack_device.h"
@@ -35,21 +33,7 @@ class JackBlockClock final : public server::BlockClock, private BlockHandler {
   server::BoardEngineLoop* loop_ = nullptr;
 };
 
-class TimedRouteClock final : public server::BlockClock {
- public:
-  explicit TimedRouteClock(SoundRoute& route) : route_(route) {}
-  ~TimedRouteClock() override { Stop(); }
-  void Start(server::BoardEngineLoop& loop) override;
-  void Stop() override;
-
- private:
-  void Run(server::BoardEngineLoop& loop);
-
-  SoundRoute& route_;
-  std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-};
+// The monotonic clock running `route`'s blocks; the route outlives the clock.
+std::unique_ptr<server::BlockClock> TimedRouteClock(SoundRoute& route);
 
 }  // namespace varnholt::board::audio

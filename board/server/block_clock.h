@@ -8,7 +8,8 @@
 // MonotonicBlockClock, the default, keeps a thread that sleeps on the
 // monotonic clock and runs the blocks that fell due (188 a second), catching
 // up like BlockPacer: at most two seconds' worth at once, a longer gap is
-// skipped and counted as late blocks.
+// skipped and counted as late blocks. It runs the board's program, or what
+// it is given (a sound route's blocks, for a file in or out).
 //
 // An audio clock plugs in the same way: Start() registers with the audio
 // device and returns; the device's real-time callback gathers 128 samples
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +41,11 @@ class BlockClock {
 
 class MonotonicBlockClock final : public BlockClock {
  public:
+  // Runs that many blocks that fell due.
+  using RunBlocks = std::function<void(BoardEngineLoop& loop, int blocks)>;
+
+  // By default the blocks run the board's program (RunProgramBlocks).
+  explicit MonotonicBlockClock(RunBlocks runBlocks = {});
   ~MonotonicBlockClock() override { Stop(); }
   void Start(BoardEngineLoop& loop) override;
   void Stop() override;
@@ -46,6 +53,7 @@ class MonotonicBlockClock final : public BlockClock {
  private:
   void Run(BoardEngineLoop& loop);
 
+  RunBlocks runBlocks_;
   std::thread thread_;
   std::mutex lock_;
   std::condition_variable wake_;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <chrono>
+#include <utility>
 
-#include "board/server/block_clock.h"
 #include "board/engine/compressor_engine.h"
+#include "board/server/block_clock.h"
 #include "board/server/board_engine_loop.h"
 #include "board/sim/block_pacer.h"
 
@@ -16,6 +17,10 @@ constexpr std::chrono::nanoseconds BlockPeriod(std::chrono::nanoseconds(std::chr
 std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 }  // namespace
+
+MonotonicBlockClock::MonotonicBlockClock(RunBlocks runBlocks) : runBlocks_(std::move(runBlocks)) {
+  if (!runBlocks_) runBlocks_ = [](BoardEngineLoop& loop, int blocks) { loop.RunProgramBlocks(blocks); };
+}
 
 void MonotonicBlockClock::Start(BoardEngineLoop& loop) {
   Stop();
@@ -44,7 +49,7 @@ void MonotonicBlockClock::Run(BoardEngineLoop& loop) {
     if (wake_.wait_until(guard, due, [this] { return stopping_; })) break;
     guard.unlock();
     const int blocks = pacer.TakeDueBlocks(Now());
-    loop.RunProgramBlocks(blocks);
+    runBlocks_(loop, blocks);
     loop.CountLateBlocks(pacer.SkippedBlocks() - skipped);
     skipped = pacer.SkippedBlocks();
     // After a long stall, wait for the next block from now on.
