@@ -38,7 +38,6 @@ class BoardFeed : public QObject {
   ~BoardFeed() override;
 
   void Start();
-  const std::filesystem::path& Socket() const { return socket_; }
 
  signals:
   // The link came up (with the board's status) or went down (with why).
