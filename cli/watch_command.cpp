@@ -53,7 +53,7 @@ class StopSignals {
   struct sigaction interrupt_ {}, terminate_ {}, pipe_ {};
 };
 
-nlohmann::ordered_json Levels(const std::array<float, wire::Bands>& levels) {
+nlohmann::ordered_json Levels(const std::array<float, BandCount>& levels) {
   auto json = nlohmann::ordered_json::array();
   for (const float level : levels) {
     json.push_back(std::isfinite(level) ? nlohmann::ordered_json(RoundedDb(level)) : nlohmann::ordered_json());

@@ -181,7 +181,7 @@ std::optional<std::int32_t> BoardConnection::ReplySize(std::int32_t code) { retu
 
 std::optional<std::int32_t> BoardConnection::Put(const std::int32_t* words, std::int32_t count) {
   wire::Put put{count, {}};
-  if (words != nullptr && count == wire::ParameterWords) put.words.assign(words, words + count);
+  if (words != nullptr && count == ParamBlockWords) put.words.assign(words, words + count);
   return ResultCall(put);
 }
 

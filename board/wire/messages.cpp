@@ -274,7 +274,7 @@ std::optional<Request> DecodeRequest(const Frame& frame) {
     case Type::Put: {
       Put m;
       m.count = r.I32();
-      m.words = r.WordList(ParameterWords);
+      m.words = r.WordList(ParamBlockWords);
       if (!m.words.empty() && m.words.size() != static_cast<std::size_t>(m.count)) return std::nullopt;
       return Finished(r, std::move(m));
     }

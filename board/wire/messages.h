@@ -32,11 +32,9 @@ inline constexpr std::uint32_t Version = 2;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 inline constexpr std::size_t MaxPathBytes = 4096;
-// The longest reply of the board and the parameter block.
+// The longest reply of the board.
 inline constexpr std::size_t MaxReplyWords = ReplyWords(CmdReadInputMagnitudes);
-inline constexpr std::int32_t ParameterWords = ParamBlockWords;
 inline constexpr std::uint32_t MinSnapshotRate = 1, MaxSnapshotRate = 50;
-inline constexpr int Bands = BandCount;
 
 enum class Type : std::uint16_t {
   Hello = 1,
@@ -136,7 +134,7 @@ struct SoundResult {
 };
 // Per band, levels in dB SPL and the gain in dB (SnapshotFloorDb when none).
 struct EarLevels {
-  std::array<float, Bands> inputDb{}, gainDb{}, outputDb{};
+  std::array<float, BandCount> inputDb{}, gainDb{}, outputDb{};
 };
 inline constexpr float SnapshotFloorDb = -200.0f;
 struct Snapshot {
