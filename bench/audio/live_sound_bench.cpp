@@ -21,15 +21,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/board/process_cpu_time.h"
 #include "board/client/board_connection.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"
@@ -174,20 +173,6 @@ void MeasureClickLatency(benchmark::State& state) {
   state.SetLabel(throughBoard ? "in_left to out_left through the board" : "JACK loop alone");
 }
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stol(field);
-    if (i == 15) system = std::stol(field);
-  }
-  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-}
-
-
 void MeasureServerCpu(benchmark::State& state) {
   LiveBoard& board = TheBoard();
   const bool live = state.range(0) == 1;
@@ -200,10 +185,10 @@ void MeasureServerCpu(benchmark::State& state) {
   board.SendNoise(live);
   double share = 0.0;
   for (auto _ : state) {
-    const double before = CpuSeconds(board.Server());
+    const double before = varnholt::bench::ProcessCpuSeconds(board.Server());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    share = (CpuSeconds(board.Server()) - before) /
+    share = (varnholt::bench::ProcessCpuSeconds(board.Server()) - before) /
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   board.SendNoise(false);

@@ -15,15 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/board/process_cpu_time.h"
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "protocol/dsp_protocol.h"
@@ -141,19 +140,6 @@ void GetIntArray10000(benchmark::State& state) {
 }
 BENCHMARK(GetIntArray10000)->Arg(0)->Arg(1)->UseRealTime();
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
 // The server's CPU time over wall time for 5 s, running the default program,
 // with no client (0) or with one subscriber taking 50 snapshots a second (50).
 void ServerCpu(benchmark::State& state) {
@@ -165,7 +151,7 @@ void ServerCpu(benchmark::State& state) {
   }
   double share = 0.0;
   for (auto _ : state) {
-    const double cpuBefore = CpuSeconds(server);
+    const double cpuBefore = varnholt::bench::ProcessCpuSeconds(server);
     const auto wallBefore = std::chrono::steady_clock::now();
     const auto until = wallBefore + std::chrono::seconds(5);
     int snapshots = 0;
@@ -176,7 +162,7 @@ void ServerCpu(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     }
-    share = (CpuSeconds(server) - cpuBefore) /
+    share = (varnholt::bench::ProcessCpuSeconds(server) - cpuBefore) /
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     state.counters["snapshots_per_s"] = snapshots / 5.0;
   }
