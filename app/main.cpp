@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the toolkit, the one window on the linked DSP library,
 // the event loop until the window closes. The command line is ignored: Qt
 // gets the program name alone, so none of its own options (-reverse,

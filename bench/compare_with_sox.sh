@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times a 16-band compressor over one minute of stereo 24 kHz noise: sox's
 # mcompand, the board's engine alone (board_file_bench) and `varnholt process`
 # with an example fitting, on the same file; prints each time, its real-time

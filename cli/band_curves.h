@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The static behaviour of a programmed fitting, band by band, in dB SPL:
 // what the board's gain rule makes of the factors in the parameter block.
 #pragma once

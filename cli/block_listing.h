@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter block as text: one line per word with what it holds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command that could not be carried out (a file that cannot be read or
 // written, input that makes no sense); the program reports the message on
 // one line and ends with the failure's status.

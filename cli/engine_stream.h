@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's engine fed from a stream of stereo frames: blocks of 128 are
 // run as they fill, and the engine's fixed delay is removed, so frame n out
 // belongs to frame n in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fitting as the programs see it: the two ear tables read from a ".HAC"
 // file, the knee calibration in force and the parameter block programming sends.
 #pragma once

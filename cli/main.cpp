@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt: checks a compressor fitting without the window. Drawing lives in
 // the sibling program varnholt-plot, so the other commands start without
 // loading Qt.

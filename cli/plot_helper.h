@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing `varnholt plot` over to the program that draws.
 #pragma once
 

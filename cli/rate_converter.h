@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A streaming sample-rate converter (libsoxr, medium quality: 16-bit
 // precision, a pass band to 91 % of the lower rate's Nyquist frequency, single
 // thread) for interleaved frames; the output stays time-aligned with the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/sound_files.h"
 
 #include "cli/command_failure.h"

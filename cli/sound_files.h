@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound files read and written piece by piece with libsndfile.
 #pragma once
 

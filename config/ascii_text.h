@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII text is the same in the file's code page and in UTF-8, so it crosses
 // the file's edge without a conversion.
 #pragma once

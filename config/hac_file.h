@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ".HAC" configuration file: 192 cell lines (per band 1..16, per row 1..6,
 // right then left), then the attack, release and knee calibration texts.
 #pragma once

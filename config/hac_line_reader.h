@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a configuration file one line at a time, keeping at most 20 characters
 // of each line and never more, and reading at most HacReadLimit bytes in all:
 // neither the memory used nor the time taken grows with the input.

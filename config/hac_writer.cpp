@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/ascii_text.h"
 #include "config/hac_file.h"
 #include "text/ansi_code_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened for reading, as a stream buffer with a fixed 4 KiB buffer.
 #pragma once
 

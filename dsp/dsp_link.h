@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's side of the DSP link: the three exchange patterns, one direct
 // call per library function, no state beyond the function table and the sleep.
 #pragma once

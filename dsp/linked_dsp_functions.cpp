@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/include/varnholt_dsp.h"
 #include "dsp/dsp_functions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 98-word parameter block built from both ear tables and the three edits.
 #pragma once
 

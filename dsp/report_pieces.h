@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value texts and pieces the read-back reports are made of.
 #pragma once
 

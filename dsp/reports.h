@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read-back reports: reply words in, report text out (lines end with a lone CR).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer quotient rounded to the nearest integer, a half going to the even
 // neighbour: the rounding of reply word counts and report block lengths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An error raised inside an operation; the window shows its message in the
 // error box, the command line after "varnholt: ". No dependencies, so any
 // layer may raise it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/io_error_text.h"
 
 #include <cerrno>

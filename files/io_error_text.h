@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's text for a failed file operation, from its error number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the configuration reader and checks what every read
 // text must be: at most 20 characters of the file, not starting or ending with
 // a character of code 32 or less, and unchanged by a save and a second read.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a fuzzer for a bounded time from a seed corpus.
 # Usage: run_fuzzer.sh <fuzzer binary> [seconds, default 60] [seed folder, default
 # fuzz/corpus (the .HAC seeds); "none" starts from nothing]

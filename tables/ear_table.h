@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One ear's table of text cells: 17 columns (labels, then bands 1..16) by 7 rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule for writing a real number as text in a field of w characters
 // with d decimals.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One change of the level scroll bar applied to the active ear table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule for reading text as a signed 32-bit integer.
 #pragma once
 

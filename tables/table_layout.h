@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up lay-out of the two ear tables: band frequencies and row labels.
 #pragma once
 

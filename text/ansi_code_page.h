@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the program's UTF-8 text and the 8-bit ANSI code page
 // (Windows-1252) used at the edges: configuration files, the DSP program path,
 // the library's version text.

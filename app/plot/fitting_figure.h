@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fitting drawn as one figure of four charts: per ear (left column, right
 // column) the input/output curves of the 16 bands with their fitting points,
 // and below them the gain against frequency for soft, medium and loud inputs.

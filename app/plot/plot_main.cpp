@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt-plot: the drawing half of varnholt, started by `varnholt plot`
 // or `varnholt verify -o`, with the same arguments.
 #include "app/plot/draw_plot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings of the two configuration file dialogs, applied afresh before each use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Qt model over one core EarTable: the body holds bands 1..16 by rows 1..6,
 // the headers hold the frequency row and the label column. No copy of the data.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A header view of fixed thickness (the width of a vertical header, the height
 // of a horizontal one) whose sections cannot be clicked, resized or moved.
 #pragma once

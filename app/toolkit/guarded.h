@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one event handler so that no exception crosses Qt's event loop: an
 // OperationError or any other error ends the handler and shows the error box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The top-left cell of a grid, drawn as a header section with its text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line edit with its own label, placed 3 pixels to the left of the edit and
 // centred on its height. The change event is QLineEdit::textChanged: it fires
 // on every real change of the text and never on a write of the same text.

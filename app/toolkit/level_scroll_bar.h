@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vertical level scroll bar: -130 at the top, 0 at the bottom, starting at
 // 0; arrows, track clicks and page keys all move it by 1; takes focus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every modal box and file dialog the window opens goes through this
 // interface, so tests of the window can answer them with a fake.
 #pragma once

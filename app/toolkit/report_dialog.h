@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog showing one read-back report in a fixed-pitch font, sized to
 // the text but never beyond the available screen, scrollable, with one OK.
 #pragma once

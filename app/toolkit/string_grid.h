@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ear grid: a fixed header row and column around a 16 x 6 body whose
 // selection is always one rectangle spanned by the current cell and a second
 // corner. Mouse presses keep the current cell where the press began.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one window: the two ear grids, the level scroll bar, the
 // panel of buttons and edits, the menu, and every event handler.
 #pragma once

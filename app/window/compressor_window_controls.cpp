@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window description: every control with its name, place, size, text,
 // colour and font, the panel, the menu, the timer and the tab order.
 #include <QAction>

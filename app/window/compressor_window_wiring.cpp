@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every event the window handles, wired to its handler. Each handler runs
 // inside Guarded, so an error ends it with the error box and the window goes on.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up check that the DSP interface library can be loaded.
 #pragma once
 

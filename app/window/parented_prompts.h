@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real boxes and dialogs, made modal over the main window once it exists.
 // Boxes shown while the window is still being created have no parent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programming the compressor ("Program Values" and every change of the attack
 // or release text), the knee calibration edit, Mute and 0 dB Gain.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status label's text after each programming: "DSP Programmed..." and the
 // local time of day, written with the user's time separator.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six read buttons: one read exchange each, then the report in one box.
 #include "app/toolkit/prompts.h"
 #include "app/window/compressor_window.h"

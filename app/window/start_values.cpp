@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/start_values.h"
 
 #include "tables/fixed_text.h"

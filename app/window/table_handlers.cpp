@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grids' click events choose the table the level scroll bar edits; the
 // scroll bar's change event writes the selected cells of that table.
 #include "app/toolkit/string_grid.h"

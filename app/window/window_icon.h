@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own 32 x 32 icon: two ears' band levels as bars.
 #pragma once
 

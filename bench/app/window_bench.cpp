@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's costs against same-run baselines, on the offscreen platform.
 // Constructing and first showing CompressorWindow, against two bare QMainWindows: one
 // holding as many empty QWidgets (what Qt costs per widget) and one holding the

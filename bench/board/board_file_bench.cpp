@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Processes a stereo 24 kHz WAV file through the compressor engine (16 bands,
 // a compressive setting) and prints the seconds the processing took, reading
 // and writing included: board_file_bench <in.wav> <out.wav>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine throughput in stereo blocks per second, against a baseline of one
 // forward and inverse 128-point FFT per ear (the least any FFT-based
 // processing of a stereo block must do). Counter rtf: seconds of sound

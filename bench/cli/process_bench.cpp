@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of `varnholt process` in one program, as real-time factors
 // (counter rtf: seconds of sound per second) over one second of stereo noise:
 // - the engine fed block by block from ready buffers (the baseline: what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The largest reports (a full 10 000-word reply) against the cost of one
 // FixedText call measured in the same run.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FixedText per call over a mix of report values, against snprintf("%8.4f")
 // of the same values as the baseline.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full-width level edit (16 columns, ratios recomputed) against a single
 // RecomputeRatios column as the baseline.
 #include <benchmark/benchmark.h>

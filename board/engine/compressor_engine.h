@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples,
 // a 128-point FFT with weighted overlap-add, 16 bands of 4 bins, a static gain
 // rule per band and ear, and attack/release smoothing of the gains.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressor settings decoded from the parameter block, with the words
 // themselves kept for the read-back replies.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-pole smoothing of a band gain, once per block: attack while the gain
 // falls, release while it rises, each with its own time constant in blocks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's level scale. A sample RMS of 1.0 is 100 dB SPL. Bin magnitudes
 // are scaled so that a sine of X dB SPL at a bin centre shows X + 100 dB
 // (20·log10) in its bin.

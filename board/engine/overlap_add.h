@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Weighted overlap-add of one ear: each block of 128 samples is analysed as
 // two 128-point frames at a hop of 64 (square-root Hann window), filtered by
 // real per-bin gains and resynthesised with the same window. With every gain

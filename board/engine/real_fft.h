@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 128-point real FFT pair (forward and unnormalised inverse) working on its
 // own buffers, with plans made once at construction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The DSP interface library: seven C functions, every argument and result
    32 bits wide (a signed integer) or an address. */
 #ifndef VARNHOLT_DSP_H

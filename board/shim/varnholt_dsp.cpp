@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven C functions. By default they are a client of the board server
 // (board/client): VH_Initialize connects, starting varnholt-board when none
 // answers, and every call is one exchange with a deadline. With

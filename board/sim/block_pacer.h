@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps simulated time in step with elapsed real time: tells how many blocks
 // of 128 samples at 24 kHz have fallen due since the start, at most two
 // seconds' worth at a time (a longer gap is skipped, not caught up).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated board behind the seven library functions: loads the DSP
 // program file, runs its stimuli through the compressor engine, and answers
 // the command exchanges. No clock: the caller says how many blocks to run.

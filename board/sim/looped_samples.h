@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stimulus that plays a fixed run of samples over and over.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DSP program file: key = value lines describing what the simulated board
 // runs (sample rate, block size and one stimulus per ear). Format in
 // docs/board.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loops of steady random noise with a given long-term spectrum, made once:
 // every FFT bin of the loop gets the shape's amplitude and a random phase, so
 // the loop repeats seamlessly and its level is exact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the simulated board hears in one ear, one block at a time.
 #pragma once
 

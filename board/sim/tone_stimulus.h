@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A steady sine at a frequency and level, starting at phase 0.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One channel of a WAV file as float samples (integer formats scaled to -1..1).
 #pragma once
 

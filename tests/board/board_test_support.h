@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the board tests: parameter blocks,
 // tones at bin centres, WAV files and level readings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built library, loaded by path as the tool loads it. The tests run
 // twice: against the board server (each run on its own socket, the server
 // stopped at the end) and with VARNHOLT_BOARD=embedded.

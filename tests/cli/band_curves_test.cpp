@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curves the plot draws: factors taken from the right words, levels in dB SPL, fitting points.
 #include "cli/band_curves.h"
 

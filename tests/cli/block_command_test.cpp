@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt block: the 98 words, their meanings, the calibration rule and
 // overflow; the CSV and JSON forms and the output file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: help, version, wrong usage (status 2) and unreadable fittings (status 1).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds ".HAC" files for the tests: start-up texts, then the cells a test sets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt plot: valid SVG and PNG figures of the documented size, and bad output paths.
 #include <gtest/gtest.h>
 

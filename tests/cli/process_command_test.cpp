@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt process: levels through a fitting, unity, alignment, rates, channels and bad input.
 #include <gtest/gtest.h>
 #include <signal.h>

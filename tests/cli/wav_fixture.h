@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound files for the tests: tones and noise written and read with libsndfile.
 #pragma once
 

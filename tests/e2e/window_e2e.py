@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the built window program from outside, as a screen reader and a user would.
 
 Run inside an X server and a D-Bus session (xvfb-run -a dbus-run-session -- ...):

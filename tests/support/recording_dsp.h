@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording double of the seven DSP library functions, for tests of code
 // that talks to the DSP through a DspFunctions table.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the test ends; and whole-file reads and writes for test data.
 #pragma once

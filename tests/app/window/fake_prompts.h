@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prompts that record every box in order and answer the file dialogs from a script.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration menu items: the dialogs, a failing save or load, and a
 // load programming the DSP at most once with the loaded state.
 #include <QAction>

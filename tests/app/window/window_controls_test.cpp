@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window: frame, controls, menu, accessible names, tab order.
 #include <QAccessible>
 #include <QAction>

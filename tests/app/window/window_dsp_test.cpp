@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the buttons and edits send to the DSP, what they show, and how an
 // error in a handler ends in the error box with the window going on.
 #include <QLabel>

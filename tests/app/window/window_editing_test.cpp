@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grids' click events and the level scroll bar writing the active table.
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window started on the recording DSP double and fake prompts, shown on
 // the offscreen platform, with helpers to reach its controls by name and to
 // read what its grids show and what it sends to the DSP.
