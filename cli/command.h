@@ -5,7 +5,7 @@
 // A command lives in its own file (cli/<name>_command.cpp) as a function
 // returning its CommandSpec, and is listed once in cli/command_table.cpp.
 // The parser (cli/command_line.h) checks the options and the number of
-// arguments against the spec before `run` is called, so `run` only reads
+// arguments against the command's CommandSpec before `run` is called, so `run` only reads
 // typed values from its Arguments; those getters throw UsageError for a
 // value that does not read. The help texts are made from the specs.
 #pragma once
