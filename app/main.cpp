@@ -9,14 +9,15 @@
 #include "app/window/library_presence.h"
 #include "app/window/parented_prompts.h"
 #include "dsp/dsp_link.h"
+#include "dsp/linked_library.h"
 
 int main(int /*argc*/, char** argv) {
   int qtArgumentCount = 1;
   char* qtArguments[] = {argv[0], nullptr};
   QApplication application(qtArgumentCount, qtArguments);
   varnholt::ui::ParentedPrompts prompts;
-  varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
-                                        varnholt::ui::DspLibraryFileName);
+  varnholt::LibraryPort library(varnholt::LinkedLibrary());
+  varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(library), varnholt::ui::DspLibraryFileName);
   prompts.SetParent(&window);
   window.show();
   return QApplication::exec();

@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <optional>
 #include <utility>
 
-#include "board/client/board_functions.h"
 #include "board/wire/socket_path.h"
 #include "cli/command_failure.h"
 
@@ -18,14 +15,10 @@ namespace {
 
 using board::client::BoardConnection;
 using board::client::CallDeadline;
-using SteadyClock = std::chrono::steady_clock;
+using board::client::DeadlineText;
 
 const std::string NoProgramLoaded =
     "the board has no DSP program loaded (start the window, or `varnholt board start --program FILE.OUT`)";
-
-std::string DeadlineText() {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(CallDeadline).count()) + " s";
-}
 
 // A closed standard descriptor would be the next one opened, and the
 // connection would take it: output meant for a closed standard output would
@@ -47,26 +40,22 @@ BoardConnection ConnectToRunningBoard() {
   const auto socket = board::wire::BoardSocketPath();
   std::string error;
   bool noServer = false;
-  const auto start = SteadyClock::now();
   if (auto connection = BoardConnection::Connect(socket, error, &noServer)) return std::move(*connection);
-  if (noServer) throw CommandFailure(NoBoardRunning);
-  if (SteadyClock::now() - start >= CallDeadline) {
-    throw CommandFailure("the board server at " + socket.string() + " did not answer within " + DeadlineText());
-  }
-  throw CommandFailure(error);
+  throw CommandFailure(noServer ? NoBoardRunning : error);
 }
 
-BoardSession::BoardSession()
-    : connection_(ConnectToRunningBoard()), link_(board::client::BindBoardFunctions(connection_)) {}
+BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), port_(connection_), link_(port_) {}
 
-BoardSession::~BoardSession() { board::client::UnbindBoardFunctions(); }
-
-void BoardSession::Check() {
-  const auto status = connection_.Connected() ? connection_.GetStatus() : std::nullopt;
-  if (!status) {
-    throw CommandFailure("the board server did not answer within " + DeadlineText() + " or closed the connection");
+void BoardSession::Check(ExchangeOutcome outcome) {
+  switch (outcome) {
+    case ExchangeOutcome::Done:
+      return;
+    case ExchangeOutcome::NoProgram:
+      throw CommandFailure(NoProgramLoaded);
+    case ExchangeOutcome::LinkLost:
+      throw CommandFailure("the board server did not answer within " + DeadlineText(CallDeadline) +
+                           " or closed the connection");
   }
-  if (!status->loaded) throw CommandFailure(NoProgramLoaded);
 }
 
 }  // namespace varnholt::cli

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board a window is using, reached through its server for one command.
 //
-//   BoardSession board;               // connects; never loads or resets the board
-//   board.Link().Read(CmdReadKnees);  // the window's exchanges, over the connection
-//   board.Check();                    // throws when the exchange did not go through
+//   BoardSession board;                          // connects; never loads or resets the board
+//   const Reply reply = board.Link().Read(CmdReadKnees);  // the window's exchange
+//   board.Check(reply.outcome);                  // throws when it did not go through
 //
 // The DspLink it gives runs the same exchange patterns (and waits) as the
-// window's, over the board client's function table bound to the connection
-// (board/client/board_functions.h); the commands never call its Initialize
-// or Close. One session at a time.
+// window's, over a port on the session's own connection
+// (board/client/server_port.h); the commands never call its Initialize or
+// Close.
 #pragma once
 
-
 #include "board/client/board_connection.h"
+#include "board/client/server_port.h"
 #include "dsp/dsp_link.h"
 
 namespace varnholt::cli {
@@ -29,19 +29,19 @@ class BoardSession {
  public:
   // Connects with ConnectToRunningBoard().
   BoardSession();
-  ~BoardSession();
   BoardSession(const BoardSession&) = delete;
   BoardSession& operator=(const BoardSession&) = delete;
 
   DspLink& Link() { return link_; }
 
-  // Throws CommandFailure when a call since the session began failed (the
-  // server did not answer within the deadline or went away), or when the
-  // board has no DSP program loaded (its replies were then empty).
-  void Check();
+  // Throws CommandFailure when the exchange did not go through: the server
+  // did not answer within the deadline or went away, or the board has no DSP
+  // program loaded (its replies were then empty).
+  static void Check(ExchangeOutcome outcome);
 
  private:
   board::client::BoardConnection connection_;
+  board::client::ServerPort port_;
   DspLink link_;
 };
 

@@ -8,8 +8,7 @@ namespace {
 
 void SendCommand(std::int32_t code) {
   BoardSession board;
-  board.Link().Command(code);
-  board.Check();
+  BoardSession::Check(board.Link().Command(code));
 }
 
 }  // namespace

@@ -23,8 +23,7 @@ CommandSpec ProgramCommand() {
             // unreadable file or an overflow sends nothing.
             const Fitting fitting = LoadFittingArgument(arguments);
             BoardSession board;
-            board.Link().Program(fitting.block);
-            board.Check();
+            BoardSession::Check(board.Link().Program(fitting.block));
           },
   };
 }

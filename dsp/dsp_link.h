@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's side of the DSP link: the three exchange patterns, one direct
-// call per library function, no state beyond the function table and the sleep.
+// The program's side of the DSP link: the three exchange patterns, one
+// direct call per library function, over one port (dsp_port.h). The port
+// holds the connection's state; the link holds none beyond the sleep.
 #pragma once
 
 #include <chrono>
@@ -10,23 +11,32 @@
 #include <string_view>
 #include <vector>
 
-#include "dsp/dsp_functions.h"
+#include "dsp/dsp_port.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt {
 
+// How an exchange went, from the results of its calls: every call done; the
+// board answered that it has no program loaded (the library's failure
+// values); or the port lost its way to the board. Ordered from best to
+// worst: an exchange of several calls has the worst of theirs.
+enum class ExchangeOutcome { Done, NoProgram, LinkLost };
+
 // The reply of a read: the whole 10 000-word buffer (zeros past what was
-// fetched) and W, the word count of the exchange (may be 0 or negative).
+// fetched), W, the word count of the exchange (may be 0 or negative), and
+// how the exchange went.
 struct Reply {
   std::vector<std::uint32_t> words = std::vector<std::uint32_t>(ReplyBufferWords, 0u);
   std::int32_t count = 0;
+  ExchangeOutcome outcome = ExchangeOutcome::Done;
 };
 
 class DspLink {
  public:
   using Sleep = std::function<void(std::chrono::milliseconds)>;
 
-  explicit DspLink(DspFunctions functions = LinkedDspFunctions(), Sleep sleep = {});
+  // The port must outlive the link.
+  explicit DspLink(DspPort& port, Sleep sleep = {});
 
   // VH_Initialize with a pointer to the length byte of the prefixed text.
   void Initialize(const std::vector<unsigned char>& lengthPrefixedPath);
@@ -37,9 +47,9 @@ class DspLink {
 
   // Program pattern: Put(block, ParamBlockWords); Tx(CmdProgram,
   // ProgramPayloadBytes); sleep 100 ms.
-  void Program(const ParamBlock& block);
+  ExchangeOutcome Program(const ParamBlock& block);
   // Mute and 0 dB pattern: Tx(code, 0) alone.
-  void Command(std::int32_t code);
+  ExchangeOutcome Command(std::int32_t code);
 
   // Read pattern, first half: Tx(code, 0); sleep 100 ms; Rx(code);
   // returns W = reply bytes / WordBytes rounded half to even, at most
@@ -50,11 +60,18 @@ class DspLink {
   // negative count. The Reply keeps W = words as given.
   Reply FetchReply(std::int32_t words);
   // Both halves; CmdReadAttackRelease always fetches AttackReleaseFetchWords
-  // words (its W is then that count).
+  // words (its W is then that count). The outcome covers both halves.
   Reply Read(std::int32_t code);
 
  private:
-  DspFunctions functions_;
+  struct Request {
+    std::int32_t words;
+    ExchangeOutcome outcome;
+  };
+  Request Send(std::int32_t code);
+  ExchangeOutcome OutcomeOf(std::int32_t result) const;
+
+  DspPort& port_;
   Sleep sleep_;
 };
 

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "board/client/server_port.h"
+
 namespace varnholt::monitor {
 
 using board::client::BoardConnection;
@@ -86,6 +88,8 @@ void BoardFeed::Follow(BoardConnection& board) {
   auto status = board.GetStatus();
   if (!status || !board.Subscribe(SnapshotsPerSecond)) return;
   Post([this, s = *status] { emit Connected(s); });
+  board::client::ServerPort port(board);
+  DspLink link(port);
   std::optional<ProgrammedCurves> curves;
   bool curvesSent = false;
   auto nextRead = SteadyClock::now();
@@ -99,7 +103,7 @@ void BoardFeed::Follow(BoardConnection& board) {
         Post([this, s = *status] { emit StatusRead(s); });
       }
       ProgrammedCurves read;
-      const CurvesRead outcome = ReadProgrammedCurves(board, read);
+      const CurvesRead outcome = ReadProgrammedCurves(link, read);
       if (outcome == CurvesRead::LinkLost) return;
       std::optional<ProgrammedCurves> fresh;
       if (outcome == CurvesRead::Read) fresh = read;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/monitor/programmed_curves.h"
+#include "board/client/board_connection.h"
 #include "board/wire/messages.h"
 
 namespace varnholt::monitor {

@@ -1,29 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/monitor/programmed_curves.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace varnholt::monitor {
 
 namespace {
 
-enum class Fetch { Done, NotLoaded, LinkLost };
-
-// The read exchange: Tx, then the reply's size, then exactly its words.
+// One read into `into`: the outcome of the exchange, and NoProgram for a
+// reply of another size.
 template <std::size_t Words>
-Fetch FetchReply(board::client::BoardConnection& board, std::int32_t code, std::array<std::uint32_t, Words>& into) {
-  const auto sent = board.Transmit(code, 0);
-  if (!sent) return Fetch::LinkLost;
-  if (*sent != 0) return Fetch::NotLoaded;
-  const auto bytes = board.ReplySize(code);
-  if (!bytes) return Fetch::LinkLost;
-  if (*bytes != static_cast<std::int32_t>(Words * WordBytes)) return Fetch::NotLoaded;
-  std::array<std::int32_t, Words> words{};
-  const auto result = board.Get(words.data(), static_cast<std::int32_t>(Words));
-  if (!result) return Fetch::LinkLost;
-  if (*result != 0) return Fetch::NotLoaded;
-  for (std::size_t i = 0; i < Words; ++i) into[i] = static_cast<std::uint32_t>(words[i]);
-  return Fetch::Done;
+ExchangeOutcome ReadInto(DspLink& board, std::int32_t code, std::array<std::uint32_t, Words>& into) {
+  const Reply reply = board.Read(code);
+  if (reply.outcome != ExchangeOutcome::Done) return reply.outcome;
+  if (reply.count != static_cast<std::int32_t>(Words)) return ExchangeOutcome::NoProgram;
+  std::copy_n(reply.words.begin(), Words, into.begin());
+  return ExchangeOutcome::Done;
 }
 
 double FactorOf(std::uint32_t word) { return static_cast<double>(std::bit_cast<float>(word)); }
@@ -37,14 +30,14 @@ cli::BandFactors ProgrammedCurves::Factors(Ear ear, int band) const {
           FactorOf(knees[static_cast<std::size_t>(KneesReplyWord(ear, index))])};
 }
 
-CurvesRead ReadProgrammedCurves(board::client::BoardConnection& board, ProgrammedCurves& curves) {
+CurvesRead ReadProgrammedCurves(DspLink& board, ProgrammedCurves& curves) {
   ProgrammedCurves read;
-  Fetch fetch = FetchReply(board, CmdReadGains, read.gains);
-  if (fetch == Fetch::Done) fetch = FetchReply(board, CmdReadKnees, read.knees);
-  switch (fetch) {
-    case Fetch::LinkLost: return CurvesRead::LinkLost;
-    case Fetch::NotLoaded: return CurvesRead::NotLoaded;
-    case Fetch::Done: break;
+  ExchangeOutcome outcome = ReadInto(board, CmdReadGains, read.gains);
+  if (outcome == ExchangeOutcome::Done) outcome = ReadInto(board, CmdReadKnees, read.knees);
+  switch (outcome) {
+    case ExchangeOutcome::LinkLost: return CurvesRead::LinkLost;
+    case ExchangeOutcome::NoProgram: return CurvesRead::NotLoaded;
+    case ExchangeOutcome::Done: break;
   }
   curves = read;
   return CurvesRead::Read;

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The curves a running board is programmed with, as it reports them: the
 // high and low gains of every band (reply of CmdReadGains) and the knees
-// (reply of CmdReadKnees), read over the monitor's own connection, so the
-// exchanges of other clients are not disturbed. No Qt.
+// (reply of CmdReadKnees), read with the window's read exchange (DspLink)
+// over the monitor's own connection, so the exchanges of other clients are
+// not disturbed. No Qt.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "board/client/board_connection.h"
 #include "cli/band_curves.h"
+#include "dsp/dsp_link.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::monitor {
@@ -25,10 +26,11 @@ struct ProgrammedCurves {
 
 enum class CurvesRead {
   Read,       // `curves` holds what the board reports
-  NotLoaded,  // the board has no program loaded; `curves` untouched
+  NotLoaded,  // the board has no program loaded (or gave replies of another
+              // size); `curves` untouched
   LinkLost,   // the connection failed
 };
 
-CurvesRead ReadProgrammedCurves(board::client::BoardConnection& board, ProgrammedCurves& curves);
+CurvesRead ReadProgrammedCurves(DspLink& board, ProgrammedCurves& curves);
 
 }  // namespace varnholt::monitor

@@ -35,10 +35,10 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "board/wire/socket_path.h"
-#include "dsp/dsp_functions.h"
+#include "dsp/linked_library.h"
 #include "tables/level_edit.h"
-#include "tests/support/loaded_dsp_functions.h"
-#include "tests/support/recording_dsp.h"
+#include "tests/support/loaded_library.h"
+#include "tests/support/recording_port.h"
 
 namespace {
 
@@ -54,10 +54,9 @@ class SilentPrompts : public varnholt::ui::Prompts {
 };
 
 std::unique_ptr<CompressorWindow> MakeWindow(SilentPrompts& prompts) {
-  varnholt::recording::Reset();
-  return std::make_unique<CompressorWindow>(
-      prompts, varnholt::DspLink(varnholt::recording::Functions(), varnholt::recording::Sleep()),
-      "libc.so.6");
+  static varnholt::recording::RecordingPort dsp;
+  dsp.Reset();
+  return std::make_unique<CompressorWindow>(prompts, varnholt::DspLink(dsp, dsp.Sleep()), "libc.so.6");
 }
 
 qsizetype WidgetCountOfTheWindow() {
@@ -118,8 +117,8 @@ void StopBoard() {
 
 // A second copy of the built library, loaded with VARNHOLT_BOARD=embedded:
 // the board in process, as before there was a server.
-varnholt::DspFunctions EmbeddedBoardFunctions() {
-  static const varnholt::DspFunctions functions = [] {
+varnholt::LibraryFunctions EmbeddedBoardFunctions() {
+  static const varnholt::LibraryFunctions functions = [] {
     const auto copy = std::filesystem::path(::getenv("VARNHOLT_BOARD_SOCKET")).parent_path() / "embedded.so";
     std::filesystem::copy_file(std::filesystem::path(VARNHOLT_BIN_DIR) / varnholt::ui::DspLibraryFileName, copy);
     std::filesystem::copy_file(std::filesystem::path(VARNHOLT_BIN_DIR) / varnholt::board::embedded::ModuleFileName,
@@ -127,7 +126,7 @@ varnholt::DspFunctions EmbeddedBoardFunctions() {
     ::setenv("VARNHOLT_BOARD", "embedded", 1);
     void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) std::abort();
-    const varnholt::DspFunctions f = varnholt::test_support::LoadedDspFunctions(library);
+    const varnholt::LibraryFunctions f = varnholt::test_support::LoadedLibrary(library);
     f.dllVersion();
     const std::string program = "Zidezi200_DevudadAdudadevar.OUT";
     const std::string path = std::string(1, static_cast<char>(program.size())) + program;
@@ -140,9 +139,9 @@ varnholt::DspFunctions EmbeddedBoardFunctions() {
 
 void BM_ShowTheWindowWithTheBoardInProcess(benchmark::State& state) {
   SilentPrompts prompts;
-  const varnholt::DspFunctions functions = EmbeddedBoardFunctions();
+  varnholt::LibraryPort library(EmbeddedBoardFunctions());
   for (auto _ : state) {
-    CompressorWindow window(prompts, varnholt::DspLink(functions), varnholt::ui::DspLibraryFileName);
+    CompressorWindow window(prompts, varnholt::DspLink(library), varnholt::ui::DspLibraryFileName);
     window.show();
     QCoreApplication::processEvents();
   }
@@ -151,14 +150,14 @@ BENCHMARK(BM_ShowTheWindowWithTheBoardInProcess)->Unit(benchmark::kMillisecond);
 
 void ShowTheWindowOnTheBoard(benchmark::State& state, bool coldStart) {
   SilentPrompts prompts;
+  varnholt::LibraryPort library(varnholt::LinkedLibrary());
   for (auto _ : state) {
     if (coldStart) {
       state.PauseTiming();
       StopBoard();
       state.ResumeTiming();
     }
-    CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
-                            varnholt::ui::DspLibraryFileName);
+    CompressorWindow window(prompts, varnholt::DspLink(library), varnholt::ui::DspLibraryFileName);
     window.show();
     QCoreApplication::processEvents();
   }

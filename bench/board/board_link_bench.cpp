@@ -26,7 +26,7 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "protocol/dsp_protocol.h"
-#include "tests/support/loaded_dsp_functions.h"
+#include "tests/support/loaded_library.h"
 
 extern char** environ;
 
@@ -63,8 +63,8 @@ class Setup {
     fs::remove_all(folder_, ignored);
   }
 
-  const DspFunctions& InProcess() const { return inProcess_; }
-  const DspFunctions& ThroughServer() const { return throughServer_; }
+  const LibraryFunctions& InProcess() const { return inProcess_; }
+  const LibraryFunctions& ThroughServer() const { return throughServer_; }
   pid_t Server() const { return server_; }
   std::optional<varnholt::board::client::BoardConnection> Connect() const {
     std::string error;
@@ -72,7 +72,7 @@ class Setup {
   }
 
  private:
-  DspFunctions Load(const std::string& name) {
+  LibraryFunctions Load(const std::string& name) {
     const auto copy = folder_ / ("libvarnholtdll-copy-" + name + ".so");
     fs::copy_file(VARNHOLT_BOARD_LIBRARY, copy);
     // The embedded board module is looked up beside the library.
@@ -80,7 +80,7 @@ class Setup {
     if (!fs::exists(module)) fs::copy_file(fs::path(VARNHOLT_BOARD_LIBRARY).parent_path() / module.filename(), module);
     void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw std::runtime_error(dlerror());
-    const DspFunctions library = varnholt::test_support::LoadedDspFunctions(handle);
+    const LibraryFunctions library = varnholt::test_support::LoadedLibrary(handle);
     const std::string program = VARNHOLT_PROGRAM_FILE;
     const std::string path = std::string(1, static_cast<char>(program.size())) + program;
     if (library.initialize(reinterpret_cast<const unsigned char*>(path.c_str())) != 0) {
@@ -91,7 +91,7 @@ class Setup {
 
   fs::path folder_, socket_;
   pid_t server_ = -1;
-  DspFunctions inProcess_{}, throughServer_{};
+  LibraryFunctions inProcess_{}, throughServer_{};
 };
 
 Setup& TheSetup() {
@@ -99,13 +99,13 @@ Setup& TheSetup() {
   return setup;
 }
 
-const DspFunctions& Chosen(const benchmark::State& state) {
+const LibraryFunctions& Chosen(const benchmark::State& state) {
   return state.range(0) == 0 ? TheSetup().InProcess() : TheSetup().ThroughServer();
 }
 
 // VH_Initialize with the default program file (pink noise in both ears).
 void Initialize(benchmark::State& state) {
-  const DspFunctions& library = Chosen(state);
+  const LibraryFunctions& library = Chosen(state);
   const std::string program = VARNHOLT_PROGRAM_FILE;
   const std::string path = std::string(1, static_cast<char>(program.size())) + program;
   for (auto _ : state) {
@@ -116,7 +116,7 @@ void Initialize(benchmark::State& state) {
 BENCHMARK(Initialize)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void DspFuncRx(benchmark::State& state) {
-  const DspFunctions& library = Chosen(state);
+  const LibraryFunctions& library = Chosen(state);
   library.dspFuncTx(CmdReadAttackRelease, 0);
   for (auto _ : state) benchmark::DoNotOptimize(library.dspFuncRx(CmdReadAttackRelease));
   state.SetLabel(state.range(0) == 0 ? "in process" : "through the server");
@@ -126,7 +126,7 @@ BENCHMARK(DspFuncRx)->Arg(0)->Arg(1)->UseRealTime();
 // One fetch of 10,000 words (the program's reply buffer) of a pending
 // 256-word reply; the Tx and Rx before it are not timed.
 void GetIntArray10000(benchmark::State& state) {
-  const DspFunctions& library = Chosen(state);
+  const LibraryFunctions& library = Chosen(state);
   std::vector<std::int32_t> buffer(ReplyBufferWords);
   for (auto _ : state) {
     state.PauseTiming();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,12 +31,29 @@ bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
   }
 }
 
+// "a regular file", "a folder", ... when something other than a socket (or
+// a link to one) is at `path`; empty when a socket or nothing is there.
+std::string NotASocket(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISSOCK(info.st_mode)) return {};
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISREG(info.st_mode)) return "a regular file";
+  return "a special file";
+}
+
 }  // namespace
+
+std::string DeadlineText(std::chrono::milliseconds duration) {
+  const auto tenths = (duration.count() + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
+}
 
 std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::path& socket, std::string& error,
                                                         bool* noServer, std::chrono::milliseconds deadline) {
   if (noServer != nullptr) *noServer = false;
   const auto until = SteadyClock::now() + deadline;
+  const std::string at = "the board server at " + socket.string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket.native().size() >= sizeof address.sun_path) {
@@ -56,37 +74,50 @@ std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::p
       int result = 0;
       socklen_t size = sizeof result;
       if (!WaitFor(fd, POLLOUT, until) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0 || result != 0) {
-        error = "the board server at " + socket.string() + " does not answer";
+        error = at + " did not answer within " + DeadlineText(deadline);
         return std::nullopt;
       }
+    } else if (const auto other = NotASocket(socket); !other.empty()) {
+      error = socket.string() + " is " + other + ", not the board's socket (remove it, or name another socket in "
+              "VARNHOLT_BOARD_SOCKET)";
+      return std::nullopt;
     } else {
       if (noServer != nullptr) *noServer = cause == ENOENT || cause == ECONNREFUSED;
       error = "cannot connect to " + socket.string() + ": " + std::strerror(cause);
       return std::nullopt;
     }
   }
-  if (!connection.SendAll(wire::Encode(wire::Request{wire::Hello{}}), until)) {
-    error = "the board server at " + socket.string() + " closed the connection";
-    return std::nullopt;
-  }
+  // A busy server says so and closes before our Hello is read: what it said
+  // is read even when sending failed.
+  connection.SendAll(wire::Encode(wire::Request{wire::Hello{}}), until);
   const auto reply = connection.Receive(until);
-  const auto* hello = reply ? std::get_if<wire::Hello>(&*reply) : nullptr;
-  if (hello == nullptr || hello->magic != wire::Magic || hello->version != wire::Version) {
-    // Closed at once with nothing said: a server in its last moments.
-    if (noServer != nullptr) *noServer = !reply && connection.closedByPeer_;
-    error = "the board server at " + socket.string() + " refused the connection or speaks another version";
+  if (const auto* busy = reply ? std::get_if<wire::Busy>(&*reply) : nullptr) {
+    error = at + " is busy: it serves " + std::to_string(busy->clients) + " clients, the most it takes";
     return std::nullopt;
   }
-  return connection;
+  const auto* hello = reply ? std::get_if<wire::Hello>(&*reply) : nullptr;
+  if (hello != nullptr && hello->magic == wire::Magic && hello->version == wire::Version) return connection;
+  if (!reply && !connection.closedByPeer_) {
+    error = at + " did not answer within " + DeadlineText(deadline);
+  } else {
+    // Closed at once with nothing said: a server in its last moments.
+    if (noServer != nullptr) *noServer = !reply;
+    error = at + " refused the connection or speaks another version";
+  }
+  return std::nullopt;
 }
 
 BoardConnection::BoardConnection(BoardConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), in_(std::move(other.in_)), snapshots_(std::move(other.snapshots_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      closedByPeer_(other.closedByPeer_),
+      in_(std::move(other.in_)),
+      snapshots_(std::move(other.snapshots_)) {}
 
 BoardConnection& BoardConnection::operator=(BoardConnection&& other) noexcept {
   if (this != &other) {
     Fail();
     fd_ = std::exchange(other.fd_, -1);
+    closedByPeer_ = other.closedByPeer_;
     in_ = std::move(other.in_);
     snapshots_ = std::move(other.snapshots_);
   }
@@ -110,12 +141,11 @@ bool BoardConnection::SendAll(const std::vector<std::uint8_t>& bytes, SteadyCloc
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
       if (!WaitFor(fd_, POLLOUT, deadline)) break;
     } else {
+      if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) closedByPeer_ = true;
       break;
     }
   }
-  if (done == bytes.size()) return true;
-  Fail();
-  return false;
+  return done == bytes.size();
 }
 
 std::optional<wire::Reply> BoardConnection::Receive(SteadyClock::time_point deadline) {
@@ -143,7 +173,10 @@ std::optional<wire::Reply> BoardConnection::Receive(SteadyClock::time_point dead
 std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request, std::chrono::milliseconds within) {
   if (fd_ < 0) return std::nullopt;
   const auto deadline = SteadyClock::now() + within;
-  if (!SendAll(wire::Encode(request), deadline)) return std::nullopt;
+  if (!SendAll(wire::Encode(request), deadline)) {
+    Fail();
+    return std::nullopt;
+  }
   while (auto reply = Receive(deadline)) {
     if (auto* snapshot = std::get_if<wire::Snapshot>(&*reply)) {
       // Keep only the latest few for NextSnapshot.
@@ -221,7 +254,9 @@ std::optional<std::string> BoardConnection::Sound(const wire::Sound& request) {
 
 bool BoardConnection::Subscribe(std::uint32_t rate) {
   if (rate < wire::MinSnapshotRate || rate > wire::MaxSnapshotRate || fd_ < 0) return false;
-  return SendAll(wire::Encode(wire::Request{wire::Subscribe{rate}}), SteadyClock::now() + CallDeadline);
+  if (SendAll(wire::Encode(wire::Request{wire::Subscribe{rate}}), SteadyClock::now() + CallDeadline)) return true;
+  Fail();
+  return false;
 }
 
 std::optional<wire::Snapshot> BoardConnection::NextSnapshot(std::chrono::milliseconds deadline) {

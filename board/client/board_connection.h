@@ -12,8 +12,9 @@
 // Every call waits at most CallDeadline for its reply. A server that is
 // gone, stopped, slow or answers garbage makes the call return nothing at
 // once or at its deadline; the connection is then closed for good and every
-// later call returns nothing at once. Never raises SIGPIPE. One connection
-// is for one thread at a time.
+// later call returns nothing at once (ClosedByPeer() tells a server that
+// went away from one that did not answer). Never raises SIGPIPE. One
+// connection is for one thread at a time.
 #pragma once
 
 #include <chrono>
@@ -31,11 +32,16 @@ inline constexpr std::chrono::milliseconds CallDeadline{1000};
 // A sound change reads and converts a whole sound file or opens a JACK client.
 inline constexpr std::chrono::milliseconds SoundDeadline{15000};
 
+// "1 s", "2 s", "0.5 s": a deadline as the messages name it.
+std::string DeadlineText(std::chrono::milliseconds deadline);
+
 class BoardConnection {
  public:
   // Connects and exchanges Hello, all within `deadline`. Sets `error` (for
-  // a person to read) and returns nothing on failure; `noServer` tells that
-  // nobody listens on the socket (missing, or left by a dead server).
+  // a person to read: no server, busy with as many clients as it takes, did
+  // not answer in time, refused, something not a socket at the path) and
+  // returns nothing on failure; `noServer` tells that nobody listens on the
+  // socket (missing, or left by a dead server).
   static std::optional<BoardConnection> Connect(const std::filesystem::path& socket, std::string& error,
                                                 bool* noServer = nullptr,
                                                 std::chrono::milliseconds deadline = CallDeadline);
@@ -45,6 +51,9 @@ class BoardConnection {
   ~BoardConnection();
 
   bool Connected() const { return fd_ >= 0; }
+  // The server closed the connection (it went away), as opposed to a call
+  // that ran out of time or got a reply it could not use.
+  bool ClosedByPeer() const { return closedByPeer_; }
 
   // VH_Initialize with an absolute UTF-8 path: 0 loaded, -1 not.
   std::optional<std::int32_t> Initialize(const std::string& absolutePath);

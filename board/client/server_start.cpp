@@ -182,7 +182,7 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   error = "the board server " + program.string() + " did not answer on " + options.socket.string() +
-          " within 2 s (see " + (options.socket.parent_path() / "board.log").string() + ")";
+          " within " + DeadlineText(StartDeadline) + " (see " + (options.socket.parent_path() / "board.log").string() + ")";
   return std::nullopt;
 }
 

@@ -159,6 +159,10 @@ class Server {
       }
       if (clients_.size() >= MaxClients) {
         Log("refused a client: " + std::to_string(MaxClients) + " are connected");
+        // Said in place of Hello, so the client can tell why; a fresh
+        // socket has room for it, and it is not waited for.
+        const auto busy = wire::Encode(wire::Reply{wire::Busy{static_cast<std::uint32_t>(clients_.size())}});
+        [[maybe_unused]] const auto sent = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         continue;
       }
       clients_.emplace_back(std::move(owned), ++clientsSeen_);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The seven C functions. By default they are a client of the board server
 // (board/client): VH_Initialize connects, starting varnholt-board when none
-// answers, and every call is one exchange with a deadline. With
+// answers, and every call is one exchange with a deadline. A connection that
+// was lost is made again at the next call, as a power-cycled board comes
+// back: connecting (or starting a server) and loading the program file of the
+// last VH_Initialize again when the board does not have it loaded. With
 // VARNHOLT_BOARD=embedded the board runs inside the caller instead, in the
 // module beside the library (embedded_board.h), loaded at the first call.
 //
@@ -24,7 +27,8 @@
 #include <optional>
 #include <string>
 
-#include "board/client/board_functions.h"
+#include "board/client/library_version.h"
+#include "board/client/program_path.h"
 #include "board/client/server_start.h"
 #include "board/shim/embedded_board.h"
 #include "board/wire/socket_path.h"
@@ -35,6 +39,10 @@ using varnholt::board::client::BoardConnection;
 namespace embedded = varnholt::board::embedded;
 
 constexpr int32_t Done = 0, Failed = -1;
+// After a server that did not answer, or a failed attempt to reach one, the
+// next attempt waits this long: until then calls fail at once, so a stopped
+// server costs the caller one deadline, not one per call.
+constexpr std::chrono::milliseconds ReconnectPause{2000};
 
 struct Library {
   std::mutex lock;
@@ -47,8 +55,13 @@ struct Library {
   const embedded::Calls* board = nullptr;
   bool moduleFailed = false;
   // Shared mode: the connection to the server, none until VH_Initialize and
-  // after a failed exchange (the board then counts as unloaded).
+  // after a failed exchange.
   std::optional<BoardConnection> connection;
+  // The program file the board should hold (of the last VH_Initialize that
+  // loaded it; empty after VH_Close or a failed load): a lost connection is
+  // made again only while there is one.
+  std::filesystem::path program;
+  std::chrono::steady_clock::time_point nextAttempt{};
 };
 
 void MarkExiting() noexcept;
@@ -105,15 +118,6 @@ int32_t WithLibrary(int32_t failure, Call call) {
   }
 }
 
-// One exchange with the server; a failed one drops the connection.
-template <typename Exchange>
-int32_t OverConnection(Library& library, int32_t failure, Exchange exchange) {
-  if (!library.connection || !library.connection->Connected()) return failure;
-  const std::optional<int32_t> result = exchange(*library.connection);
-  if (!result) library.connection.reset();
-  return result.value_or(failure);
-}
-
 // Why a program file that did not load cannot be used, for a person.
 std::string ProgramFileProblem(const std::filesystem::path& path) {
   if (path.empty()) return "no file named";
@@ -149,12 +153,55 @@ int32_t InitializeShared(Library& library, const std::filesystem::path& path) {
   return Failed;
 }
 
+// Reaches the board again after a lost connection: connects (starting a
+// server when none runs) and loads the program file when the board does not
+// hold it. False, with the reason said once on standard error, when it
+// cannot; no attempt before `nextAttempt`.
+bool Reconnect(Library& library) {
+  if (library.program.empty() || std::chrono::steady_clock::now() < library.nextAttempt) return false;
+  std::string error;
+  library.connection = varnholt::board::client::ConnectOrStart({varnholt::board::wire::BoardSocketPath(), {}, {}}, error);
+  if (library.connection) {
+    const auto status = library.connection->GetStatus();
+    if (status && status->loaded && status->program == library.program.string()) return true;
+    if (status && library.connection->Initialize(library.program.string()) == Done) return true;
+    error = status ? "cannot use the DSP program file " + library.program.string() + ": " +
+                         ProgramFileProblem(library.program)
+                   : "the board server does not answer";
+    library.connection.reset();
+  }
+  SayOnStandardError(error);
+  library.nextAttempt = std::chrono::steady_clock::now() + ReconnectPause;
+  return false;
+}
+
+// One exchange with the server, after reaching it again when the connection
+// was lost. A server found gone during the exchange is reached again and the
+// exchange made once more; one that did not answer in time is left alone
+// for ReconnectPause.
+template <typename Exchange>
+int32_t OverConnection(Library& library, int32_t failure, Exchange exchange) {
+  if ((!library.connection || !library.connection->Connected()) && !Reconnect(library)) return failure;
+  std::optional<int32_t> result = exchange(*library.connection);
+  if (!result) {
+    const bool gone = library.connection->ClosedByPeer();
+    library.connection.reset();
+    library.nextAttempt = std::chrono::steady_clock::now() + (gone ? std::chrono::milliseconds(0) : ReconnectPause);
+    if (gone && Reconnect(library)) {
+      result = exchange(*library.connection);
+      if (!result) library.connection.reset();
+    }
+  }
+  return result.value_or(failure);
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
   return WithLibrary(Failed, [&](Library& library) {
+    library.program.clear();
     if (lengthPrefixedPath == nullptr) {
       if (library.embedded) {
         library.board->initialize(nullptr);
@@ -171,7 +218,11 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
       result = InitializeShared(library, path);
       if (result != Done && !library.connection) return Failed;  // already said why
     }
-    if (result != Done) SayOnStandardError("cannot use the DSP program file " + path.string() + ": " + ProgramFileProblem(path));
+    if (result != Done) {
+      SayOnStandardError("cannot use the DSP program file " + path.string() + ": " + ProgramFileProblem(path));
+    } else if (!library.embedded) {
+      library.program = path;
+    }
     return result;
   });
 }
@@ -179,6 +230,7 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
 int32_t VH_Close(void) {
   return WithLibrary(Failed, [](Library& library) {
     if (library.embedded) return library.board->close();
+    library.program.clear();
     return OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
   });
 }

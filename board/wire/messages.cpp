@@ -169,6 +169,11 @@ std::vector<std::uint8_t> EncodeOne(const SoundResult& m) {
   w.Text(m.error);
   return w.Finish();
 }
+std::vector<std::uint8_t> EncodeOne(const Busy& m) {
+  Writer w(Type::Busy);
+  w.U32(m.clients);
+  return w.Finish();
+}
 std::vector<std::uint8_t> EncodeOne(const Result& m) {
   Writer w(Type::Result);
   w.I32(m.value);
@@ -344,6 +349,10 @@ std::optional<Reply> DecodeReply(const Frame& frame) {
     }
     case Type::SoundResult: {
       SoundResult m{r.Text(MaxPathBytes)};
+      return Finished(r, std::move(m));
+    }
+    case Type::Busy: {
+      Busy m{r.U32()};
       return Finished(r, std::move(m));
     }
     case Type::Snapshot: {

@@ -2,7 +2,9 @@
 // The messages between the board server and its clients, and their frames.
 //
 // A connection opens with Hello both ways (same magic and version, else the
-// server closes it). After that every message is one frame:
+// server closes it); a server that serves as many clients as it takes sends
+// Busy in place of its Hello and closes. After that every message is one
+// frame:
 //
 //   u32 body length | u16 message type | u16 zero | body
 //
@@ -53,6 +55,7 @@ enum class Type : std::uint16_t {
   Status = 66,
   Snapshot = 67,
   SoundResult = 68,
+  Busy = 69,
 };
 
 // Requests (client to server).
@@ -132,6 +135,10 @@ struct Status {
 struct SoundResult {
   std::string error;
 };
+// In place of Hello: the server serves `clients` clients, the most it takes.
+struct Busy {
+  std::uint32_t clients = 0;
+};
 // Per band, levels in dB SPL and the gain in dB (SnapshotFloorDb when none).
 struct EarLevels {
   std::array<float, BandCount> inputDb{}, gainDb{}, outputDb{};
@@ -145,7 +152,7 @@ struct Snapshot {
 
 using Request =
     std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound>;
-using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult>;
+using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, Busy>;
 
 // One whole frame, header included.
 std::vector<std::uint8_t> Encode(const Request& request);

@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "board/client/board_connection.h"
-#include "board/client/board_functions.h"
 #include "board/wire/messages.h"
 #include "board/wire/ready_signal.h"
 #include "tests/board/board_test_support.h"
@@ -128,40 +127,6 @@ TEST_F(BoardServerTest, CallsReachOneBoardAndEachClientKeepsItsOwnReplies) {
   EXPECT_TRUE(b->GetStatus()->muted);
   EXPECT_EQ(a->Close(), 0);
   EXPECT_FALSE(b->GetStatus()->loaded);
-}
-
-TEST_F(BoardServerTest, FunctionTableRunsTheExchangesOverABoundConnection) {
-  ServerProcess server(Socket(), {"--program", ProgramFile()});
-  auto board = server.Connect();
-  ASSERT_TRUE(board);
-  const DspFunctions f = client::BindBoardFunctions(*board);
-  EXPECT_STREQ(f.dllVersion(), "VARNHOLTDLL simulated board 1.0.0");
-  const auto words = testing::Words({.attack = 4, .release = 9});
-  std::vector<std::int32_t> block(words.begin(), words.end());
-  EXPECT_EQ(f.putIntArray(block.data(), ParamBlockWords), 0);
-  EXPECT_EQ(f.dspFuncTx(CmdProgram, ProgramPayloadBytes), 0);
-  EXPECT_EQ(f.dspFuncTx(CmdReadAttackRelease, 0), 0);
-  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 8);
-  std::int32_t reply[3] = {7, 7, 7};
-  EXPECT_EQ(f.getIntArray(reply, 3), 0);
-  EXPECT_EQ(std::vector<std::int32_t>(reply, reply + 3), (std::vector<std::int32_t>{4, 9, 0}));
-  // A relative path is taken from this process's folder.
-  const auto here = std::filesystem::current_path();
-  std::filesystem::current_path(folder_.path());
-  const std::string relative = std::string(1, 5) + "p.OUT";
-  EXPECT_EQ(f.initialize(reinterpret_cast<const unsigned char*>(relative.c_str())), 0);
-  std::filesystem::current_path(here);
-
-  board->Stop();
-  ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(5)));
-  EXPECT_EQ(f.dspFuncTx(CmdReadAttackRelease, 0), -1);
-  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 0);
-  std::fill(std::begin(reply), std::end(reply), 7);
-  EXPECT_EQ(f.getIntArray(reply, 2), -1);
-  EXPECT_EQ(reply[0], 0);
-  EXPECT_EQ(reply[2], 7);
-  client::UnbindBoardFunctions();
-  EXPECT_EQ(f.dspFuncRx(CmdReadAttackRelease), 0);
 }
 
 TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "protocol/dsp_protocol.h"
-#include "tests/support/loaded_dsp_functions.h"
+#include "tests/support/loaded_library.h"
 
 namespace {
 
 using namespace varnholt;
 
-DspFunctions f{};
+LibraryFunctions f{};
 std::string path;
 
 void Exchange() {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   std::atexit(AtExit);  // registered before the library's own state exists
   void* library = dlopen(argv[1], RTLD_NOW);
   if (library == nullptr) return 3;
-  f = test_support::LoadedDspFunctions(library);
+  f = test_support::LoadedLibrary(library);
   path = std::string(1, static_cast<char>(std::strlen(argv[2]))) + argv[2];
   if (f.initialize(reinterpret_cast<const unsigned char*>(path.c_str())) != 0) return 4;
   std::thread([] {

@@ -21,7 +21,7 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "tests/board/board_test_support.h"
-#include "tests/support/loaded_dsp_functions.h"
+#include "tests/support/loaded_library.h"
 
 extern char** environ;
 
@@ -57,7 +57,7 @@ class LibraryTest : public ::testing::Test {
     ::setenv("VARNHOLT_BOARD_IDLE_EXIT", "10", 1);
     handle_ = dlopen(VARNHOLT_BOARD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    ASSERT_NO_THROW(f_ = test_support::LoadedDspFunctions(handle_));
+    ASSERT_NO_THROW(f_ = test_support::LoadedLibrary(handle_));
   }
   static void TearDownTestSuite() {
     std::string error;
@@ -104,7 +104,7 @@ class LibraryTest : public ::testing::Test {
 
   static inline TempFolder* socketFolder_ = nullptr;
   static inline void* handle_ = nullptr;
-  static inline DspFunctions f_{};
+  static inline LibraryFunctions f_{};
 };
 
 TEST_F(LibraryTest, VersionText) { EXPECT_STREQ(f_.dllVersion(), "VARNHOLTDLL simulated board 1.0.0"); }
@@ -216,7 +216,7 @@ TEST_F(LibraryTest, MalformedCallsAreHarmless) {
   ExpectUnloaded();
 }
 
-TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializeRestartsIt) {
+TEST_F(LibraryTest, StoppedServerFailsCallsWithinTheDeadlineAndAKilledOneComesBackWithItsProgram) {
   if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
   ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
   const auto pid = ServerPid();
@@ -242,13 +242,26 @@ TEST_F(LibraryTest, StoppedOrKilledServerFailsCallsWithinTheDeadlineAndInitializ
   ASSERT_TRUE(next);
   EXPECT_NE(*next, *pid);
   EXPECT_EQ(Read(CmdReadAttackRelease).size(), 2u);
-  // Killed during use: the next call fails at once, with no signal raised.
+  // Killed during use: the next call reaches the board again, as a
+  // power-cycled board comes back (a new server with the same program), and
+  // goes through itself; no signal is raised.
   ::kill(static_cast<pid_t>(*next), SIGKILL);
   for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto killed = std::chrono::steady_clock::now();
+  Program({.attack = 3, .release = 7});
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{3, 7}));
+  const auto restarted = ServerPid();
+  ASSERT_TRUE(restarted);
+  EXPECT_NE(*restarted, *next);
+
+  // No board to reach (no server starts in a folder open to others): every
+  // call gives the failure values.
+  ::kill(static_cast<pid_t>(*restarted), SIGKILL);
+  for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto folder = Socket().parent_path();
+  std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
   Program({});
   ExpectUnloaded();
-  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(100));
+  std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::remove);
 }
 
 // A program whose atexit handler and a second thread call the library while
@@ -282,7 +295,7 @@ TEST_F(LibraryTest, EmbeddedModeWithoutTheModuleFailsEveryCall) {
   ::dup2(logFd, STDERR_FILENO);
   void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
-  const DspFunctions f = test_support::LoadedDspFunctions(handle);
+  const LibraryFunctions f = test_support::LoadedLibrary(handle);
   const std::string program = VARNHOLT_BIN_PROGRAM_FILE;
   const std::string path = std::string(1, static_cast<char>(program.size())) + program;
   EXPECT_EQ(f.initialize(reinterpret_cast<const unsigned char*>(path.c_str())), -1);

@@ -16,7 +16,7 @@
 #include "app/window/compressor_window.h"
 #include "app/window/start_values.h"
 #include "board/client/board_connection.h"
-#include "dsp/dsp_functions.h"
+#include "dsp/linked_library.h"
 #include "tests/app/window/fake_prompts.h"
 #include "tests/board/server_process.h"
 #include "tests/support/temporary_folder.h"
@@ -49,8 +49,8 @@ class WindowOnAFailingServerTest : public QObject {
     std::filesystem::current_path(folder.path());
     varnholt::ui::FakePrompts prompts;
     {
-      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(varnholt::LinkedDspFunctions()),
-                                            VARNHOLT_BOARD_LIBRARY);
+      varnholt::LibraryPort library(varnholt::LinkedLibrary());
+      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(library), VARNHOLT_BOARD_LIBRARY);
       window.show();
       QVERIFY(QTest::qWaitForWindowExposed(&window));
       const auto [healthy, healthyTook] = ReadTxInUse(window, prompts);

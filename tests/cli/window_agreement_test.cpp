@@ -14,7 +14,7 @@
 
 #include "app/window/compressor_window.h"
 #include "app/window/start_values.h"
-#include "dsp/dsp_functions.h"
+#include "dsp/linked_library.h"
 #include "tables/ear_table.h"
 #include "tests/app/window/fake_prompts.h"
 #include "tests/board/server_process.h"
@@ -51,7 +51,7 @@ class SharedBoard {
     server_ = std::make_unique<ServerProcess>(socket_);
     folder_.Write(ui::DspProgramFileName, SilentProgram);
     std::filesystem::current_path(folder_.path());
-    window = std::make_unique<CompressorWindow>(prompts, DspLink(LinkedDspFunctions()), VARNHOLT_BOARD_LIBRARY);
+    window = std::make_unique<CompressorWindow>(prompts, DspLink(library), VARNHOLT_BOARD_LIBRARY);
     window->show();
     static_cast<void>(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -84,6 +84,7 @@ class SharedBoard {
     return file.string();
   }
 
+  LibraryPort library{LinkedLibrary()};  // outlives the window
   FakePrompts prompts;
   std::unique_ptr<CompressorWindow> window;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/recording_dsp.h"
+#include "tests/support/recording_port.h"
 
 namespace varnholt {
 namespace {
@@ -21,22 +21,22 @@ using Texts = std::vector<std::string>;
 
 class DspLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override { recording::Reset(); }
-  DspLink link_{recording::Functions(), recording::Sleep()};
+  recording::RecordingPort dsp_;
+  DspLink link_{dsp_, dsp_.Sleep()};
 };
 
 TEST_F(DspLinkTest, ProgramPutsTheBlockThenSendsItThenWaits) {
   ParamBlock block{};
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = 0x80000000u + static_cast<std::uint32_t>(i);
   link_.Program(block);
-  EXPECT_EQ(recording::CallTexts(), (Texts{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
-  EXPECT_EQ(recording::Calls()[0].words, std::vector<std::uint32_t>(block.begin(), block.end()));
+  EXPECT_EQ(dsp_.CallTexts(), (Texts{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
+  EXPECT_EQ(dsp_.Calls()[0].words, std::vector<std::uint32_t>(block.begin(), block.end()));
 }
 
 TEST_F(DspLinkTest, MuteAndUnityGainSendOneCommandAndNothingElse) {
   link_.Command(CmdMute);
   link_.Command(CmdUnityGain);
-  EXPECT_EQ(recording::CallTexts(), (Texts{"Tx(101,0)", "Tx(102,0)"}));
+  EXPECT_EQ(dsp_.CallTexts(), (Texts{"Tx(101,0)", "Tx(102,0)"}));
 }
 
 struct WordCountCase {
@@ -51,11 +51,11 @@ class ReplyWordCountTest : public DspLinkTest, public ::testing::WithParamInterf
 
 TEST_P(ReplyWordCountTest, ReadRoundsTheByteCountToWordsHalvesToEven) {
   const WordCountCase c = GetParam();
-  recording::SetReplySize(CmdReadKnees, c.replyBytes);
+  dsp_.SetReplySize(CmdReadKnees, c.replyBytes);
   const Reply reply = link_.Read(CmdReadKnees);
   EXPECT_EQ(reply.count, c.words);
   const std::string fetched = std::to_string(std::max(c.words, 0));
-  EXPECT_EQ(recording::CallTexts(), (Texts{"Tx(203,0)", "Sleep(100)", "Rx(203)", "Get(" + fetched + ")"}));
+  EXPECT_EQ(dsp_.CallTexts(), (Texts{"Tx(203,0)", "Sleep(100)", "Rx(203)", "Get(" + fetched + ")"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(HalvesToEven, ReplyWordCountTest,
@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(HalvesToEven, ReplyWordCountTest,
                                            WordCountCase{INT_MIN, INT_MIN / 4}));
 
 TEST_F(DspLinkTest, ReplyFillsTheFirstWordsAndLeavesTheRestZero) {
-  recording::SetReplySize(CmdReadGains, 12);
-  recording::SetReplyWords(CmdReadGains, {7u, 0xFFFFFFFFu, 9u, 10u});
+  dsp_.SetReplySize(CmdReadGains, 12);
+  dsp_.SetReplyWords(CmdReadGains, {7u, 0xFFFFFFFFu, 9u, 10u});
   const Reply reply = link_.Read(CmdReadGains);
   ASSERT_EQ(reply.words.size(), static_cast<std::size_t>(ReplyBufferWords));
   EXPECT_EQ(reply.count, 3);
@@ -78,12 +78,12 @@ TEST_F(DspLinkTest, ReplyFillsTheFirstWordsAndLeavesTheRestZero) {
 
 TEST_F(DspLinkTest, ReplyLargerThanTheBufferIsCutToTenThousandWords) {
   for (const std::int32_t bytes : {40004, INT_MAX}) {
-    recording::Reset();
-    recording::SetReplySize(CmdReadTxFunction, bytes);
-    recording::SetReplyWords(CmdReadTxFunction, std::vector<std::uint32_t>(10001, 5u));
+    dsp_.Reset();
+    dsp_.SetReplySize(CmdReadTxFunction, bytes);
+    dsp_.SetReplyWords(CmdReadTxFunction, std::vector<std::uint32_t>(10001, 5u));
     const Reply reply = link_.Read(CmdReadTxFunction);
     EXPECT_EQ(reply.count, ReplyBufferWords);
-    EXPECT_EQ(recording::CallTexts().back(), "Get(10000)");
+    EXPECT_EQ(dsp_.CallTexts().back(), "Get(10000)");
     EXPECT_EQ(reply.words.size(), static_cast<std::size_t>(ReplyBufferWords));
     EXPECT_EQ(reply.words.back(), 5u);
   }
@@ -91,11 +91,11 @@ TEST_F(DspLinkTest, ReplyLargerThanTheBufferIsCutToTenThousandWords) {
 
 TEST_F(DspLinkTest, AttackReleaseAlwaysFetchesTwoWords) {
   for (const std::int32_t bytes : {0, 4, 8, 400, -8}) {
-    recording::Reset();
-    recording::SetReplySize(CmdReadAttackRelease, bytes);
-    recording::SetReplyWords(CmdReadAttackRelease, {1u, 5u, 99u});
+    dsp_.Reset();
+    dsp_.SetReplySize(CmdReadAttackRelease, bytes);
+    dsp_.SetReplyWords(CmdReadAttackRelease, {1u, 5u, 99u});
     const Reply reply = link_.Read(CmdReadAttackRelease);
-    EXPECT_EQ(recording::CallTexts(), (Texts{"Tx(205,0)", "Sleep(100)", "Rx(205)", "Get(2)"})) << bytes;
+    EXPECT_EQ(dsp_.CallTexts(), (Texts{"Tx(205,0)", "Sleep(100)", "Rx(205)", "Get(2)"})) << bytes;
     EXPECT_EQ(reply.words[0], 1u);
     EXPECT_EQ(reply.words[1], 5u);
     EXPECT_EQ(reply.words[2], 0u);
@@ -103,23 +103,23 @@ TEST_F(DspLinkTest, AttackReleaseAlwaysFetchesTwoWords) {
 }
 
 TEST_F(DspLinkTest, RequestThenFetchSplitTheReadPattern) {
-  recording::SetReplySize(CmdReadGains, 256);
+  dsp_.SetReplySize(CmdReadGains, 256);
   const std::int32_t words = link_.RequestReply(CmdReadGains);
   EXPECT_EQ(words, 64);
-  EXPECT_EQ(recording::CallTexts(), (Texts{"Tx(200,0)", "Sleep(100)", "Rx(200)"}));
+  EXPECT_EQ(dsp_.CallTexts(), (Texts{"Tx(200,0)", "Sleep(100)", "Rx(200)"}));
   EXPECT_EQ(link_.FetchReply(words).count, 64);
-  EXPECT_EQ(recording::CallTexts().back(), "Get(64)");
+  EXPECT_EQ(dsp_.CallTexts().back(), "Get(64)");
 }
 
 TEST_F(DspLinkTest, VersionReadsUpToTheFirstZeroAndAtMost255Bytes) {
   EXPECT_EQ(link_.Version(), "");  // null address
-  recording::SetVersionText("VH 2.10\0hidden");
+  dsp_.SetVersionText("VH 2.10\0hidden");
   EXPECT_EQ(link_.Version(), "VH 2.10");
   const std::string longText(300, 'v');
-  recording::SetVersionText(longText.c_str());
+  dsp_.SetVersionText(longText.c_str());
   EXPECT_EQ(link_.Version(), std::string(255, 'v'));
   const char ansi[] = {'\xE9', '\x80', '\0'};
-  recording::SetVersionText(ansi);
+  dsp_.SetVersionText(ansi);
   EXPECT_EQ(link_.Version(), "\xE9\x80");  // bytes as they come
 }
 
@@ -127,13 +127,32 @@ TEST_F(DspLinkTest, InitializeHandsOverThePrefixedPathAndCloseClosesOnce) {
   const std::vector<unsigned char> path = LengthPrefixedPath("/dsp/Zidezi200.OUT");
   link_.Initialize(path);
   link_.Close();
-  EXPECT_EQ(recording::CallTexts(), (Texts{"Initialize(18)", "Close()"}));
-  EXPECT_EQ(recording::Calls()[0].bytes, path);
+  EXPECT_EQ(dsp_.CallTexts(), (Texts{"Initialize(18)", "Close()"}));
+  EXPECT_EQ(dsp_.Calls()[0].bytes, path);
+}
+
+// The outcome comes from the calls' own results: a board without a program
+// answers with the library's failure values, a lost port says so.
+TEST_F(DspLinkTest, EachExchangeSaysWhetherItWentThrough) {
+  struct Case {
+    std::int32_t result;
+    bool lost;
+    ExchangeOutcome outcome;
+  };
+  for (const Case& c : {Case{0, false, ExchangeOutcome::Done}, Case{-1, false, ExchangeOutcome::NoProgram},
+                        Case{-1, true, ExchangeOutcome::LinkLost}}) {
+    dsp_.SetResult(c.result);
+    dsp_.SetLost(c.lost);
+    EXPECT_EQ(link_.Program(ParamBlock{}), c.outcome) << c.result << c.lost;
+    EXPECT_EQ(link_.Command(CmdMute), c.outcome) << c.result << c.lost;
+    EXPECT_EQ(link_.Read(CmdReadKnees).outcome, c.outcome) << c.result << c.lost;
+    EXPECT_EQ(link_.FetchReply(2).outcome, c.outcome) << c.result << c.lost;
+  }
 }
 
 TEST(DspLinkSleep, DefaultSleepWaitsForReal) {
-  recording::Reset();
-  DspLink link(recording::Functions());
+  recording::RecordingPort dsp;
+  DspLink link(dsp);
   const auto start = std::chrono::steady_clock::now();
   link.Program(ParamBlock{});
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));

@@ -11,7 +11,7 @@
 
 #include "errors/operation_error.h"
 #include "dsp/program_compressor.h"
-#include "tests/support/recording_dsp.h"
+#include "tests/support/recording_port.h"
 
 namespace varnholt {
 namespace {
@@ -135,22 +135,22 @@ TEST_F(ParamBlockTest, KneeLevelOverflowsWhenCellPlusCalibrationReaches771) {
 
 class ProgramCompressorTest : public ParamBlockTest {
  protected:
-  void SetUp() override { recording::Reset(); }
-  DspLink link_{recording::Functions(), recording::Sleep()};
+  recording::RecordingPort dsp_;
+  DspLink link_{dsp_, dsp_.Sleep()};
 };
 
 TEST_F(ProgramCompressorTest, SendsTheBuiltBlockWithTheProgramExchange) {
   left_.SetCell(2, HighGainRow, "20");
   ProgramCompressor(link_, left_, right_, "3", "9", 100);
-  ASSERT_EQ(recording::CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
+  ASSERT_EQ(dsp_.CallTexts(), (std::vector<std::string>{"Put(98)", "Tx(100,392)", "Sleep(100)"}));
   const ParamBlock expected = BuildParamBlock(left_, right_, "3", "9", 100);
-  EXPECT_EQ(recording::Calls()[0].words, std::vector<std::uint32_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(dsp_.Calls()[0].words, std::vector<std::uint32_t>(expected.begin(), expected.end()));
 }
 
 TEST_F(ProgramCompressorTest, OverflowSendsNothing) {
   right_.SetCell(16, KneeRow, "671");  // the last level word
   ExpectOperationError([&] { ProgramCompressor(link_, left_, right_, "1", "5", 100); }, "Floating point overflow");
-  EXPECT_TRUE(recording::Calls().empty());
+  EXPECT_TRUE(dsp_.Calls().empty());
 }
 
 }  // namespace

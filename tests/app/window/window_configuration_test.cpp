@@ -92,7 +92,7 @@ class WindowConfigurationTest : public QObject {
     const QString workDir = QDir::currentPath();  // where the window started
     QCOMPARE(fixture.prompts.folders, (QStringList{workDir, workDir}));
     QVERIFY(fixture.prompts.shown.isEmpty());
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QVERIFY(StateOf(fixture) == before);
   }
 
@@ -141,7 +141,7 @@ class WindowConfigurationTest : public QObject {
     QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
     QVERIFY(fixture.prompts.shown[0].size() > 7);
     QVERIFY(!QFile::exists(folder_.filePath(relativePath)));
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QVERIFY(StateOf(fixture) == before);
   }
 
@@ -157,7 +157,7 @@ class WindowConfigurationTest : public QObject {
     QCOMPARE(fixture.prompts.shown.size(), 1);
     QVERIFY(fixture.prompts.shown[0].startsWith(QStringLiteral("Error: ")));
     QVERIFY(fixture.prompts.shown[0].contains(QStringLiteral("TEMP.HAF")));
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QVERIFY(StateOf(fixture) == before);
   }
 
@@ -171,8 +171,8 @@ class WindowConfigurationTest : public QObject {
     fixture.prompts.openAnswer = path;
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
-    QCOMPARE(recording::CallTexts(), ProgramExchange);
-    const std::vector<std::uint32_t> block = recording::Calls()[0].words;
+    QCOMPARE(fixture.dsp.CallTexts(), ProgramExchange);
+    const std::vector<std::uint32_t> block = fixture.dsp.Calls()[0].words;
     QCOMPARE(block.at(GainWord(Ear::Left, GainRow::High, 2)), Bits(static_cast<float>(std::pow(10.0, 6.0 / 20.0))));
     QCOMPARE(block.at(KneeWord(Ear::Left, 0)), Bits(1.0f));      // 0 dB + calibration 0
     QCOMPARE(block.at(KneeWord(Ear::Right, 0)), Bits(1000.0f));  // 60 dB + calibration 0
@@ -192,7 +192,7 @@ class WindowConfigurationTest : public QObject {
     fixture.prompts.openAnswer = path;
     fixture.Find<QAction>("loadConfigurationItem")->trigger();
 
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QCOMPARE(fixture.Cell("leftGrid", 16, MaxOutputRow), QStringLiteral("110"));
     QCOMPARE(fixture.Find<QLineEdit>("kneeCalibrationEdit")->text(), QStringLiteral("abc"));
     // Not an integer: the calibration stays 90, added to the empty knee's 0 dB.

@@ -22,8 +22,8 @@ using Texts = std::vector<std::string>;
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // The words of the last block sent with VH_PutIntArray.
-std::vector<std::uint32_t> LastBlock() {
-  for (auto call = recording::Calls().rbegin(); call != recording::Calls().rend(); ++call) {
+std::vector<std::uint32_t> LastBlock(const WindowFixture& fixture) {
+  for (auto call = fixture.dsp.Calls().rbegin(); call != fixture.dsp.Calls().rend(); ++call) {
     if (call->kind == recording::CallKind::PutIntArray) {
       return call->words;
     }
@@ -50,8 +50,8 @@ class WindowDspTest : public QObject {
     fixture.ForgetStartUp();
     QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
 
-    QCOMPARE(recording::CallTexts(), ProgramExchange);
-    const std::vector<std::uint32_t> block = LastBlock();
+    QCOMPARE(fixture.dsp.CallTexts(), ProgramExchange);
+    const std::vector<std::uint32_t> block = LastBlock(fixture);
     QCOMPARE(block.size(), std::size_t{ParamBlockWords});
     QCOMPARE(block[GainWord(Ear::Left, GainRow::High, 0)], Bits(1.0f));  // empty H-Gain: 0 dB
     QCOMPARE(block[KneeWord(Ear::Left, 0)], Bits(100000.0f));            // empty knee plus calibration 100
@@ -92,16 +92,16 @@ class WindowDspTest : public QObject {
     attack->setFocus();
     QTest::keyClick(attack, Qt::Key_End);
     QTest::keyClicks(attack, "2x");  // "12", then "12x"
-    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 2));
-    QCOMPARE(LastBlock()[AttackWord], 12u);
+    QCOMPARE(fixture.dsp.CallTexts(), Repeated(ProgramExchange, 2));
+    QCOMPARE(LastBlock(fixture)[AttackWord], 12u);
 
     attack->setText(attack->text());  // the same text is no change
-    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 2));
+    QCOMPARE(fixture.dsp.CallTexts(), Repeated(ProgramExchange, 2));
 
     release->clear();
-    QCOMPARE(recording::CallTexts(), Repeated(ProgramExchange, 3));
-    QCOMPARE(LastBlock()[ReleaseWord], 0u);
-    QCOMPARE(LastBlock()[AttackWord], 12u);
+    QCOMPARE(fixture.dsp.CallTexts(), Repeated(ProgramExchange, 3));
+    QCOMPARE(LastBlock(fixture)[ReleaseWord], 0u);
+    QCOMPARE(LastBlock(fixture)[AttackWord], 12u);
   }
 
   void theKneeEditTakesValidIntegersAndSendsNothing() {
@@ -115,7 +115,7 @@ class WindowDspTest : public QObject {
       fixture.ForgetStartUp();
       const QString statusBefore = status->text();
       edit();
-      QVERIFY(recording::Calls().empty());
+      QVERIFY(fixture.dsp.Calls().empty());
       QCOMPARE(status->text(), statusBefore);
       QCOMPARE(fixture.ProgramValues().at(KneeWord(Ear::Left, 0)), kneeWord);
     };
@@ -151,7 +151,7 @@ class WindowDspTest : public QObject {
       pressed->setFocus();
       QTest::keyClick(pressed, static_cast<Qt::Key>(key));
     }
-    QCOMPARE(recording::CallTexts(), Texts{TxText(code)});
+    QCOMPARE(fixture.dsp.CallTexts(), Texts{TxText(code)});
     QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
@@ -159,15 +159,15 @@ class WindowDspTest : public QObject {
   void readGainValuesShowsTheCountsThenTheReport() {
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    recording::SetReplySize(CmdReadGains, ReplyWords(CmdReadGains) * WordBytes);
+    fixture.dsp.SetReplySize(CmdReadGains, ReplyWords(CmdReadGains) * WordBytes);
     std::vector<std::uint32_t> words(64, Bits(1.0f));
     words[0] = Bits(2.0f);
     words[16] = Bits(0.5f);
-    recording::SetReplyWords(CmdReadGains, words);
+    fixture.dsp.SetReplyWords(CmdReadGains, words);
 
     QTest::mouseClick(fixture.Find<QPushButton>("readGainsButton"), Qt::LeftButton);
 
-    QCOMPARE(recording::CallTexts(), (Texts{TxText(CmdReadGains), ExchangeWaitText, RxText(CmdReadGains),
+    QCOMPARE(fixture.dsp.CallTexts(), (Texts{TxText(CmdReadGains), ExchangeWaitText, RxText(CmdReadGains),
                                             GetText(ReplyWords(CmdReadGains))}));
     const QStringList& shown = fixture.prompts.shown;
     QCOMPARE(shown.size(), 3);
@@ -195,13 +195,13 @@ class WindowDspTest : public QObject {
     QFETCH(QString, reportStart);
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    recording::SetReplySize(code, 16 * WordBytes);
-    recording::SetReplyWords(code, std::vector<std::uint32_t>(16, Bits(1.0f)));
+    fixture.dsp.SetReplySize(code, 16 * WordBytes);
+    fixture.dsp.SetReplyWords(code, std::vector<std::uint32_t>(16, Bits(1.0f)));
 
     QTest::mouseClick(fixture.Find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
 
     const std::string fetched = GetText(code == CmdReadAttackRelease ? AttackReleaseFetchWords : 16);
-    QCOMPARE(recording::CallTexts(), (Texts{TxText(code), ExchangeWaitText, RxText(code), fetched}));
+    QCOMPARE(fixture.dsp.CallTexts(), (Texts{TxText(code), ExchangeWaitText, RxText(code), fetched}));
     QCOMPARE(fixture.prompts.shown.size(), 1);
     QVERIFY2(fixture.prompts.shown[0].startsWith(QStringLiteral("Report: ") + reportStart),
              qPrintable(fixture.prompts.shown[0]));
@@ -214,26 +214,26 @@ class WindowDspTest : public QObject {
 
     QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Floating point overflow")});
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QCOMPARE(fixture.Find<QLabel>("statusLabel")->text(), QString());
 
     fixture.Find<QLineEdit>("kneeCalibrationEdit")->setText(QStringLiteral("770"));
     QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
-    QCOMPARE(recording::CallTexts(), ProgramExchange);
+    QCOMPARE(fixture.dsp.CallTexts(), ProgramExchange);
     QCOMPARE(fixture.prompts.shown.size(), 1);
   }
 
   void aNaNReplyEndsTheReportWithTheErrorBox() {
     WindowFixture fixture;
     fixture.ForgetStartUp();
-    recording::SetReplySize(CmdReadTxInUse, 8);
-    recording::SetReplyWords(CmdReadTxInUse, {0x7FC00000u, Bits(1.0f)});
+    fixture.dsp.SetReplySize(CmdReadTxInUse, 8);
+    fixture.dsp.SetReplyWords(CmdReadTxInUse, {0x7FC00000u, Bits(1.0f)});
 
     QTest::mouseClick(fixture.Find<QPushButton>("readTxInUseButton"), Qt::LeftButton);
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Error: Invalid floating point operation")});
 
     QTest::mouseClick(fixture.Find<QPushButton>("muteButton"), Qt::LeftButton);
-    QCOMPARE(recording::CallTexts().back(), TxText(CmdMute));
+    QCOMPARE(fixture.dsp.CallTexts().back(), TxText(CmdMute));
   }
 };
 

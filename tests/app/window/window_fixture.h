@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window started on the recording DSP double and fake prompts, shown on
+// The window started on a recording DSP port and fake prompts, shown on
 // the offscreen platform, with helpers to reach its controls by name and to
 // read what its grids show and what it sends to the DSP.
 #pragma once
@@ -17,11 +17,11 @@
 #include "app/window/compressor_window.h"
 #include "dsp/dsp_link.h"
 #include "tests/app/window/fake_prompts.h"
-#include "tests/support/recording_dsp.h"
+#include "tests/support/recording_port.h"
 
 namespace varnholt::ui {
 
-// Call texts of the recording double, as DspLink makes them.
+// Call texts of the recording port, as DspLink makes them.
 inline std::string TxText(std::int32_t code, int bytes = 0) {
   return "Tx(" + std::to_string(code) + "," + std::to_string(bytes) + ")";
 }
@@ -55,16 +55,14 @@ inline void Drag(StringGrid* grid, int fromColumn, int fromRow, int toColumn, in
 class WindowFixture {
  public:
   explicit WindowFixture(const std::string& libraryFileName = LoadableLibrary) {
-    recording::Reset();
-    window = std::make_unique<CompressorWindow>(
-        prompts, DspLink(recording::Functions(), recording::Sleep()), libraryFileName);
+    window = std::make_unique<CompressorWindow>(prompts, DspLink(dsp, dsp.Sleep()), libraryFileName);
     window->show();
     QApplication::setActiveWindow(window.get());
     static_cast<void>(QTest::qWaitForWindowExposed(window.get()));
   }
 
   // Forgets the start-up calls, so a test sees only what it causes.
-  void ForgetStartUp() { recording::Reset(); }
+  void ForgetStartUp() { dsp.Reset(); }
 
   template <class Widget>
   Widget* Find(const char* name) const {
@@ -122,9 +120,9 @@ class WindowFixture {
   // Clicks "Program Values" and returns the parameter block it sent (empty
   // when it sent none).
   std::vector<std::uint32_t> ProgramValues() {
-    const std::size_t before = recording::Calls().size();
+    const std::size_t before = dsp.Calls().size();
     QTest::mouseClick(Find<QPushButton>("programButton"), Qt::LeftButton);
-    const auto& calls = recording::Calls();
+    const auto& calls = dsp.Calls();
     for (std::size_t i = before; i < calls.size(); ++i) {
       if (calls[i].kind == recording::CallKind::PutIntArray) {
         return calls[i].words;
@@ -133,6 +131,8 @@ class WindowFixture {
     return {};
   }
 
+  // Made before the window and destroyed after it.
+  recording::RecordingPort dsp;
   FakePrompts prompts;
   std::unique_ptr<CompressorWindow> window;
 };

@@ -56,8 +56,8 @@ class WindowLifecycleTest : public QObject {
     const CurrentDirectory current(folder);
     WindowFixture fixture;
 
-    const auto& calls = recording::Calls();
-    QCOMPARE(recording::CallTexts().size(), 1u);
+    const auto& calls = fixture.dsp.Calls();
+    QCOMPARE(fixture.dsp.CallTexts().size(), 1u);
     QCOMPARE(calls[0].kind, recording::CallKind::Initialize);
     QCOMPARE(calls[0].bytes, Prefixed(expectedPath.toStdString()));
     fixture.Find<QAction>("saveConfigurationItem")->trigger();  // the dialogs open in that folder
@@ -84,8 +84,8 @@ class WindowLifecycleTest : public QObject {
     WindowFixture fixture("libvarnholt-no-such-library.so");
     QCOMPARE(fixture.prompts.shown,
              QStringList{QStringLiteral("Message: Error Loading KorrinInterface DLL Library")});
-    QCOMPARE(recording::Calls().size(), 1u);
-    QCOMPARE(recording::Calls()[0].kind, recording::CallKind::Initialize);
+    QCOMPARE(fixture.dsp.Calls().size(), 1u);
+    QCOMPARE(fixture.dsp.Calls()[0].kind, recording::CallKind::Initialize);
     QVERIFY(fixture.window->isVisible());
   }
 
@@ -107,7 +107,7 @@ class WindowLifecycleTest : public QObject {
     fixture.window->close();  // a second request after the window has gone
 
     QVERIFY(!fixture.window->isVisible());
-    QCOMPARE(recording::CallTexts(), std::vector<std::string>{"Close()"});
+    QCOMPARE(fixture.dsp.CallTexts(), std::vector<std::string>{"Close()"});
     auto* timer = fixture.Find<QTimer>("idleTimer");
     QVERIFY(!timer->isActive());
     QCOMPARE(timer->interval(), 0);
@@ -129,7 +129,7 @@ class WindowLifecycleTest : public QObject {
     QFETCH(bool, null);
     QFETCH(QString, expected);
     WindowFixture fixture;
-    recording::SetVersionText(null ? nullptr : version.constData());
+    fixture.dsp.SetVersionText(null ? nullptr : version.constData());
     fixture.Find<QAction>("dllVersionItem")->trigger();
     QCOMPARE(fixture.prompts.shown, QStringList{QStringLiteral("Message: ") + expected});
   }
@@ -138,7 +138,7 @@ class WindowLifecycleTest : public QObject {
     WindowFixture fixture;
     fixture.ForgetStartUp();
     fixture.Find<QAction>("samplingRateItem")->trigger();
-    QVERIFY(recording::Calls().empty());
+    QVERIFY(fixture.dsp.Calls().empty());
     QVERIFY(fixture.prompts.shown.isEmpty());
   }
 };

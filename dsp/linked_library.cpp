@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "dsp/linked_library.h"
+
 #include "board/include/varnholt_dsp.h"
-#include "dsp/dsp_functions.h"
 
 namespace varnholt {
 
-DspFunctions LinkedDspFunctions() {
-  return DspFunctions{
+LibraryFunctions LinkedLibrary() {
+  return LibraryFunctions{
       .initialize = &VH_Initialize,
       .close = &VH_Close,
       .dllVersion = &VH_DLLVer,

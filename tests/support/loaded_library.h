@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The seven functions of a DSP library opened with dlopen, as a table, for
-// the tests and benchmarks that load a copy of the library themselves.
+// The seven functions of a DSP library opened with dlopen, for the tests and
+// benchmarks that load a copy of the library themselves.
 #pragma once
 
 #include <dlfcn.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <type_traits>
 
-#include "protocol/dsp_functions.h"
+#include "dsp/library_port.h"
 
 namespace varnholt::test_support {
 
 // Throws std::runtime_error naming the first function the library lacks.
-inline DspFunctions LoadedDspFunctions(void* library) {
-  DspFunctions f{};
+inline LibraryFunctions LoadedLibrary(void* library) {
+  LibraryFunctions f{};
   const auto bind = [library](auto& function, const char* name) {
     function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
     if (function == nullptr) throw std::runtime_error(std::string(name) + " is not exported");
