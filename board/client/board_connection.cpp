@@ -97,11 +97,11 @@ std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::p
   }
   const auto* hello = reply ? std::get_if<wire::Hello>(&*reply) : nullptr;
   if (hello != nullptr && hello->magic == wire::Magic && hello->version == wire::Version) return connection;
-  if (!reply && !connection.closedByPeer_) {
+  if (!reply && !connection.closedByPeer_ && SteadyClock::now() >= until) {
     error = at + " did not answer within " + DeadlineText(deadline);
   } else {
     // Closed at once with nothing said: a server in its last moments.
-    if (noServer != nullptr) *noServer = !reply;
+    if (noServer != nullptr) *noServer = !reply && connection.closedByPeer_;
     error = at + " refused the connection or speaks another version";
   }
   return std::nullopt;

@@ -164,8 +164,9 @@ bool Reconnect(Library& library) {
   if (library.connection) {
     const auto status = library.connection->GetStatus();
     if (status && status->loaded && status->program == library.program.string()) return true;
-    if (status && library.connection->Initialize(library.program.string()) == Done) return true;
-    error = status ? "cannot use the DSP program file " + library.program.string() + ": " +
+    const auto loaded = status ? library.connection->Initialize(library.program.string()) : std::nullopt;
+    if (loaded == Done) return true;
+    error = loaded ? "cannot use the DSP program file " + library.program.string() + ": " +
                          ProgramFileProblem(library.program)
                    : "the board server does not answer";
     library.connection.reset();

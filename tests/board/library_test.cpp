@@ -21,6 +21,7 @@
 #include "board/client/board_connection.h"
 #include "board/shim/embedded_board.h"
 #include "tests/board/board_test_support.h"
+#include "tests/board/server_process.h"
 #include "tests/support/loaded_library.h"
 
 extern char** environ;
@@ -100,6 +101,22 @@ class LibraryTest : public ::testing::Test {
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(buffer[2], 5);
+  }
+
+  // What `call` wrote on this process's standard error.
+  template <typename Call>
+  static std::string StandardErrorOf(Call call) {
+    TempFolder folder;
+    const auto log = folder.path() / "stderr.txt";
+    const int saved = ::dup(STDERR_FILENO);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(logFd, STDERR_FILENO);
+    call();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(logFd);
+    std::ifstream said(log);
+    return std::string((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
   }
 
   static inline TempFolder* socketFolder_ = nullptr;
@@ -262,6 +279,34 @@ TEST_F(LibraryTest, StoppedServerFailsCallsWithinTheDeadlineAndAKilledOneComesBa
   Program({});
   ExpectUnloaded();
   std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::remove);
+}
+
+// A server that holds as many clients as it takes, or one that is stopped:
+// VH_Initialize says which on standard error, and starts no second server.
+TEST_F(LibraryTest, ABusyOrStoppedServerIsSaidAndNoSecondOneStarts) {
+  if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
+  std::string error;
+  if (auto board = client::BoardConnection::Connect(Socket(), error)) board->Stop();
+  for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::ServerProcess server(Socket());
+  std::vector<client::BoardConnection> holders;
+  for (int i = 0; i < 64; ++i) {
+    auto holder = server.Connect();
+    ASSERT_TRUE(holder) << i;
+    holders.push_back(std::move(*holder));
+  }
+  const std::string busy = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), -1); });
+  EXPECT_EQ(busy, "varnholtdll: the board server at " + Socket().string() +
+                      " is busy: it serves 64 clients, the most it takes\n");
+  holders.clear();
+
+  ::kill(server.Pid(), SIGSTOP);
+  const std::string stopped = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), -1); });
+  ::kill(server.Pid(), SIGCONT);
+  EXPECT_EQ(stopped, "varnholtdll: the board server at " + Socket().string() + " did not answer within 1 s\n");
+  auto board = server.Connect();
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->GetStatus()->pid, static_cast<std::uint32_t>(server.Pid())) << "the one server";
 }
 
 // A program whose atexit handler and a second thread call the library while

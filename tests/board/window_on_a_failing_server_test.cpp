@@ -2,7 +2,8 @@
 // The window on the real DSP library and a board server of the test's own
 // (private socket): when the server is stopped (SIGSTOP) or killed during
 // use, a read gives the report of an empty reply within the call deadline,
-// and the window stays responsive.
+// and the window stays responsive; a server killed and started again is
+// reached by the next button, which gets there whole.
 #include <signal.h>
 #include <stdlib.h>
 
@@ -79,6 +80,42 @@ class WindowOnAFailingServerTest : public QObject {
       const auto [killed, killedTook] = ReadTxInUse(window, prompts);
       QCOMPARE(killed, empty);
       QVERIFY2(killedTook < healthyTook + 300, qPrintable(QString::number(killedTook)));
+    }
+    std::filesystem::current_path(previousFolder);
+    ::unsetenv("VARNHOLT_BOARD_SOCKET");
+  }
+
+  // The new server has no program loaded, as a board after a power cycle:
+  // "Program Values" loads the window's DSP program file on it again, then
+  // programs it.
+  void aServerKilledAndStartedAgainGetsTheProgramAndTheProgramming() {
+    varnholt::test_support::TemporaryFolder folder;
+    const auto socket = folder.path() / "run" / "board.sock";
+    ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
+    const auto program = folder.Write(varnholt::ui::DspProgramFileName,
+                                      "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
+    auto server = std::make_unique<ServerProcess>(socket);
+    const auto previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    varnholt::ui::FakePrompts prompts;
+    {
+      varnholt::LibraryPort library(varnholt::LinkedLibrary());
+      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(library), VARNHOLT_BOARD_LIBRARY);
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QVERIFY(server->Connect()->GetStatus()->loaded);
+
+      ::kill(server->Pid(), SIGKILL);
+      QVERIFY(server->WaitForExit(std::chrono::seconds(5)));
+      server = std::make_unique<ServerProcess>(socket);
+      QVERIFY(!server->Connect()->GetStatus()->loaded);
+
+      QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("programButton")), Qt::LeftButton);
+      const auto status = server->Connect()->GetStatus();
+      QVERIFY(status.has_value());
+      QVERIFY(status->loaded);
+      QCOMPARE(status->program, program.string());
+      QVERIFY(status->programmed);
     }
     std::filesystem::current_path(previousFolder);
     ::unsetenv("VARNHOLT_BOARD_SOCKET");

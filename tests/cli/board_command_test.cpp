@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/program_run.h"
@@ -86,6 +88,31 @@ TEST_F(BoardCommand, BadStartsChangeNothing) {
     EXPECT_EQ(run.status, c.status) << c.arguments.back() << ": " << run.err;
   }
   EXPECT_EQ(RunVarnholt({"board", "status"}).status, 1) << "no server was started";
+}
+
+// Something other than a socket at the socket's path is named at once,
+// without starting a server that cannot listen there, and left as it is.
+TEST_F(BoardCommand, SomethingNotASocketAtTheSocketPathIsNamed) {
+  const auto socket = folder_.path() / "run" / "board.sock";
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  } cases[] = {
+      {"a regular file", [](const std::filesystem::path& path) { std::ofstream(path) << "x"; }},
+      {"a folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); }},
+      {"a symbolic link", [](const std::filesystem::path& path) { std::filesystem::create_symlink("elsewhere", path); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(socket.parent_path());
+    std::filesystem::permissions(socket.parent_path(), std::filesystem::perms::owner_all);
+    c.make(socket);
+    const auto run = RunVarnholt({"board", "start"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, "varnholt: " + socket.string() + " is " + c.what +
+                           ", not the board's socket (remove it, or name another socket in VARNHOLT_BOARD_SOCKET)\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(socket) || std::filesystem::exists(socket)) << c.what;
+    std::filesystem::remove_all(socket.parent_path());
+  }
 }
 
 }  // namespace

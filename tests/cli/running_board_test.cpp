@@ -261,8 +261,8 @@ class BackgroundVarnholt {
 TEST_F(RunningBoard, AStoppedServerFailsAtTheDeadline) {
   const auto server = StartServer();
   ASSERT_EQ(::kill(server->Pid(), SIGSTOP), 0);
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"read", "gains"}, {"mute"}, {"watch", "--count", "1"}}) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"read", "gains"}, {"mute"}, {"watch", "--count", "1"}, {"board", "start"}}) {
     const ProgramRun run = RunVarnholt(arguments);
     EXPECT_EQ(run.status, 1) << arguments[0];
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
@@ -281,6 +281,29 @@ TEST_F(RunningBoard, AStoppedServerFailsAtTheDeadline) {
   EXPECT_EQ(Lines(error).size(), 1u) << error;
   EXPECT_NE(error.find("did not answer within 1 s"), std::string::npos) << error;
   ::kill(server->Pid(), SIGCONT);
+}
+
+// 64 clients hold the board: the next command says the board is busy and
+// how many hold it, and `board start` starts no second server.
+TEST_F(RunningBoard, ABusyBoardIsSaidWithItsClients) {
+  const auto server = StartServer();
+  std::vector<board::client::BoardConnection> holders;
+  for (int i = 0; i < 64; ++i) {
+    auto holder = server->Connect();
+    ASSERT_TRUE(holder) << i;
+    holders.push_back(std::move(*holder));
+  }
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"read", "gains"}, {"mute"}, {"board", "status"}, {"board", "start"}}) {
+    const ProgramRun run = RunVarnholt(arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.err, "varnholt: the board server at " + socket_.string() +
+                           " is busy: it serves 64 clients, the most it takes\n");
+  }
+  holders.pop_back();
+  const auto status = server->Connect()->GetStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->pid, static_cast<std::uint32_t>(server->Pid()));
 }
 
 TEST_F(RunningBoard, WatchPrintsOneSnapshotPerLine) {
