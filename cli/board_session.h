@@ -3,7 +3,7 @@
 //
 //   BoardSession board;                          // connects; never loads or resets the board
 //   const Reply reply = board.Link().Read(CmdReadKnees);  // the window's exchange
-//   board.Check(reply.outcome);                  // throws when it did not go through
+//   BoardSession::Check(reply.outcome);          // throws when it did not go through
 //
 // The DspLink it gives runs the same exchange patterns (and waits) as the
 // window's, over a port on the session's own connection
