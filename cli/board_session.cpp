@@ -11,7 +11,7 @@
 
 #include "board/client/board_functions.h"
 #include "board/wire/socket_path.h"
-#include "cli/command_failure.h"
+#include "errors/command_failure.h"
 
 namespace varnholt::cli {
 namespace {

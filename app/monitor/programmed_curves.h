@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "board/client/board_connection.h"
-#include "cli/band_curves.h"
+#include "fitting/band_curves.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::monitor {
@@ -19,7 +19,7 @@ struct ProgrammedCurves {
   std::array<std::uint32_t, ReplyWords(CmdReadKnees)> knees{};
 
   // The factors of band 1..16 of `ear`.
-  cli::BandFactors Factors(Ear ear, int band) const;
+  fitting::BandFactors Factors(Ear ear, int band) const;
   bool operator==(const ProgrammedCurves&) const = default;
 };
 

@@ -35,6 +35,13 @@ QRect InWindow(const CompressorWindow& window, const QWidget& control) {
   return {control.mapTo(&window, QPoint(0, 0)), control.size()};
 }
 
+// The objects whose accessible name changed, as assistive technology is told.
+QList<QObject*> namesChanged;
+void NoteNameChanges(QAccessibleEvent* event) {
+  qWarning("event %d %s", int(event->type()), event->object() ? event->object()->metaObject()->className() : "-");
+  if (event->type() == QAccessible::NameChanged) namesChanged << event->object();
+}
+
 }  // namespace
 
 class WindowControlsTest : public QObject {
@@ -108,7 +115,7 @@ class WindowControlsTest : public QObject {
     QTest::newRow("level bar") << "levelBar" << QString() << "Level";
     QTest::newRow("panel") << "panel" << QString() << "DSP controls";
     QTest::newRow("client area") << "clientArea" << QString() << "Compressor settings";
-    QTest::newRow("status label") << "statusLabel" << QString() << "Status";
+    QTest::newRow("status label") << "statusLabel" << QString() << QString();
     both("left ear", "leftEarLabel", "Left Ear:");
     both("right ear", "rightEarLabel", "Right Ear:");
     both("block time", "blockTimeLabel", "(5.3ms/Block)");
@@ -151,14 +158,20 @@ class WindowControlsTest : public QObject {
     QCOMPARE(accessible->text(QAccessible::Name), spokenName);
   }
 
+  // A screen reader reads the status text itself and hears when it changes.
   void theStatusIsReadOutAfterProgramming() {
     WindowFixture fixture;
     auto* status = fixture.Find<QLabel>("statusLabel");
+    namesChanged.clear();
+    QAccessible::setActive(true);  // as with a screen reader listening
+    QAccessible::installUpdateHandler(NoteNameChanges);
     QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
+    QAccessible::installUpdateHandler(nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
-    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Status"));
-    QCOMPARE(accessible->text(QAccessible::Description), status->text());
     QVERIFY(status->text().startsWith(QStringLiteral("DSP Programmed...")));
+    QCOMPARE(accessible->text(QAccessible::Name), status->text());
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Status"));
+    QCOMPARE(namesChanged.count(status), 1);
   }
 
   void theMenuHasItsItemsAndNoShortcuts() {
