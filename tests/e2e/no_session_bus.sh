@@ -21,23 +21,23 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
+  cat "$work/window.log" >&2
   exit 1
 }
 
-# Processes that carry the window's HOME: itself and whatever it started.
+# The names of the processes that carry the window's HOME: itself and
+# whatever it started.
 left_running() {
   local environ
-  for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$home"; then
-      cat "${environ%/environ}/comm"
-    fi
+  for environ in $(grep -lzxF "HOME=$home" /proc/[0-9]*/environ 2>/dev/null); do
+    cat "${environ%/environ}/comm" 2>/dev/null
   done
 }
 
 cd "$bin_dir" || fail "no folder $bin_dir"
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR HOME="$home" \
   VARNHOLT_BOARD_SOCKET="$work/board/board.sock" VARNHOLT_BOARD_IDLE_EXIT=2 \
-  ./varnholt-compression &
+  ./varnholt-compression >"$work/window.log" 2>&1 &  # a process it leaves must not hold our output
 window=$!
 
 id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Varnholt Compression' | head -n 1)
@@ -53,10 +53,11 @@ window=
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 remaining=
-for _ in $(seq 50); do
+deadline=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$deadline" ]; do
   remaining=$(left_running)
   [ -z "$remaining" ] && break
-  sleep 0.2
+  sleep 0.5
 done
 [ -z "$remaining" ] || fail "still running after the window closed: $(echo $remaining)"
 written=$(find "$home" -mindepth 1)
