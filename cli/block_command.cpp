@@ -3,8 +3,8 @@
 
 #include "cli/block_listing.h"
 #include "cli/commands.h"
-#include "cli/fitting_argument.h"
-#include "cli/output_file.h"
+#include "command/fitting_argument.h"
+#include "files/output_file.h"
 
 namespace varnholt::cli {
 
@@ -22,7 +22,7 @@ CommandSpec BlockCommand() {
       .maxArguments = 1,
       .run =
           [](const Arguments& arguments) {
-            const Fitting fitting = LoadFittingArgument(arguments);
+            const fitting::Fitting fitting = LoadFittingArgument(arguments);
             const auto format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
             const std::string listing = BlockListing(
                 fitting.block, format == "csv" ? BlockFormat::Csv : format == "json" ? BlockFormat::Json : BlockFormat::Text);

@@ -15,16 +15,15 @@
 #include "board/client/server_start.h"
 #include "board/wire/socket_path.h"
 #include "cli/board_session.h"
-#include "cli/command_failure.h"
 #include "cli/commands.h"
+#include "errors/command_failure.h"
+#include "tables/start_values.h"
 
 namespace varnholt::cli {
 
 namespace {
 
 using board::client::BoardConnection;
-
-constexpr char DefaultProgramFile[] = "Zidezi200_DevudadAdudadevar.OUT";
 
 // The sound options of start and sound: words as they are, files made
 // absolute here (the server has another working folder). What is not given
@@ -51,7 +50,7 @@ void ApplySound(BoardConnection& board, const board::wire::Sound& sound) {
 std::filesystem::path ProgramBesideVarnholt() {
   std::error_code ignored;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  const auto beside = self.parent_path() / DefaultProgramFile;
+  const auto beside = self.parent_path() / DspProgramFileName;
   return std::filesystem::is_regular_file(beside, ignored) ? beside : std::filesystem::path();
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "board/wire/socket_path.h"
-#include "cli/command_failure.h"
+#include "errors/command_failure.h"
 
 namespace varnholt::cli {
 namespace {

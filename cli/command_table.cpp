@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 #include "cli/plot_helper.h"
+#include "command/monitor_command.h"
+#include "command/plot_command.h"
+#include "command/verify_command.h"
 
 namespace varnholt::cli {
 

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands of varnholt, one function each, defined in cli/<name>_command.cpp.
+// The commands of varnholt, one function each, defined in cli/<name>_command.cpp;
+// plot, verify and monitor, shared with the helper programs, are in command/.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <optional>
 #include <vector>
 
-#include "cli/command.h"
+#include "command/command.h"
 
 namespace varnholt::cli {
 
@@ -21,23 +19,6 @@ CommandSpec UnityCommand();
 CommandSpec ReadCommand();
 CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
-// plot's texts and options with `draw` as its work: varnholt hands the line
-// over to varnholt-plot, which draws.
-CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);
-// verify's texts and options; `draw` runs when -o asks for a picture (in
-// varnholt it hands over to varnholt-plot, which measures, prints and draws).
-CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw);
-
-// What `varnholt monitor` was asked for: a picture after a delay, or the live window.
-struct MonitorOptions {
-  std::optional<std::filesystem::path> screenshot;
-  double afterSeconds = 0.0;
-};
-// The monitor's options, checked (UsageError otherwise).
-MonitorOptions ReadMonitorOptions(const Arguments& arguments);
-// monitor's texts and options with `show` as its work: varnholt hands the line
-// over to varnholt-monitor, which shows the window.
-CommandSpec MonitorCommand(std::function<void(const MonitorOptions&)> show);
 
 // Every command of varnholt, in the order the overview lists them;
 // `argv` is handed on to the drawing program.

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/command_failure.h"
 #include "cli/commands.h"
+#include "errors/command_failure.h"
 #include "errors/operation_error.h"
 #include "fitting/prescription_fit.h"
 

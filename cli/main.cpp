@@ -3,7 +3,7 @@
 // the sibling program varnholt-plot, so the other commands start without
 // loading Qt.
 #include "cli/commands.h"
-#include "cli/program_frame.h"
+#include "command/program_frame.h"
 
 int main(int argc, char** argv) {
   return varnholt::cli::RunProgram(argc, argv, varnholt::cli::VarnholtCommands(argv));

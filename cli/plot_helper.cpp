@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/command_failure.h"
+#include "errors/command_failure.h"
 
 namespace varnholt::cli {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_failure.h"
 #include "cli/commands.h"
 #include "cli/engine_stream.h"
-#include "cli/fitting.h"
-#include "cli/output_file.h"
-#include "cli/output_name.h"
 #include "cli/progress_bar.h"
 #include "cli/rate_converter.h"
 #include "cli/sound_files.h"
+#include "errors/command_failure.h"
+#include "files/output_file.h"
+#include "files/output_name.h"
+#include "fitting/loaded_fitting.h"
 
 namespace varnholt::cli {
 
@@ -144,7 +144,7 @@ void RunProcess(const Arguments& arguments) {
 
 
 
-  const Fitting fitting = LoadFitting(hacFile, std::nullopt);
+  const fitting::Fitting fitting = fitting::LoadFitting(hacFile, std::nullopt);
   SoundReader reader(inFile);
   const int rate = reader.SampleRate();
   const int channels = reader.Channels();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/board_session.h"
 #include "cli/commands.h"
-#include "cli/fitting_argument.h"
+#include "command/fitting_argument.h"
 
 namespace varnholt::cli {
 
@@ -21,7 +21,7 @@ CommandSpec ProgramCommand() {
           [](const Arguments& arguments) {
             // The block is built in full before the board is reached: an
             // unreadable file or an overflow sends nothing.
-            const Fitting fitting = LoadFittingArgument(arguments);
+            const fitting::Fitting fitting = LoadFittingArgument(arguments);
             BoardSession board;
             BoardSession::Check(board.Link().Program(fitting.block));
           },

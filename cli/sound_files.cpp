@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/sound_files.h"
 
-#include "cli/command_failure.h"
+#include "errors/command_failure.h"
 #include "errors/operation_error.h"
 #include "files/input_file.h"
 

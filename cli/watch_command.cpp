@@ -11,8 +11,8 @@
 
 #include "cli/board_reads.h"
 #include "cli/board_session.h"
-#include "cli/command_failure.h"
 #include "cli/commands.h"
+#include "errors/command_failure.h"
 
 namespace varnholt::cli {
 namespace {

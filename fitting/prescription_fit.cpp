@@ -49,10 +49,8 @@ BandRows RowsFor(const GainTargets& targets) {
 }
 
 double BoardGainDb(const BandRows& rows, double inputDbSpl) {
-  const double gain =
-      board::StaticBandGain(Factor(inputDbSpl + board::LevelOffsetDb), Factor(rows.lowGain), Factor(rows.highGain),
-                            Factor(rows.knee + StartKneeCalibration));
-  return 20.0 * std::log10(gain);
+  return board::StaticBandGainDb(inputDbSpl, Factor(rows.lowGain), Factor(rows.highGain),
+                                 Factor(rows.knee + StartKneeCalibration));
 }
 
 EarFit PrescribeEar(Rule rule, const EarThresholds& ear) {

@@ -14,5 +14,9 @@ inline constexpr double StartSamplingRate = 24000.0;
 // a configuration file's calibration line is not a whole number, and the
 // calibration a prescribed fitting is made for.
 inline constexpr std::int32_t StartKneeCalibration = 100;
+// The DSP program file the window starts the board with (from its working
+// folder) and `varnholt board start` loads when none is named (from beside
+// the program); it is installed beside the programs.
+inline constexpr const char* DspProgramFileName = "Zidezi200_DevudadAdudadevar.OUT";
 
 }  // namespace varnholt

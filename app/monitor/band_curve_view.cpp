@@ -44,7 +44,7 @@ QValueAxis* LevelAxis(const QString& title, double high) {
 
 // The curve as the board plays it: a gain that is not a finite number counts
 // as 0, so the band is silent (drawn along the bottom).
-std::vector<QPointF> PlayedCurve(const cli::BandFactors& factors) {
+std::vector<QPointF> PlayedCurve(const fitting::BandFactors& factors) {
   std::vector<QPointF> points = plot::CurvePoints(factors);
   for (QPointF& point : points) {
     if (!std::isfinite(point.y())) point.setY(-std::numeric_limits<double>::infinity());

@@ -23,7 +23,7 @@ double FactorOf(std::uint32_t word) { return static_cast<double>(std::bit_cast<f
 
 }  // namespace
 
-cli::BandFactors ProgrammedCurves::Factors(Ear ear, int band) const {
+fitting::BandFactors ProgrammedCurves::Factors(Ear ear, int band) const {
   const int index = band - 1;
   return {FactorOf(gains[static_cast<std::size_t>(GainsReplyWord(GainRow::Low, ear, index))]),
           FactorOf(gains[static_cast<std::size_t>(GainsReplyWord(GainRow::High, ear, index))]),

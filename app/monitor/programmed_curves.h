@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "cli/band_curves.h"
 #include "dsp/dsp_link.h"
+#include "fitting/band_curves.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::monitor {
@@ -20,7 +20,7 @@ struct ProgrammedCurves {
   std::array<std::uint32_t, ReplyWords(CmdReadKnees)> knees{};
 
   // The factors of band 1..16 of `ear`.
-  cli::BandFactors Factors(Ear ear, int band) const;
+  fitting::BandFactors Factors(Ear ear, int band) const;
   bool operator==(const ProgrammedCurves&) const = default;
 };
 

@@ -4,39 +4,27 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QTimer>
-#include <cstdio>
 #include <exception>
 #include <string>
 
 #include "app/monitor/monitor_window.h"
+#include "app/qt_setup/offscreen_without_display.h"
+#include "app/qt_setup/qt_errors_only.h"
+#include "app/qt_setup/session_bus.h"
 #include "board/wire/socket_path.h"
-#include "cli/command_failure.h"
-#include "cli/output_file.h"
+#include "errors/command_failure.h"
+#include "files/output_file.h"
 
 namespace varnholt::monitor {
 
 namespace {
 
-// A picture needs no display: without one, Qt draws on the offscreen platform.
-void ChooseOffscreenWithoutDisplay() {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-}
-
-// Qt's notes about the offscreen platform are no concern of someone asking
-// for a picture; only its real errors are passed on.
-void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 void WriteScreenshot(QWidget& window, const std::filesystem::path& target) {
-  cli::OutputFile output(target);
+  OutputFile output(target);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!window.grab().save(&buffer, "PNG")) throw cli::FileFailure(target.string(), "the picture could not be drawn");
+  if (!window.grab().save(&buffer, "PNG")) throw FileFailure(target.string(), "the picture could not be drawn");
   output.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
   output.Commit();
 }
@@ -44,9 +32,11 @@ void WriteScreenshot(QWidget& window, const std::filesystem::path& target) {
 }  // namespace
 
 void RunMonitor(const cli::MonitorOptions& options) {
+  qt_setup::KeepSessionBusFromAutolaunching();
   if (options.screenshot) {
-    ChooseOffscreenWithoutDisplay();
-    qInstallMessageHandler(KeepOnlyQtErrors);
+    // A picture needs no display.
+    qt_setup::ChooseOffscreenWithoutDisplay();
+    qt_setup::PassOnOnlyQtErrors();
   }
   // Qt gets the program's name alone: its own options never act.
   int argc = 1;

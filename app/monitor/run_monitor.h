@@ -2,7 +2,7 @@
 // varnholt-monitor's work: the window on the board, or its picture.
 #pragma once
 
-#include "cli/commands.h"
+#include "command/monitor_command.h"
 
 namespace varnholt::monitor {
 

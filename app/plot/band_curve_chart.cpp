@@ -24,16 +24,16 @@ QScatterSeries* Marks(const QString& name, QScatterSeries::MarkerShape shape, co
 }  // namespace
 
 BandCurve BandCurveOf(const ParamBlock& block, const EarTable& table, Ear ear, int band) {
-  return {cli::FactorsOf(block, ear, band), cli::KneePoint(table, band), cli::MaximumPoint(table, band)};
+  return {fitting::FactorsOf(block, ear, band), fitting::KneePoint(table, band), fitting::MaximumPoint(table, band)};
 }
 
-std::vector<QPointF> CurvePoints(const cli::BandFactors& factors) {
+std::vector<QPointF> CurvePoints(const fitting::BandFactors& factors) {
   const int steps = static_cast<int>((HighestInputDbSpl - LowestInputDbSpl) / InputStepDb);
   std::vector<QPointF> points;
   points.reserve(static_cast<std::size_t>(steps + 1));
   for (int step = 0; step <= steps; ++step) {
     const double input = LowestInputDbSpl + step * InputStepDb;
-    points.emplace_back(input, cli::OutputLevelDbSpl(input, factors));
+    points.emplace_back(input, fitting::OutputLevelDbSpl(input, factors));
   }
   return points;
 }

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/band_curves.h"
+#include "fitting/band_curves.h"
 
 namespace varnholt::plot {
 
@@ -23,9 +23,9 @@ inline constexpr double HighestInputDbSpl = 130.0;
 
 // What one band's curve is drawn from.
 struct BandCurve {
-  cli::BandFactors factors;                  // from the parameter block
-  std::optional<cli::LevelPoint> knee;       // from the TK Output and L-Gain rows
-  std::optional<cli::LevelPoint> maximum;    // from the Max Output and H-Gain rows
+  fitting::BandFactors factors;                // from the parameter block
+  std::optional<fitting::LevelPoint> knee;     // from the TK Output and L-Gain rows
+  std::optional<fitting::LevelPoint> maximum;  // from the Max Output and H-Gain rows
 };
 
 // The band (1..16) of one ear of a programmed fitting.
@@ -33,7 +33,7 @@ BandCurve BandCurveOf(const ParamBlock& block, const EarTable& table, Ear ear, i
 
 // The curve's output level at each input step (0.5 dB apart); -infinity where
 // the gain is 0.
-std::vector<QPointF> CurvePoints(const cli::BandFactors& factors);
+std::vector<QPointF> CurvePoints(const fitting::BandFactors& factors);
 
 // Adds the curve as a line named `name` in `colour`, attached to `x` and `y`
 // (already on the chart); outputs below the y axis are drawn along its bottom.

@@ -7,8 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -16,37 +14,24 @@
 
 #include "app/plot/fitting_figure.h"
 #include "app/plot/verify_figure.h"
-#include "cli/command_failure.h"
-#include "cli/fitting_argument.h"
-#include "cli/output_file.h"
-#include "cli/output_name.h"
-#include "cli/verify_report.h"
+#include "app/qt_setup/offscreen_without_display.h"
+#include "app/qt_setup/qt_errors_only.h"
+#include "app/qt_setup/session_bus.h"
+#include "command/fitting_argument.h"
+#include "command/verify_command.h"
+#include "errors/command_failure.h"
+#include "files/output_file.h"
+#include "files/output_name.h"
 
 namespace varnholt::plot {
 
 using cli::Arguments;
-using cli::FileFailure;
-using cli::Fitting;
-using cli::OutputFile;
 
 namespace {
 
 // "-" is SVG on standard output.
 bool WantsSvg(const std::string& output) {
-  return cli::IsStandardOutput(output) || cli::HasEnding(output, ".svg");
-}
-
-// With no display to talk to, Qt draws on the offscreen platform.
-void ChooseOffscreenWithoutDisplay() {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-}
-
-// Qt's own notes (missing runtime folder, font fallbacks) are no concern of
-// someone asking for a picture; only its real errors are passed on.
-void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+  return IsStandardOutput(output) || HasEnding(output, ".svg");
 }
 
 // The figure drawn into memory, so that writing it is one checked step.
@@ -79,10 +64,11 @@ bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
 void WriteFigure(const std::string& target, const QString& title,
                  const std::function<std::unique_ptr<QGraphicsScene>()>& figure) {
   std::optional<OutputFile> output;
-  if (!cli::IsStandardOutput(target)) output.emplace(target);
+  if (!IsStandardOutput(target)) output.emplace(target);
 
-  ChooseOffscreenWithoutDisplay();
-  qInstallMessageHandler(KeepOnlyQtErrors);
+  qt_setup::ChooseOffscreenWithoutDisplay();
+  qt_setup::KeepSessionBusFromAutolaunching();
+  qt_setup::PassOnOnlyQtErrors();
   int argc = 1;
   std::string programName = "varnholt";
   char* argv[] = {programName.data(), nullptr};
@@ -107,12 +93,12 @@ void WriteFigure(const std::string& target, const QString& title,
 }  // namespace
 
 void DrawPlot(const Arguments& arguments) {
-  const Fitting fitting = cli::LoadFittingArgument(arguments);
+  const fitting::Fitting fitting = cli::LoadFittingArgument(arguments);
   WriteFigure(arguments.Text("--output").value_or(""), "varnholt fitting", [&] { return FittingFigure(fitting); });
 }
 
 void DrawVerify(const Arguments& arguments) {
-  const cli::VerifyReport report = cli::MeasureForVerify(arguments);
+  const fitting::VerifyReport report = cli::MeasureForVerify(arguments);
   const QString title =
       QString::fromStdString(report.fittingName + ": the board's speech-shaped noise, band levels; " +
                              (report.targets ? "targets by " + std::string(fitting::RuleTitle(report.targets->rule))

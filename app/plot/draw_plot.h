@@ -2,7 +2,7 @@
 // The drawing of `varnholt plot`, run inside varnholt-plot.
 #pragma once
 
-#include "cli/command.h"
+#include "command/command.h"
 
 namespace varnholt::plot {
 

@@ -12,14 +12,14 @@
 #include "app/plot/band_curve_chart.h"
 #include "app/plot/chart_axes.h"
 #include "board/engine/compressor_engine.h"
-#include "cli/band_curves.h"
+#include "fitting/band_curves.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::plot {
 
-using cli::Fitting;
-using cli::FactorsOf;
-using cli::GainDb;
+using fitting::FactorsOf;
+using fitting::Fitting;
+using fitting::GainDb;
 
 namespace {
 

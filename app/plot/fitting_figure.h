@@ -8,13 +8,13 @@
 #include <QSize>
 #include <memory>
 
-#include "cli/fitting.h"
+#include "fitting/loaded_fitting.h"
 
 namespace varnholt::plot {
 
 inline constexpr QSize FigureSize(1600, 1000);
 
 // The figure as a scene of FigureSize on a white background. Needs a QApplication.
-std::unique_ptr<QGraphicsScene> FittingFigure(const cli::Fitting& fitting);
+std::unique_ptr<QGraphicsScene> FittingFigure(const fitting::Fitting& fitting);
 
 }  // namespace varnholt::plot

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QFont>
 #include <QGraphicsSimpleTextItem>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -20,12 +21,15 @@ namespace varnholt::plot {
 namespace {
 
 constexpr double TitleHeight = 50.0;
+// The frequency axis: from half an octave below the lowest band to a little
+// above the highest (the board's top, 12000 Hz).
+constexpr double LowestShownHz = 500.0, HighestShownHz = 13000.0;
 constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a261", "#e76f51", "#9b2226",
                                         "#6a4c93", "#1982c4"};
 
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
 
-double BandHz(int band) { return BandFrequency(band, board::SampleRate); }
+double BandPlace(int band) { return LogFrequency(BandFrequency(band, board::SampleRate)); }
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {
@@ -39,12 +43,14 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
   chart->setTitle(side == Ear::Left ? "Left ear" : "Right ear");
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignRight);
-  auto* x = MakeAxis("band frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  // Each legend entry a short piece of its line (dashed for the inputs) or its marker.
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  auto* x = MakeLogFrequencyAxis("band frequency (Hz)", LowestShownHz, HighestShownHz);
   // Points are appended once the axis is known: a band cut to silence (-inf)
   // is drawn along the bottom of the chart.
   struct Pending {
     QXYSeries* series;
-    double hz, dbSpl;
+    double place, dbSpl;
   };
   std::vector<Pending> points;
   std::vector<QAbstractSeries*> series;
@@ -70,14 +76,14 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
     }
     for (int band = 1; band <= BandCount; ++band) {
       const fitting::BandLevels& levels = results[level].bands[EarIndex(side)][band - 1];
-      points.push_back({input, BandHz(band), levels.inputDbSpl});
-      points.push_back({output, BandHz(band), levels.outputDbSpl});
+      points.push_back({input, BandPlace(band), levels.inputDbSpl});
+      points.push_back({output, BandPlace(band), levels.outputDbSpl});
       widen(levels.inputDbSpl);
       widen(levels.outputDbSpl);
       if (wanted != nullptr) {
         const double target =
             levels.inputDbSpl + fitting::TargetGainAt(targets->Of(side)[band - 1].targets, levels.inputDbSpl);
-        points.push_back({wanted, BandHz(band), target});
+        points.push_back({wanted, BandPlace(band), target});
         widen(target);
       }
     }
@@ -86,7 +92,7 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
   low = std::floor(low / 10.0) * 10.0;
   high = std::max(std::ceil(high / 10.0) * 10.0, low + 10.0);
   for (const Pending& point : points) {
-    point.series->append(point.hz, std::isfinite(point.dbSpl) ? point.dbSpl : low);
+    point.series->append(point.place, std::isfinite(point.dbSpl) ? point.dbSpl : low);
   }
   auto* y = MakeAxis("long-term band level (dB SPL)", low, high, high - low <= 60.0 ? 5.0 : 10.0);
   chart->addAxis(x, Qt::AlignBottom);

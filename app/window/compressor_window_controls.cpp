@@ -85,7 +85,8 @@ void CompressorWindow::BuildControls() {
   setCentralWidget(client);
 
   statusLabel_ = MakeLabel(client, "statusLabel", 8, 0, QStringLiteral("Label1"), Red);
-  statusLabel_->setAccessibleName(QStringLiteral("Status"));
+  // Read out by its text, which changes; what it is goes in the description.
+  statusLabel_->setAccessibleDescription(QStringLiteral("Status"));
   leftEarLabel_ = MakeLabel(client, "leftEarLabel", 8, 36, QStringLiteral("Left Ear:"), Blue);
   rightEarLabel_ = MakeLabel(client, "rightEarLabel", 833, 36, QStringLiteral("Right Ear:"), Red);
   levelHintLabel_ = MakeLabel(client, "levelHintLabel", 627, 8,

@@ -17,8 +17,7 @@ void CompressorWindow::ProgramAndShowStatus() {
   ProgramCompressor(link_, left_, right_, attackEdit_->text().toStdString(),
                     releaseEdit_->text().toStdString(), kneeCalibration_);
   const QString status = ProgrammedStatus(QTime::currentTime(), TimeSeparator(QLocale::system()));
-  statusLabel_->setText(status);
-  statusLabel_->setAccessibleDescription(status);
+  statusLabel_->setText(status);  // announced as a change of its accessible name
   statusLabel_->adjustSize();
 }
 

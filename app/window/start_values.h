@@ -8,8 +8,6 @@
 
 namespace varnholt::ui {
 
-inline constexpr const char* DspProgramFileName = "Zidezi200_DevudadAdudadevar.OUT";
-
 // WorkDir, "/" and the DSP program file name; at the root this gives "//<name>".
 std::string DspProgramPath(const std::string& workDir);
 

@@ -50,6 +50,10 @@ class CompressorEngine {
 // gH high gain, K knee. gL while x·gL <= K, otherwise max(gH, K / x).
 double StaticBandGain(double x, double gL, double gH, double K);
 
+// The same rule in dB for a steady band input of `inputDbSpl` dB SPL (on the
+// level scale below): 20·log10 of the gain, -infinity for a gain of 0.
+double StaticBandGainDb(double inputDbSpl, double gL, double gH, double K);
+
 // A tone of X dB SPL at a bin centre reads X + LevelOffsetDb dB (20·log10 of
 // the bin magnitude).
 inline constexpr double LevelOffsetDb = 100.0;

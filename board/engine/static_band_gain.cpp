@@ -2,6 +2,8 @@
 #include "board/engine/compressor_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace varnholt::board {
 
@@ -11,6 +13,12 @@ namespace varnholt::board {
 double StaticBandGain(double x, double gL, double gH, double K) {
   if (x * gL <= K) return gL;
   return std::max(gH, K / x);
+}
+
+double StaticBandGainDb(double inputDbSpl, double gL, double gH, double K) {
+  const double gain = StaticBandGain(std::pow(10.0, (inputDbSpl + LevelOffsetDb) / 20.0), gL, gH, K);
+  if (gain <= 0.0) return -std::numeric_limits<double>::infinity();
+  return 20.0 * std::log10(gain);
 }
 
 }  // namespace varnholt::board

@@ -13,7 +13,7 @@
 #include <numbers>
 #include <thread>
 
-#include "cli/fitting.h"
+#include "fitting/loaded_fitting.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"
 #include "tests/cli/hac_fixture.h"
@@ -36,7 +36,7 @@ class BoardSoundTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(loop_.Load(VARNHOLT_DEFAULT_PROGRAM_FILE));
     EveryBand("0", "100", "20").Write(folder_ / "fitting.HAC");
-    const auto block = cli::LoadFitting(folder_ / "fitting.HAC", std::nullopt).block;
+    const auto block = fitting::LoadFitting(folder_ / "fitting.HAC", std::nullopt).block;
     loop_.WithBoard([&](Board& board) { board.Program(block); });
   }
 

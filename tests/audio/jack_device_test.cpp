@@ -13,7 +13,7 @@
 #include <numbers>
 #include <thread>
 
-#include "cli/fitting.h"
+#include "fitting/loaded_fitting.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"
 #include "tests/cli/hac_fixture.h"
@@ -33,7 +33,7 @@ class FittedEngine final : public BlockHandler {
   explicit FittedEngine(const HacFixture& fitting) {
     test_support::TemporaryFolder folder;
     fitting.Write(folder / "fitting.HAC");
-    engine_.Program(cli::LoadFitting(folder / "fitting.HAC", std::nullopt).block);
+    engine_.Program(fitting::LoadFitting(folder / "fitting.HAC", std::nullopt).block);
   }
   void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
                 float* playRight) noexcept override {

@@ -3,8 +3,8 @@
 // flags, `-` and `--`, subcommands, help anywhere, and the usage errors.
 #include <gtest/gtest.h>
 
-#include "cli/command_line.h"
-#include "cli/usage_text.h"
+#include "command/command_line.h"
+#include "command/usage_text.h"
 
 namespace varnholt::cli::test {
 namespace {

@@ -49,7 +49,7 @@ class SharedBoard {
     socket_ = folder_ / "run" / "board.sock";
     ::setenv("VARNHOLT_BOARD_SOCKET", socket_.c_str(), 1);
     server_ = std::make_unique<ServerProcess>(socket_);
-    folder_.Write(ui::DspProgramFileName, SilentProgram);
+    folder_.Write(DspProgramFileName, SilentProgram);
     std::filesystem::current_path(folder_.path());
     window = std::make_unique<CompressorWindow>(prompts, DspLink(library), VARNHOLT_BOARD_LIBRARY);
     window->show();

@@ -188,8 +188,9 @@ def run(bin_dir, way):
 
         attack = wait_for("the attack edit", lambda: find(frame, named("text", "Attack Time (Blocks):")), 10)
         attack.queryEditableText().setTextContents("3")
-        status = wait_for("the status", lambda: find(frame, named("label", "Status")), 10)
-        wait_for("the programmed status", lambda: status.description.startswith("DSP Programmed..."), 10)
+        status = wait_for("the programmed status", lambda: find(frame, named("label", prefix="DSP Programmed...")), 10)
+        if status.description != "Status":
+            fail("the status label is described as " + repr(status.description))
 
         press(wait_for("Attack / Release", lambda: find(frame, named("push button", "Attack / Release")), 10))
         report = wait_for("the report", lambda: find(application(), named("dialog")), 15)

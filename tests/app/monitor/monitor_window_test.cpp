@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "app/monitor/monitor_window.h"
-#include "cli/band_curves.h"
+#include "fitting/band_curves.h"
 #include "tests/board/server_process.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/temporary_folder.h"
@@ -30,7 +30,7 @@ namespace {
 
 // A fitting that differs per ear and band: low gain 10 + band dB (left) or
 // 5 dB (right), high gain 2 dB, knee output 60 + band dB SPL.
-varnholt::cli::BandFactors FactorsOf(Ear ear, int band) {
+varnholt::fitting::BandFactors FactorsOf(Ear ear, int band) {
   const double lowDb = ear == Ear::Left ? 10.0 + band : 5.0;
   return {std::pow(10.0, lowDb / 20.0), std::pow(10.0, 2.0 / 20.0), std::pow(10.0, (160.0 + band) / 20.0)};
 }
@@ -70,12 +70,12 @@ void Command(const ServerProcess& server, std::int32_t code) {
 }
 
 // Whether the chosen band's curve on `view` is the board's rule for `factors`.
-bool CurveIs(const varnholt::monitor::BandCurveView& view, const varnholt::cli::BandFactors& factors) {
+bool CurveIs(const varnholt::monitor::BandCurveView& view, const varnholt::fitting::BandFactors& factors) {
   const QLineSeries* curve = view.ChosenCurve();
   if (curve == nullptr) return false;
   for (const double input : {20.0, 50.0, 90.0}) {
     const QPointF point = curve->at(static_cast<int>(input * 2));
-    if (point.x() != input || std::abs(point.y() - varnholt::cli::OutputLevelDbSpl(input, factors)) > 0.01) return false;
+    if (point.x() != input || std::abs(point.y() - varnholt::fitting::OutputLevelDbSpl(input, factors)) > 0.01) return false;
   }
   return true;
 }
@@ -211,7 +211,7 @@ class MonitorWindowTest : public QObject {
     // is not a number, which the board plays as silence: the axis' bottom.
     const double input = 20.0;
     QVERIFY(std::abs(curve->at(static_cast<int>(input * 2)).y() -
-                     varnholt::cli::OutputLevelDbSpl(input, FactorsOf(Ear::Left, 1))) < 0.01);
+                     varnholt::fitting::OutputLevelDbSpl(input, FactorsOf(Ear::Left, 1))) < 0.01);
     for (const double above : {60.0, 100.0, 130.0}) QCOMPARE(curve->at(static_cast<int>(above * 2)).y(), 0.0);
   }
 

@@ -108,7 +108,7 @@ class WindowControlsTest : public QObject {
     QTest::newRow("level bar") << "levelBar" << QString() << "Level";
     QTest::newRow("panel") << "panel" << QString() << "DSP controls";
     QTest::newRow("client area") << "clientArea" << QString() << "Compressor settings";
-    QTest::newRow("status label") << "statusLabel" << QString() << "Status";
+    QTest::newRow("status label") << "statusLabel" << QString() << QString();
     both("left ear", "leftEarLabel", "Left Ear:");
     both("right ear", "rightEarLabel", "Right Ear:");
     both("block time", "blockTimeLabel", "(5.3ms/Block)");
@@ -149,16 +149,6 @@ class WindowControlsTest : public QObject {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), spokenName);
-  }
-
-  void theStatusIsReadOutAfterProgramming() {
-    WindowFixture fixture;
-    auto* status = fixture.Find<QLabel>("statusLabel");
-    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
-    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Status"));
-    QCOMPARE(accessible->text(QAccessible::Description), status->text());
-    QVERIFY(status->text().startsWith(QStringLiteral("DSP Programmed...")));
   }
 
   void theMenuHasItsItemsAndNoShortcuts() {

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fitting/band_curves.h"
+
+#include <bit>
+
+#include "board/engine/compressor_engine.h"
+#include "tables/read_int_text.h"
+
+namespace varnholt::fitting {
+
+namespace {
+
+double FactorAt(const ParamBlock& block, int wordIndex) {
+  return static_cast<double>(std::bit_cast<float>(block[wordIndex]));
+}
+
+std::optional<int> CellNumber(const EarTable& table, int band, int row) {
+  const IntReading reading = ReadIntText(table.Cell(band, row));
+  if (!reading.valid) return std::nullopt;
+  return reading.value;
+}
+
+}  // namespace
+
+BandFactors FactorsOf(const ParamBlock& block, Ear ear, int band) {
+  const int index = band - 1;
+  return {FactorAt(block, GainWord(ear, GainRow::Low, index)), FactorAt(block, GainWord(ear, GainRow::High, index)),
+          FactorAt(block, KneeWord(ear, index))};
+}
+
+double GainDb(double inputDbSpl, const BandFactors& factors) {
+  return board::StaticBandGainDb(inputDbSpl, factors.lowGain, factors.highGain, factors.knee);
+}
+
+double OutputLevelDbSpl(double inputDbSpl, const BandFactors& factors) {
+  return inputDbSpl + GainDb(inputDbSpl, factors);
+}
+
+std::optional<LevelPoint> KneePoint(const EarTable& table, int band) {
+  const auto knee = CellNumber(table, band, KneeRow);
+  const auto lowGain = CellNumber(table, band, LowGainRow);
+  if (!knee || !lowGain) return std::nullopt;
+  return LevelPoint{static_cast<double>(*knee) - *lowGain, static_cast<double>(*knee)};
+}
+
+std::optional<LevelPoint> MaximumPoint(const EarTable& table, int band) {
+  const auto maximum = CellNumber(table, band, MaxOutputRow);
+  const auto highGain = CellNumber(table, band, HighGainRow);
+  if (!maximum || !highGain) return std::nullopt;
+  return LevelPoint{static_cast<double>(*maximum) - *highGain, static_cast<double>(*maximum)};
+}
+
+}  // namespace varnholt::fitting

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fitting/loaded_fitting.h"
+
+#include "dsp/param_block.h"
+#include "errors/command_failure.h"
+#include "errors/operation_error.h"
+#include "tables/read_int_text.h"
+
+namespace varnholt::fitting {
+
+Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t> calibration) {
+  Fitting fitting;
+  ApplyCells(configuration, fitting.left, fitting.right);
+  fitting.kneeCalibration =
+      calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
+  fitting.block = BuildParamBlock(fitting.left, fitting.right, configuration.attack, configuration.release,
+                                  fitting.kneeCalibration);
+  return fitting;
+}
+
+Fitting LoadFitting(const std::filesystem::path& hacFile, std::optional<std::int32_t> calibration) {
+  Configuration configuration;
+  try {
+    configuration = LoadConfigurationFile(hacFile);
+  } catch (const OperationError& error) {
+    throw CommandFailure(error.what());
+  }
+  return FittingOf(configuration, calibration);
+}
+
+}  // namespace varnholt::fitting

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fitting as the programs see it: the two ear tables read from a ".HAC"
+// file, the knee calibration in force and the parameter block programming sends.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "config/hac_file.h"
+#include "protocol/dsp_protocol.h"
+#include "tables/ear_table.h"
+#include "tables/start_values.h"
+
+namespace varnholt::fitting {
+
+struct Fitting {
+  EarTable left;
+  EarTable right;
+  std::int32_t kneeCalibration = 0;
+  ParamBlock block{};
+
+  const EarTable& Table(Ear ear) const { return ear == Ear::Left ? left : right; }
+};
+
+// Builds the block from the file's tables and its attack and release texts,
+// with `calibration`, or else the file's knee calibration line read the way
+// the knee calibration edit reads it. Throws CommandFailure when the file
+// cannot be read and OperationError when a level overflows.
+Fitting LoadFitting(const std::filesystem::path& hacFile, std::optional<std::int32_t> calibration);
+
+// The same from a configuration already in memory.
+Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t> calibration);
+
+}  // namespace varnholt::fitting
