@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "board/engine/static_band_gain.h"
+#include "protocol/dsp_protocol.h"
 #include "tables/read_int_text.h"
 
 namespace varnholt::cli {

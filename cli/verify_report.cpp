@@ -67,7 +67,7 @@ void PrintCsv(const VerifyReport& report, std::ostream& out) {
       for (const fitting::SpeechLevelResult& result : report.results) {
         const fitting::BandLevels& levels = result.bands[ear][band - 1];
         const std::optional<double> target = TargetGain(report, side, band, levels.inputDbSpl);
-        out << (ear == 0 ? "left," : "right,") << band << ',' << BandFrequency(band, board::SampleRate) << ','
+        out << (ear == 0 ? "left," : "right,") << band << ',' << BandFrequency(band, SampleRate) << ','
             << LevelName(result.speechDbSpl) << ',' << Fixed(levels.inputDbSpl, 2) << ','
             << Fixed(levels.outputDbSpl, 2) << ',' << Fixed(levels.GainDb(), 2) << ','
             << (target ? Fixed(*target, 2) : "") << '\n';
@@ -97,7 +97,7 @@ void PrintTables(const VerifyReport& report, std::ostream& out) {
     out << levelsLine << '\n' << namesLine << '\n';
     for (int band = 1; band <= BandCount; ++band) {
       char head[32];
-      std::snprintf(head, sizeof head, "%4d %7d", band, BandFrequency(band, board::SampleRate));
+      std::snprintf(head, sizeof head, "%4d %7d", band, BandFrequency(band, SampleRate));
       out << head;
       for (const fitting::SpeechLevelResult& result : report.results) {
         const fitting::BandLevels& levels = result.bands[ear][band - 1];

@@ -25,7 +25,7 @@ constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a26
 
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
 
-double BandHz(int band) { return BandFrequency(band, board::SampleRate); }
+double BandHz(int band) { return BandFrequency(band, SampleRate); }
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {
@@ -39,7 +39,7 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
   chart->setTitle(side == Ear::Left ? "Left ear" : "Right ear");
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignRight);
-  auto* x = MakeAxis("band frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  auto* x = MakeAxis("band frequency (Hz)", 0.0, SampleRate / 2.0, 1500.0);
   // Points are appended once the axis is known: a band cut to silence (-inf)
   // is drawn along the bottom of the chart.
   struct Pending {

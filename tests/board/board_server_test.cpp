@@ -19,6 +19,7 @@
 
 #include "board/client/board_connection.h"
 #include "board/client/board_functions.h"
+#include "board/engine/level_scale.h"
 #include "board/wire/messages.h"
 #include "board/wire/ready_signal.h"
 #include "tests/board/board_test_support.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/engine/level_scale.h"
 #include "board/sim/board.h"
 
 #include <gtest/gtest.h>

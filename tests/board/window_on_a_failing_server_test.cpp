@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/window/compressor_window.h"
-#include "app/window/start_values.h"
+#include "app/window/start_texts.h"
 #include "board/client/board_connection.h"
 #include "dsp/dsp_functions.h"
 #include "tests/app/window/fake_prompts.h"
