@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   SF_INFO info{};
   SNDFILE* in = sf_open(argv[1], SFM_READ, &info);
   if (in == nullptr || info.channels != 2 || info.samplerate != varnholt::SampleRate) {
-    std::fprintf(stderr, "need a stereo 24000 Hz file: %s\n", argv[1]);
+    std::fprintf(stderr, "need a stereo %d Hz file: %s\n", varnholt::SampleRate, argv[1]);
     return 1;
   }
   SF_INFO outInfo = info;

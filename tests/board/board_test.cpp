@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/engine/level_scale.h"
 #include "board/sim/board.h"
 
 #include <gtest/gtest.h>
 
+#include "board/engine/level_scale.h"
 #include "tests/board/board_test_support.h"
 
 namespace varnholt::board {
