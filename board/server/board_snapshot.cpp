@@ -6,28 +6,29 @@
 #include <cmath>
 
 #include "board/engine/band_level.h"
-#include "board/engine/level_scale.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::server {
 
 namespace {
 
-float Db(double value) {
-  const double db = 20.0 * std::log10(std::abs(value));
+// A level in dB as a snapshot holds it: no lower than the floor, which also
+// stands for silence.
+float Floored(double db) {
   return std::isfinite(db) ? static_cast<float>(std::max(db, double{wire::SnapshotFloorDb})) : wire::SnapshotFloorDb;
 }
+
+float Db(double value) { return Floored(20.0 * std::log10(std::abs(value))); }
 
 float Word(const std::vector<std::uint32_t>& words, std::size_t i) { return std::bit_cast<float>(words[i]); }
 
 // Level in dB SPL of band `band` of one stage and ear of the magnitudes' reply.
-float BandLevelDbSpl(const std::vector<std::uint32_t>& magnitudes, varnholt::MagnitudeStage stage, varnholt::Ear ear,
-                     int band) {
+float BandDbSpl(const std::vector<std::uint32_t>& magnitudes, varnholt::MagnitudeStage stage, varnholt::Ear ear,
+                int band) {
   const double power = BandPower(band, [&](int bin) {
     return std::pow(double{Word(magnitudes, static_cast<std::size_t>(varnholt::InputMagnitudesReplyWord(stage, ear, bin)))}, 2);
   });
-  const float db = Db(BandLevel(power));
-  return db <= wire::SnapshotFloorDb ? db : std::max(static_cast<float>(db - LevelOffsetDb), wire::SnapshotFloorDb);
+  return Floored(BandLevelDbSpl(power));
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ wire::Snapshot TakeSnapshot(const Board& board) {
   for (const varnholt::Ear ear : varnholt::BothEars) {
     auto& levels = snapshot.ears[varnholt::EarIndex(ear)];
     for (int b = 0; b < varnholt::BandCount; ++b) {
-      levels.inputDb[b] = BandLevelDbSpl(magnitudes, varnholt::MagnitudeStage::Input, ear, b);
-      levels.outputDb[b] = BandLevelDbSpl(magnitudes, varnholt::MagnitudeStage::Output, ear, b);
+      levels.inputDb[b] = BandDbSpl(magnitudes, varnholt::MagnitudeStage::Input, ear, b);
+      levels.outputDb[b] = BandDbSpl(magnitudes, varnholt::MagnitudeStage::Output, ear, b);
       // The band's bins share its gain: the first one's stands for it.
       levels.gainDb[b] = Db(Word(gains, static_cast<std::size_t>(varnholt::TxInUseReplyWord(ear, b * varnholt::BinsPerBand))));
     }
