@@ -39,9 +39,6 @@ const BoardRead* FindBoardRead(std::string_view name);
 // A level in dB to two decimals, as the numbers for scripts give it.
 double RoundedDb(double level);
 
-// The report's inputs (ReportInputs) are the window's start values unless
-// given.
-
 // The window's report text with each CR turned into LF, and a final LF when
 // the report has text and does not end with a line end.
 std::string ReadText(const BoardRead& read, const Reply& reply, const ReportInputs& inputs);
