@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/dsp_link.h"
+#include "dsp/report_numbers.h"
 
 namespace varnholt::cli {
 
@@ -34,13 +35,6 @@ const std::vector<BoardRead>& BoardReads();
 std::string BoardReadNames();
 // The read of that name, or nullptr.
 const BoardRead* FindBoardRead(std::string_view name);
-
-// How a read's report is built: the rate of the frequency axis and the knee
-// calibration of "Input Magnitudes" (the window's start values by default).
-struct ReportInputs {
-  double samplingRate;
-  std::int32_t kneeCalibration;
-};
 
 // A level in dB to two decimals, as the numbers for scripts give it.
 double RoundedDb(double level);

@@ -25,10 +25,10 @@ class EngineStream {
   void RunBlock(std::vector<float>& out);
 
   board::CompressorEngine& engine_;
-  std::array<float, board::BlockSize> inLeft_{};
-  std::array<float, board::BlockSize> inRight_{};
-  std::array<float, board::BlockSize> outLeft_{};
-  std::array<float, board::BlockSize> outRight_{};
+  std::array<float, BlockSize> inLeft_{};
+  std::array<float, BlockSize> inRight_{};
+  std::array<float, BlockSize> outLeft_{};
+  std::array<float, BlockSize> outRight_{};
   std::size_t filled_ = 0;
   std::size_t delayLeft_;  // output frames still to drop
   std::size_t pushed_ = 0;

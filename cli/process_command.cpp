@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/engine/level_scale.h"
 #include "cli/commands.h"
 #include "cli/engine_stream.h"
 #include "cli/progress_bar.h"
@@ -151,8 +152,8 @@ void RunProcess(const Arguments& arguments) {
   if (channels > MaxChannels) {
     throw FileFailure(inFile, "has " + std::to_string(channels) + " channels; only mono and stereo files can be processed");
   }
-  if (!CanConvertSampleRate(rate, board::SampleRate)) {
-    throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from 24000 Hz to convert");
+  if (!CanConvertSampleRate(rate, SampleRate)) {
+    throw FileFailure(inFile, "a sample rate of " + std::to_string(rate) + " Hz is too far from " + std::to_string(SampleRate) + " Hz to convert");
   }
 
   std::optional<OutputFile> output;
@@ -167,8 +168,8 @@ void RunProcess(const Arguments& arguments) {
   board::CompressorEngine engine;
   engine.Program(fitting.block);
   EngineStream stream(engine);
-  RateConverter toBoard(rate, board::SampleRate, 2);
-  RateConverter fromBoard(board::SampleRate, rate, 2);
+  RateConverter toBoard(rate, SampleRate, 2);
+  RateConverter fromBoard(SampleRate, rate, 2);
   EarsToFile toFile(writer, channels, scale);
   ProgressBar bar(stderr, WantsProgressBar(stderr, static_cast<double>(reader.Frames()) / rate));
 

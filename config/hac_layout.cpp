@@ -1,29 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/hac_layout.h"
+
 #include <stdexcept>
 #include <utility>
 
-#include "config/hac_file.h"
-
 namespace varnholt {
-namespace {
-
-// Rows 1..6 of a table travel in the file; row 0 (frequencies) does not.
-constexpr int StoredRows = 6;
-
-}  // namespace
 
 int HacLineOf(bool rightTable, int column, int row) {
-  if (column < 1 || column > BandCount || row < 1 || row > StoredRows) {
+  if (column < 1 || column > BandCount || row < 1 || row > HacStoredRows) {
     throw std::out_of_range("HacLineOf: no such table cell in a configuration file");
   }
-  return 2 * StoredRows * (column - 1) + 2 * (row - 1) + (rightTable ? 0 : 1);
+  return 2 * HacStoredRows * (column - 1) + 2 * (row - 1) + (rightTable ? 0 : 1);
 }
 
 Configuration CaptureConfiguration(const EarTable& left, const EarTable& right, std::string attack,
                                    std::string release, std::string kneeCalibration) {
   Configuration configuration;
   for (int column = 1; column <= BandCount; ++column) {
-    for (int row = 1; row <= StoredRows; ++row) {
+    for (int row = 1; row <= HacStoredRows; ++row) {
       configuration.cells[HacLineOf(true, column, row)] = right.Cell(column, row);
       configuration.cells[HacLineOf(false, column, row)] = left.Cell(column, row);
     }
@@ -36,7 +30,7 @@ Configuration CaptureConfiguration(const EarTable& left, const EarTable& right, 
 
 void ApplyCells(const Configuration& configuration, EarTable& left, EarTable& right) {
   for (int column = 1; column <= BandCount; ++column) {
-    for (int row = 1; row <= StoredRows; ++row) {
+    for (int row = 1; row <= HacStoredRows; ++row) {
       right.SetCell(column, row, configuration.cells[HacLineOf(true, column, row)]);
       left.SetCell(column, row, configuration.cells[HacLineOf(false, column, row)]);
     }

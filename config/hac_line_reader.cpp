@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "config/ascii_text.h"
-#include "config/hac_file.h"
 #include "text/ansi_code_page.h"
 
 namespace varnholt {

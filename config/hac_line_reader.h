@@ -11,6 +11,12 @@
 
 namespace varnholt {
 
+// Characters kept of a line.
+inline constexpr int HacLineLimit = 20;
+// A reader looks at no more than the first MiB of a file (195 lines of 20
+// characters take 4 KiB); whatever lies past it counts as past the end.
+inline constexpr std::size_t HacReadLimit = 1024 * 1024;
+
 class HacLineReader {
  public:
   // A null buffer reads as an empty file.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "config/hac_file.h"
+#include "config/hac_reader.h"
+
 #include "config/hac_line_reader.h"
 
 namespace varnholt {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/hac_writer.h"
+
 #include "config/ascii_text.h"
-#include "config/hac_file.h"
 #include "text/ansi_code_page.h"
 
 namespace varnholt {

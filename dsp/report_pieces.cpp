@@ -2,24 +2,14 @@
 #include "dsp/report_pieces.h"
 
 #include <charconv>
-#include <cmath>
 
-#include "errors/operation_error.h"
+#include "dsp/report_numbers.h"
 #include "tables/fixed_text.h"
 
 namespace varnholt {
 namespace {
 
 constexpr std::string_view ErrorText = "Error   ";
-
-// The comparison v > 0 that decides between a level and "Error   "; a NaN
-// word is an invalid operation.
-bool IsPositive(float value) {
-  if (std::isnan(value)) throw OperationError("Invalid floating point operation");
-  return value > 0.0f;
-}
-
-double Level(float value) { return 20.0 * std::log(static_cast<double>(value)) / std::log(10.0); }
 
 void AppendDb(std::string& out, double level, int width) { out += FixedText(level, width, 2); }
 
@@ -34,8 +24,8 @@ void AppendIndex(std::string& out, std::int64_t index) {
 }
 
 void AppendDbThenRaw(std::string& out, float value) {
-  if (IsPositive(value)) {
-    AppendDb(out, Level(value), 4);
+  if (const auto level = ReplyLevelDb(value)) {
+    AppendDb(out, *level, 4);
   } else {
     out += ErrorText;
   }
@@ -62,11 +52,10 @@ void AppendMagnitudePiece(std::string& out, std::int64_t index, const std::strin
   AppendIndex(out, index);
   out += frequency;
   out += "Hz  ";
-  if (IsPositive(value)) {
-    const double level = Level(value);
-    AppendDb(out, level, 8);
+  if (const auto level = ReplyLevelDb(value)) {
+    AppendDb(out, *level, 8);
     out += "dB = ";
-    AppendDb(out, level - kneeCalibration, 8);
+    AppendDb(out, *level - kneeCalibration, 8);
   } else {
     out += ErrorText;
     out += "dB = ";

@@ -7,7 +7,8 @@
 
 namespace varnholt {
 
-// Each appends its piece to `out`. A NaN value throws
+// Each appends its piece to `out`, the dB by ReplyLevelDb (dsp/report_numbers.h):
+// "Error   " where it gives none, and a NaN value throws
 // OperationError("Invalid floating point operation").
 
 // index + ":  " + dB + "dB = X " + raw.

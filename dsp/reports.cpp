@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/reports.h"
 
-#include <bit>
-
 #include "dsp/report_pieces.h"
-#include "dsp/rounded_quotient.h"
 #include "tables/fixed_text.h"
 
 namespace varnholt {
@@ -17,24 +14,14 @@ constexpr std::size_t GainLineLength = 64;
 constexpr std::size_t FrequencyGainLineLength = 80;
 constexpr std::size_t MagnitudeLineLength = 128;
 
-// The value at a 1-based position of the reply buffer; positions outside the
-// buffer read as 0.
-float WordAt(const Reply& reply, std::int64_t position) {
-  if (position < 1 || position > static_cast<std::int64_t>(reply.words.size())) return 0.0f;
-  return std::bit_cast<float>(reply.words[static_cast<std::size_t>(position - 1)]);
-}
-
-// The lines of the block pair (firstBlock, firstBlock + 1), entries 1..n.
+// The lines of the block pair (firstBlock, firstBlock + 1), every entry.
 // appendPiece(out, i, value) appends the piece of entry i.
 template <typename AppendPiece>
-void AppendBlockPair(std::string& report, const Reply& reply, std::int64_t n, std::int64_t firstBlock,
-                     AppendPiece&& appendPiece) {
-  const std::int64_t firstStart = (firstBlock - 1) * n;
-  const std::int64_t secondStart = firstBlock * n;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    appendPiece(report, i, WordAt(reply, firstStart + i));
+void AppendBlockPair(std::string& report, const ReportNumbers& numbers, int firstBlock, AppendPiece&& appendPiece) {
+  for (std::int64_t i = 1; i <= numbers.Entries(); ++i) {
+    appendPiece(report, i, numbers.Value(firstBlock, i));
     report += PieceGap;
-    appendPiece(report, i, WordAt(reply, secondStart + i));
+    appendPiece(report, i, numbers.Value(firstBlock + 1, i));
     report += LineEnd;
   }
 }
@@ -45,68 +32,67 @@ void ReserveLines(std::string& report, std::int64_t lines, std::size_t lineLengt
   if (lines > 0 && lines <= ReplyBufferWords) report.reserve(static_cast<std::size_t>(lines) * lineLength);
 }
 
-// The frequency text of entry i of a report: q is formed once per report.
-class FrequencyAxis {
- public:
-  explicit FrequencyAxis(double samplingRate) : step_(samplingRate / 128.0) {}
-  std::string Text(std::int64_t index) const { return FixedText(static_cast<double>(index) * step_, 5, 0); }
-
- private:
-  double step_;
-};
+// The frequency text of bin entry i.
+std::string FrequencyText(std::int64_t index, double samplingRate) {
+  return FixedText(BinFrequency(index, samplingRate), 5, 0);
+}
 
 }  // namespace
 
-std::int32_t BlockLength(std::int32_t wordCount, int divisor) {
-  return static_cast<std::int32_t>(RoundedQuotient(wordCount, divisor));
-}
-
 std::string GainReport(const Reply& reply) {
-  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadGains));
+  const ReportNumbers numbers(CmdReadGains, reply);
   std::string report;
-  ReserveLines(report, 2 * n, GainLineLength);
+  ReserveLines(report, 2 * numbers.Entries(), GainLineLength);
   report += "HIGH VALUES: ";
   report += LineEnd;
-  AppendBlockPair(report, reply, n, 1, AppendGainPiece);
+  AppendBlockPair(report, numbers, 1, AppendGainPiece);
   report += "LOW VALUES: ";
   report += LineEnd;
-  AppendBlockPair(report, reply, n, 3, AppendGainPiece);
+  AppendBlockPair(report, numbers, 3, AppendGainPiece);
   return report;
 }
 
 std::string TxInUseReport(const Reply& reply, double samplingRate) {
-  const FrequencyAxis axis(samplingRate);
-  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadTxInUse));
+  const ReportNumbers numbers(CmdReadTxInUse, reply);
   std::string report;
-  ReserveLines(report, n, FrequencyGainLineLength);
-  AppendBlockPair(report, reply, n, 1, [&axis](std::string& out, std::int64_t i, float value) {
-    AppendFrequencyGainPiece(out, i, axis.Text(i), value);
+  ReserveLines(report, numbers.Entries(), FrequencyGainLineLength);
+  AppendBlockPair(report, numbers, 1, [samplingRate](std::string& out, std::int64_t i, float value) {
+    AppendFrequencyGainPiece(out, i, FrequencyText(i, samplingRate), value);
   });
   return report;
 }
 
 std::string KneeReport(const Reply& reply) {
-  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadKnees));
+  const ReportNumbers numbers(CmdReadKnees, reply);
   std::string report;
-  ReserveLines(report, n, GainLineLength);
-  AppendBlockPair(report, reply, n, 1, AppendGainPiece);
+  ReserveLines(report, numbers.Entries(), GainLineLength);
+  AppendBlockPair(report, numbers, 1, AppendGainPiece);
   return report;
 }
 
 std::string InputMagnitudeReport(const Reply& reply, double samplingRate, std::int32_t kneeCalibration) {
-  const FrequencyAxis axis(samplingRate);
-  const std::int64_t n = BlockLength(reply.count, ReplyBlocks(CmdReadInputMagnitudes));
+  const ReportNumbers numbers(CmdReadInputMagnitudes, reply);
   std::string report;
-  ReserveLines(report, n, MagnitudeLineLength);
-  AppendBlockPair(report, reply, n, 1, [&axis, kneeCalibration](std::string& out, std::int64_t i, float value) {
-    AppendMagnitudePiece(out, i, axis.Text(i), value, kneeCalibration);
+  ReserveLines(report, numbers.Entries(), MagnitudeLineLength);
+  AppendBlockPair(report, numbers, 1, [samplingRate, kneeCalibration](std::string& out, std::int64_t i, float value) {
+    AppendMagnitudePiece(out, i, FrequencyText(i, samplingRate), value, kneeCalibration);
   });
   return report;
 }
 
 std::string AttackReleaseReport(const Reply& reply) {
-  const auto signedWord = [&reply](std::size_t index) { return std::to_string(static_cast<std::int32_t>(reply.words[index])); };
-  return "Attack Time: " + signedWord(0) + LineEnd + "Release Time: " + signedWord(1);
+  return "Attack Time: " + std::to_string(AttackBlocks(reply)) + LineEnd + "Release Time: " +
+         std::to_string(ReleaseBlocks(reply));
+}
+
+std::string ReportText(std::int32_t code, const Reply& reply, const ReportInputs& inputs) {
+  switch (code) {
+    case CmdReadTxInUse: return TxInUseReport(reply, inputs.samplingRate);
+    case CmdReadKnees: return KneeReport(reply);
+    case CmdReadInputMagnitudes: return InputMagnitudeReport(reply, inputs.samplingRate, inputs.kneeCalibration);
+    case CmdReadAttackRelease: return AttackReleaseReport(reply);
+    default: return GainReport(reply);
+  }
 }
 
 }  // namespace varnholt

@@ -13,7 +13,7 @@
 namespace varnholt {
 
 InputFile::InputFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
   if (fd_ < 0) throw OperationError(IoErrorText(errno));
   struct stat status {};
   const int error = ::fstat(fd_, &status) != 0 ? errno : 0;

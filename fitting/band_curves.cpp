@@ -3,7 +3,9 @@
 
 #include <bit>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "board/engine/static_band_gain.h"
+#include "protocol/dsp_protocol.h"
 #include "tables/read_int_text.h"
 
 namespace varnholt::fitting {

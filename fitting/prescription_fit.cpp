@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "board/engine/static_band_gain.h"
+#include "protocol/dsp_protocol.h"
+#include "tables/level_limits.h"
 #include "tables/ratios.h"
 #include "tables/table_layout.h"
 
@@ -13,7 +16,7 @@ namespace varnholt::fitting {
 namespace {
 
 // Ranges of level editing.
-constexpr int GainRowMax = 40, MaxOutputMin = 1, MaxOutputMax = 130, KneeMin = 1;
+constexpr int GainRowMax = HighestGainDb, MaxOutputMin = 1, MaxOutputMax = HighestLevelDbSpl, KneeMin = 1;
 
 int Rounded(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -58,7 +61,7 @@ EarFit PrescribeEar(Rule rule, const EarThresholds& ear) {
   for (int band = 1; band <= BandCount; ++band) {
     BandFit& b = fit[band - 1];
     b.band = band;
-    b.frequencyHz = BandFrequency(band, board::SampleRate);
+    b.frequencyHz = BandFrequency(band, SampleRate);
     b.targets = TargetsAt(rule, ear, b.frequencyHz);
     b.rows = RowsFor(b.targets);
   }

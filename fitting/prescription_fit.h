@@ -44,7 +44,7 @@ struct BandFit {
   BandRows rows;
 };
 
-using EarFit = std::array<BandFit, 16>;
+using EarFit = std::array<BandFit, BandCount>;
 
 struct Prescription {
   Rule rule = Rule::Fig6;

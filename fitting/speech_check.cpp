@@ -6,18 +6,18 @@
 #include <cmath>
 #include <filesystem>
 
+#include "board/engine/band_level.h"
+#include "board/engine/compressor_engine.h"
 #include "board/sim/shaped_noise.h"
-#include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::fitting {
 namespace {
 
-constexpr std::int64_t BlocksPerSecond = board::SampleRate / board::BlockSize;
+constexpr std::int64_t BlocksPerSecond = SampleRate / BlockSize;
 constexpr std::int64_t MinimumSettleBlocks = BlocksPerSecond;
 constexpr std::int64_t MaximumSettleBlocks = 300 * BlocksPerSecond;
 constexpr std::int64_t TimeConstantsToSettle = 10;
 constexpr std::int64_t MeasuredSeconds = 10;
-constexpr int BinsPerBand = BinCount / BandCount;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, b
                            std::int64_t settleBlocks, std::int64_t measureBlocks) {
   board::CompressorEngine engine;
   engine.Program(words);
-  std::array<std::array<float, board::BlockSize>, 2> in{}, out{};
+  std::array<std::array<float, BlockSize>, 2> in{}, out{};
   for (std::int64_t block = 0; block < settleBlocks; ++block) {
     left.Fill(in[0].data());
     right.Fill(in[1].data());
@@ -45,14 +45,13 @@ EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, b
         for (int bin = 0; bin < BinCount; ++bin) {
           const double magnitude =
               std::bit_cast<float>(reply[InputMagnitudesReplyWord(stages[stage], ear, bin)]);
-          sums[stage][EarIndex(ear)][bin / BinsPerBand] += magnitude * magnitude;
+          sums[stage][EarIndex(ear)][board::BandOfBin(bin)] += magnitude * magnitude;
         }
       }
     }
   }
-  const double scale = 1.0 / (static_cast<double>(std::max<std::int64_t>(measureBlocks, 1)) *
-                              board::SqrtHannNoiseBandwidth());
-  const auto dbSpl = [&](double sum) { return 10.0 * std::log10(sum * scale) - board::LevelOffsetDb; };
+  const double blocks = static_cast<double>(std::max<std::int64_t>(measureBlocks, 1));
+  const auto dbSpl = [blocks](double sum) { return board::BandLevelDbSpl(sum / blocks); };
   EarBandLevels levels;
   for (int ear = 0; ear < 2; ++ear) {
     for (int band = 0; band < BandCount; ++band) {
@@ -69,8 +68,8 @@ std::int64_t SettleBlocks(const ParameterWords& words) {
 }
 
 std::int64_t SpeechMeasureBlocks() {
-  constexpr std::int64_t loopBlocks = board::NoiseLoopLength / board::BlockSize;
-  constexpr std::int64_t wanted = MeasuredSeconds * board::SampleRate / board::BlockSize;
+  constexpr std::int64_t loopBlocks = board::NoiseLoopLength / BlockSize;
+  constexpr std::int64_t wanted = MeasuredSeconds * SampleRate / BlockSize;
   return (wanted + loopBlocks - 1) / loopBlocks * loopBlocks;
 }
 

@@ -15,7 +15,6 @@
 #include <span>
 #include <vector>
 
-#include "board/engine/compressor_engine.h"
 #include "board/sim/stimulus.h"
 #include "protocol/dsp_protocol.h"
 

@@ -32,7 +32,7 @@ void PrintVerifyCsv(const VerifyReport& report, std::ostream& out) {
       for (const SpeechLevelResult& result : report.results) {
         const BandLevels& levels = result.bands[ear][band - 1];
         const std::optional<double> target = TargetGain(report, side, band, levels.inputDbSpl);
-        out << (ear == 0 ? "left," : "right,") << band << ',' << BandFrequency(band, board::SampleRate) << ','
+        out << (ear == 0 ? "left," : "right,") << band << ',' << BandFrequency(band, SampleRate) << ','
             << LevelName(result.speechDbSpl) << ',' << Fixed(levels.inputDbSpl, 2) << ','
             << Fixed(levels.outputDbSpl, 2) << ',' << Fixed(levels.GainDb(), 2) << ','
             << (target ? Fixed(*target, 2) : "") << '\n';
@@ -62,7 +62,7 @@ void PrintVerifyTables(const VerifyReport& report, std::ostream& out) {
     out << levelsLine << '\n' << namesLine << '\n';
     for (int band = 1; band <= BandCount; ++band) {
       char head[32];
-      std::snprintf(head, sizeof head, "%4d %7d", band, BandFrequency(band, board::SampleRate));
+      std::snprintf(head, sizeof head, "%4d %7d", band, BandFrequency(band, SampleRate));
       out << head;
       for (const SpeechLevelResult& result : report.results) {
         const BandLevels& levels = result.bands[ear][band - 1];

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/hac_file.h"
+#include "config/hac_line_reader.h"
+#include "config/hac_reader.h"
+#include "config/hac_writer.h"
 
 namespace {
 

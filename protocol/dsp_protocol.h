@@ -31,6 +31,14 @@ inline constexpr std::int32_t CmdReadAttackRelease = 205;
 inline constexpr int WordBytes = 4;
 inline constexpr int BandCount = 16;
 inline constexpr int BinCount = 64;
+inline constexpr int BinsPerBand = BinCount / BandCount;
+static_assert(BinsPerBand * BandCount == BinCount);
+
+// The board's sound: SampleRate samples a second per ear, run in blocks of
+// BlockSize samples; a block's spectrum has BinCount bins above DC, each
+// SampleRate / BlockSize (187.5 Hz) wide.
+inline constexpr int SampleRate = 24000;
+inline constexpr int BlockSize = 2 * BinCount;
 
 // The program's reply buffer: a fetch never asks for more words than this.
 inline constexpr int ReplyBufferWords = 10000;

@@ -19,8 +19,8 @@ enum Row : int {
   LowRatioRow = 6,  // derived
 };
 
-inline constexpr int ColumnCount = 17;
-inline constexpr int RowCount = 7;
+inline constexpr int ColumnCount = 1 + BandCount;
+inline constexpr int RowCount = LowRatioRow + 1;
 
 // Cells hold UTF-8 text, addressed (column, row) from 0. Out-of-range
 // addresses are a programming error and are checked.

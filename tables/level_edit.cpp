@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tables/level_limits.h"
 #include "tables/ratios.h"
 #include "tables/read_int_text.h"
 
@@ -13,10 +14,10 @@ namespace varnholt {
 
 namespace {
 
-constexpr std::int64_t MaxOutputLimit = 130;
-constexpr std::int64_t GainLimit = 40;
+constexpr std::int64_t MaxOutputLimit = HighestLevelDbSpl;
+constexpr std::int64_t GainLimit = HighestGainDb;
 // Stands in for a column's Max Output that reads 0 or less.
-constexpr std::int64_t DefaultMaxOutput = 130;
+constexpr std::int64_t DefaultMaxOutput = HighestLevelDbSpl;
 
 // The level as written into (column, row), or nothing for the derived rows.
 std::optional<std::int64_t> NarrowedLevel(const EarTable& table, int column, int row,

@@ -6,7 +6,7 @@
 
 namespace varnholt {
 
-// position: the scroll bar's position, -130 (top) .. 0 (bottom).
+// position: the scroll bar's position, -HighestLevelDbSpl (top) .. 0 (bottom).
 // firstColumn..lastColumn: the selection's columns; currentRow: the current cell's row.
 // Writes the level, narrowed afresh for every column by its row's limits,
 // into row currentRow of each column, then recomputes that column's ratios.

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt {
 
-// The stimulus sampling rate in Hz; it never changes, so the band
-// frequencies and the reports' frequency axes are fixed.
-inline constexpr double StartSamplingRate = 24000.0;
+// The stimulus sampling rate in Hz, the board's; it never changes, so the
+// band frequencies and the reports' frequency axes are fixed.
+inline constexpr double StartSamplingRate = SampleRate;
 // The knee calibration in dB the window starts with; also the fallback when
 // a configuration file's calibration line is not a whole number, and the
 // calibration a prescribed fitting is made for.

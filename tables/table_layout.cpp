@@ -18,7 +18,7 @@ constexpr std::array<const char*, RowCount> RowLabels = {
 
 int BandFrequency(int band, double samplingRate) {
   // nearbyint rounds halves to the even neighbour in the default rounding mode.
-  return static_cast<int>(std::nearbyint(samplingRate / 2 * band / 16));
+  return static_cast<int>(std::nearbyint(samplingRate / 2 * band / BandCount));
 }
 
 void LayOutEarTables(EarTable& left, EarTable& right, double samplingRate) {

@@ -6,7 +6,7 @@
 
 namespace varnholt {
 
-// (samplingRate / 2) * band / 16, rounded to nearest, halves to even.
+// (samplingRate / 2) * band / BandCount, rounded to nearest, halves to even.
 int BandFrequency(int band, double samplingRate);
 
 // Writes the frequency row and the seven labels into both tables (left first).

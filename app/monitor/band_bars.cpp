@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "app/monitor/monitor_colours.h"
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::monitor {
@@ -21,7 +21,7 @@ constexpr double LeftMargin = 64, RightMargin = 12, TopMargin = 28, BottomMargin
 constexpr double BarFill = 0.8;  // of a band's width
 
 QString KiloHertz(int band) {
-  return QString::number(BandFrequency(band, board::SampleRate) / 1000.0, 'g', 3);
+  return QString::number(BandFrequency(band, SampleRate) / 1000.0, 'g', 3);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "app/monitor/monitor_colours.h"
 #include "app/plot/band_curve_chart.h"
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::monitor {
@@ -82,7 +82,7 @@ void BandCurveView::SetCurves(const std::optional<ProgrammedCurves>& curves) {
     for (int band = 1; band <= BandCount; ++band) {
       curves_[band - 1] = plot::AddBandCurve(*chart_, *x_, *y_, PlayedCurve(curves->Factors(ear_, band)),
                                              colours::OtherBands,
-                                             QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
+                                             QString("%1 Hz").arg(BandFrequency(band, SampleRate)));
       curves_[band - 1]->setPen(QPen(colours::OtherBands, OtherPenWidth));
     }
   }
@@ -125,7 +125,7 @@ void BandCurveView::UpdateTitle() {
   chart_->setTitle(QString("%1 ear, band %2 (%3 Hz): output against input")
                        .arg(ear_ == Ear::Left ? "Left" : "Right")
                        .arg(band_)
-                       .arg(BandFrequency(band_, board::SampleRate)));
+                       .arg(BandFrequency(band_, SampleRate)));
   setAccessibleName(QString("%1 ear input/output curve, band %2").arg(ear_ == Ear::Left ? "Left" : "Right").arg(band_));
 }
 

@@ -9,7 +9,8 @@
 #include <limits>
 
 #include "app/monitor/monitor_colours.h"
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
+#include "tables/level_limits.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::monitor {
@@ -20,7 +21,7 @@ using board::wire::Snapshot;
 using board::wire::SnapshotFloorDb;
 
 constexpr double ReadableFontScale = 1.25;
-const BarScale LevelScale{"level (dB SPL)", 0.0, 130.0, 0.0, 20.0};
+const BarScale LevelScale{"level (dB SPL)", 0.0, HighestLevelDbSpl, 0.0, 20.0};
 const BarScale GainScale{"gain (dB)", -40.0, 60.0, 0.0, 20.0};
 
 const char* EarName(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
@@ -65,7 +66,7 @@ MonitorWindow::MonitorWindow(const std::filesystem::path& socket, QWidget* paren
   pause_->setAccessibleName("Pause");
   pause_->setAccessibleDescription("Freezes the picture; press again to follow the board");
   for (int band = 1; band <= BandCount; ++band) {
-    band_->addItem(QString("%1: %2 Hz").arg(band).arg(BandFrequency(band, board::SampleRate)));
+    band_->addItem(QString("%1: %2 Hz").arg(band).arg(BandFrequency(band, SampleRate)));
   }
   band_->setAccessibleName("Band");
   auto* bandLabel = new QLabel("&Band:");
@@ -220,7 +221,7 @@ void MonitorWindow::ShowReadouts() {
   const int band = band_->currentIndex() + 1;
   for (const Ear ear : BothEars) {
     EarPanel& panel = ears_[EarIndex(ear)];
-    QString text = QString("Band %1 (%2 Hz): ").arg(band).arg(BandFrequency(band, board::SampleRate));
+    QString text = QString("Band %1 (%2 Hz): ").arg(band).arg(BandFrequency(band, SampleRate));
     if (!shown_ || !shown_->loaded) {
       panel.readout->setText(text + "no levels");
       panel.curve->SetOperatingPoint(std::nullopt);

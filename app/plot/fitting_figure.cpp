@@ -97,7 +97,7 @@ QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
   QScatterSeries* maxima = MaximumMarks();
   for (int band = 1; band <= BandCount; ++band) {
     AddBandCurve(*chart, *x, *y, points[band - 1], BandColour(band),
-                 QString("%1 Hz").arg(BandFrequency(band, board::SampleRate)));
+                 QString("%1 Hz").arg(BandFrequency(band, SampleRate)));
     AddFittingPoints(curves[band - 1], *knees, *maxima);
   }
   Attach(*chart, knees, x, y);
@@ -119,7 +119,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
   const AxisRange range = RangeOf(all, 0.0);
 
   QChart* chart = NewChart(QString("%1: gain against frequency").arg(EarName(ear)));
-  auto* x = MakeAxis("frequency (Hz)", 0.0, board::SampleRate / 2.0, 1500.0);
+  auto* x = MakeAxis("frequency (Hz)", 0.0, SampleRate / 2.0, 1500.0);
   auto* y = MakeAxis("gain (dB)", range.low, range.high, LevelTicks(range));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -129,7 +129,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
     series->setPen(QPen(QColor(GainLevelColours[level]), GainLevelPenWidths[level]));
     series->setPointsVisible(true);
     for (int band = 1; band <= BandCount; ++band) {
-      series->append(BandFrequency(band, board::SampleRate), std::max(gains[level][band - 1], range.low));
+      series->append(BandFrequency(band, SampleRate), std::max(gains[level][band - 1], range.low));
     }
     Attach(*chart, series, x, y);
   }

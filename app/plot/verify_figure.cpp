@@ -29,7 +29,7 @@ constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a26
 
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
 
-double BandPlace(int band) { return LogFrequency(BandFrequency(band, board::SampleRate)); }
+double BandPlace(int band) { return LogFrequency(BandFrequency(band, SampleRate)); }
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {

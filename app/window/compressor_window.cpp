@@ -15,7 +15,7 @@
 #include "app/toolkit/labeled_edit.h"
 #include "app/toolkit/string_grid.h"
 #include "app/window/library_presence.h"
-#include "app/window/start_values.h"
+#include "app/window/start_texts.h"
 #include "app/window/window_icon.h"
 #include "tables/table_layout.h"
 #include "text/ansi_code_page.h"

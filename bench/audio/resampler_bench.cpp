@@ -126,7 +126,8 @@ RoundTrip Samplerate(int type) {
   return {std::make_unique<SamplerateDirection>(type, 0.5), std::make_unique<SamplerateDirection>(type, 2.0)};
 }
 RoundTrip Soxr(unsigned long recipe) {
-  return {std::make_unique<SoxrDirection>(recipe, 48000, 24000), std::make_unique<SoxrDirection>(recipe, 24000, 48000)};
+  return {std::make_unique<SoxrDirection>(recipe, JackRate, SampleRate),
+          std::make_unique<SoxrDirection>(recipe, SampleRate, JackRate)};
 }
 
 // Baseline: the engine over the same sound (one 24 kHz block per two periods).

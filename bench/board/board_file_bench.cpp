@@ -14,7 +14,7 @@
 
 namespace {
 
-using varnholt::board::BlockSize;
+using varnholt::BlockSize;
 using varnholt::board::CompressorEngine;
 using varnholt::board::CompressiveSetting;
 
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   SF_INFO info{};
   SNDFILE* in = sf_open(argv[1], SFM_READ, &info);
-  if (in == nullptr || info.channels != 2 || info.samplerate != varnholt::board::SampleRate) {
-    std::fprintf(stderr, "need a stereo 24000 Hz file: %s\n", argv[1]);
+  if (in == nullptr || info.channels != 2 || info.samplerate != varnholt::SampleRate) {
+    std::fprintf(stderr, "need a stereo %d Hz file: %s\n", varnholt::SampleRate, argv[1]);
     return 1;
   }
   SF_INFO outInfo = info;

@@ -38,8 +38,8 @@ void SetRealTimeFactor(benchmark::State& state) {
 }
 
 void EngineAloneBaseline(benchmark::State& state) {
-  const std::vector<float> noise = StereoNoise(board::SampleRate);
-  std::vector<float> left(board::SampleRate), right(board::SampleRate);
+  const std::vector<float> noise = StereoNoise(SampleRate);
+  std::vector<float> left(SampleRate), right(SampleRate);
   for (std::size_t i = 0; i < left.size(); ++i) {
     left[i] = noise[2 * i];
     right[i] = noise[2 * i + 1];
@@ -47,7 +47,7 @@ void EngineAloneBaseline(benchmark::State& state) {
   std::vector<float> outLeft(left.size()), outRight(right.size());
   board::CompressorEngine engine;
   for (auto _ : state) {
-    for (std::size_t at = 0; at + board::BlockSize <= left.size(); at += board::BlockSize) {
+    for (std::size_t at = 0; at + BlockSize <= left.size(); at += BlockSize) {
       engine.ProcessBlock(&left[at], &right[at], &outLeft[at], &outRight[at]);
     }
     benchmark::DoNotOptimize(outLeft.data());
@@ -56,7 +56,7 @@ void EngineAloneBaseline(benchmark::State& state) {
 }
 
 void EngineStreamAt24kHz(benchmark::State& state) {
-  const std::vector<float> noise = StereoNoise(board::SampleRate);
+  const std::vector<float> noise = StereoNoise(SampleRate);
   board::CompressorEngine engine;
   std::vector<float> out;
   for (auto _ : state) {
@@ -79,8 +79,8 @@ void WholeChainAt44kHz(benchmark::State& state) {
   board::CompressorEngine engine;
   std::vector<float> atBoard, processed, back;
   for (auto _ : state) {
-    RateConverter toBoard(Rate, board::SampleRate, 2);
-    RateConverter fromBoard(board::SampleRate, Rate, 2);
+    RateConverter toBoard(Rate, SampleRate, 2);
+    RateConverter fromBoard(SampleRate, Rate, 2);
     EngineStream stream(engine);
     for (std::size_t at = 0; at < noise.size(); at += 2 * ChunkFrames) {
       const std::size_t frames = std::min(ChunkFrames, (noise.size() - at) / 2);
@@ -142,8 +142,8 @@ void RoundTrip44kHz(benchmark::State& state) {
   const std::vector<float> noise = StereoNoise(Rate);
   std::vector<float> atBoard, back;
   for (auto _ : state) {
-    Converter toBoard(Rate, board::SampleRate);
-    Converter fromBoard(board::SampleRate, Rate);
+    Converter toBoard(Rate, SampleRate);
+    Converter fromBoard(SampleRate, Rate);
     for (std::size_t at = 0; at < noise.size(); at += 2 * ChunkFrames) {
       const std::size_t frames = std::min(ChunkFrames, (noise.size() - at) / 2);
       const bool last = at + 2 * frames >= noise.size();

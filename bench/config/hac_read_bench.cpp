@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "config/hac_file.h"
+#include "config/hac_reader.h"
 
 namespace {
 

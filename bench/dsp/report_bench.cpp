@@ -9,6 +9,7 @@
 
 #include "dsp/reports.h"
 #include "tables/fixed_text.h"
+#include "tables/start_values.h"
 
 namespace varnholt {
 namespace {
@@ -43,7 +44,7 @@ BENCHMARK(BM_GainReportFullReply)->Unit(benchmark::kMicrosecond);
 
 void BM_InputMagnitudeReportFullReply(benchmark::State& state) {
   const Reply reply = FullReply();
-  for (auto _ : state) benchmark::DoNotOptimize(InputMagnitudeReport(reply, 24000.0, 100));
+  for (auto _ : state) benchmark::DoNotOptimize(InputMagnitudeReport(reply, StartSamplingRate, StartKneeCalibration));
 }
 BENCHMARK(BM_InputMagnitudeReportFullReply)->Unit(benchmark::kMicrosecond);
 

@@ -36,7 +36,7 @@ ParameterWords FittedWords() {
 // Stereo frames verify runs through the engine at three levels.
 std::size_t VerifyFrames(const ParameterWords& words) {
   const std::int64_t blocks = std::size(SpeechLevels) * (SettleBlocks(words) + SpeechMeasureBlocks());
-  return static_cast<std::size_t>(blocks) * board::BlockSize;
+  return static_cast<std::size_t>(blocks) * BlockSize;
 }
 
 void ProcessSameLengthBaseline(benchmark::State& state) {
@@ -50,7 +50,7 @@ void ProcessSameLengthBaseline(benchmark::State& state) {
     stereo[2 * i + 1] = right[i % right.size()];
   }
   std::vector<float> out;
-  out.reserve(stereo.size() + 2 * board::BlockSize);
+  out.reserve(stereo.size() + 2 * BlockSize);
   for (auto _ : state) {
     board::CompressorEngine engine;
     engine.Program(words);
@@ -60,13 +60,13 @@ void ProcessSameLengthBaseline(benchmark::State& state) {
     stream.Finish(out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["sound_s"] = static_cast<double>(frames) / board::SampleRate;
+  state.counters["sound_s"] = static_cast<double>(frames) / SampleRate;
 }
 
 void VerifyAtThreeLevels(benchmark::State& state) {
   const ParameterWords words = FittedWords();
   for (auto _ : state) benchmark::DoNotOptimize(CheckWithSpeech(words, SpeechLevels));
-  state.counters["sound_s"] = static_cast<double>(VerifyFrames(words)) / board::SampleRate;
+  state.counters["sound_s"] = static_cast<double>(VerifyFrames(words)) / SampleRate;
 }
 
 void Fit(benchmark::State& state) {

@@ -17,7 +17,7 @@
 
 #include "board/audio/block_handler.h"
 #include "board/audio/stream_resampler.h"
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::audio {
 

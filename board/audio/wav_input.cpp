@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/audio/wav_input.h"
 
-#include <fcntl.h>
 #include <sndfile.hh>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 #include "board/audio/stream_resampler.h"
-#include "board/engine/compressor_engine.h"
+#include "files/input_file.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::audio {
 
@@ -20,32 +16,10 @@ namespace {
 
 constexpr sf_count_t ChunkFrames = 4096;
 
-class Descriptor {
- public:
-  // Opened without waiting on a FIFO or a device, and refused unless regular.
-  explicit Descriptor(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
-    if (fd_ < 0) throw std::runtime_error(std::strerror(errno));
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(fd_);
-      throw std::runtime_error("not a regular file");
-    }
-  }
-  ~Descriptor() { ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 WavInput::WavInput(const std::filesystem::path& path) {
-  const Descriptor fd(path);
-  SndfileHandle file(fd.Get(), /*close_desc=*/false, SFM_READ);
+  SndfileHandle file(InputFile(path).Release(), /*close_desc=*/true, SFM_READ);
   if (file.rawHandle() == nullptr) throw std::runtime_error(file.strError());
   const int rate = file.samplerate();
   if (rate <= 0 || file.channels() < 1) throw std::runtime_error("not a sound file");

@@ -15,9 +15,10 @@ class WavInput {
   // Longest file taken in, at its own rate.
   static constexpr int MaxSeconds = 10 * 60;
 
-  // Reads and converts the whole file. Throws std::runtime_error with the
-  // reason ("not a regular file", libsndfile's text, "longer than ten
-  // minutes", "holds no sound"); opening never waits on a FIFO or a device.
+  // Reads and converts the whole file, opened as an InputFile (never waiting
+  // on a FIFO or a device). Throws std::runtime_error with the reason
+  // (InputFile's OperationError, libsndfile's text, "longer than ten
+  // minutes", "holds no sound").
   explicit WavInput(const std::filesystem::path& path);
 
   // The next 128 samples per ear; copies only, for the real-time thread.

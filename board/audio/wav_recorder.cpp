@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "board/engine/compressor_engine.h"
 #include "files/io_error_text.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::audio {
 

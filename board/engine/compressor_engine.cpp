@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 
+#include "board/engine/band_level.h"
 #include "board/engine/engine_parameters.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
 #include "board/engine/overlap_add.h"
 #include "board/engine/real_fft.h"
+#include "board/engine/static_band_gain.h"
 
 namespace varnholt::board {
 
@@ -16,10 +18,8 @@ namespace {
 
 enum class Mode { Compress, Muted, Unity };
 
-constexpr int BinsPerBand = BinCount / BandCount;
-
-// Band (0-based) of bin k (1..64); the DC bin follows band 1.
-constexpr int BandOfBin(int k) { return k == 0 ? 0 : (k - 1) / BinsPerBand; }
+// Band (0-based) of FFT bin k (0..64); the DC bin follows band 1.
+constexpr int BandOfFftBin(int k) { return k == 0 ? 0 : BandOfBin(k - 1); }
 
 }  // namespace
 
@@ -35,7 +35,6 @@ struct CompressorEngine::State {
   // magnitudes are only formed when asked for.
   std::array<std::array<double, BinCount>, 2> inputPower{};
   const double magnitudeScale = BinMagnitudeScale();
-  const double noiseBandwidth = SqrtHannNoiseBandwidth();
 
   State() {
     for (auto& ear : gainInUse) ear.fill(1.0);
@@ -71,9 +70,7 @@ struct CompressorEngine::State {
         gain = 1.0;
         continue;
       }
-      double bandPower = 0.0;
-      for (int i = 0; i < BinsPerBand; ++i) bandPower += power[b * BinsPerBand + i];
-      const double level = std::sqrt(bandPower / noiseBandwidth);
+      const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
       double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
       if (!std::isfinite(target)) target = 0.0;
       gain = SmoothGain(gain, target, attackStep, releaseStep);
@@ -105,7 +102,7 @@ void CompressorEngine::ProcessBlock(const float* inLeft, const float* inRight, f
   }
   for (int e = 0; e < 2; ++e) {
     std::array<float, RealFft::SpectrumSize> binGains{};
-    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfBin(k)]);
+    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfFftBin(k)]);
     s.ears[e].Synthesise(s.fft, binGains, out[e]);
   }
 }
@@ -117,8 +114,6 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
   const ParamBlock& words = s.parameters.words;
   std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
   const auto bits = [](double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); };
-  // Reply bins are indexed 0..63 for bins 1..64.
-  const auto bandOfReplyBin = [](int bin) { return BandOfBin(bin + 1); };
   switch (code) {
     case CmdReadGains:
       for (const Ear ear : BothEars) {
@@ -131,7 +126,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
       for (const Ear ear : BothEars) {
         for (const GainRow row : BothGainRows) {
           for (int bin = 0; bin < BinCount; ++bin) {
-            reply[TxFunctionReplyWord(row, ear, bin)] = words[GainWord(ear, row, bandOfReplyBin(bin))];
+            reply[TxFunctionReplyWord(row, ear, bin)] = words[GainWord(ear, row, BandOfBin(bin))];
           }
         }
       }
@@ -139,7 +134,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
     case CmdReadTxInUse:
       for (const Ear ear : BothEars) {
         for (int bin = 0; bin < BinCount; ++bin) {
-          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainInUse[EarIndex(ear)][bandOfReplyBin(bin)]);
+          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainInUse[EarIndex(ear)][BandOfBin(bin)]);
         }
       }
       break;
@@ -153,7 +148,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
         const int e = EarIndex(ear);
         for (int bin = 0; bin < BinCount; ++bin) {
           const double magnitude = std::sqrt(s.inputPower[e][bin]);
-          const double gain = std::abs(s.gainInUse[e][bandOfReplyBin(bin)]);
+          const double gain = std::abs(s.gainInUse[e][BandOfBin(bin)]);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Input, ear, bin)] = bits(magnitude);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Output, ear, bin)] = bits(magnitude * gain);
         }

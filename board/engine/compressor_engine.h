@@ -13,9 +13,8 @@
 
 namespace varnholt::board {
 
-// Bands and bins (BandCount, BinCount) are the protocol's.
-inline constexpr int SampleRate = 24000, BlockSize = 128;
-static_assert(BinCount == BlockSize / 2);
+// The rate, the block size, bands and bins are the protocol's (SampleRate,
+// BlockSize, BandCount, BinCount).
 
 class CompressorEngine {
  public:
@@ -45,21 +44,5 @@ class CompressorEngine {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Static gain rule of one band (linear factors): x band level, gL low gain,
-// gH high gain, K knee. gL while x·gL <= K, otherwise max(gH, K / x).
-double StaticBandGain(double x, double gL, double gH, double K);
-
-// The same rule in dB for a steady band input of `inputDbSpl` dB SPL (on the
-// level scale below): 20·log10 of the gain, -infinity for a gain of 0.
-double StaticBandGainDb(double inputDbSpl, double gL, double gH, double K);
-
-// A tone of X dB SPL at a bin centre reads X + LevelOffsetDb dB (20·log10 of
-// the bin magnitude).
-inline constexpr double LevelOffsetDb = 100.0;
-
-// Sample amplitude of a sine of `dbSpl` dB SPL (the engine's level scale: a
-// sample RMS of 1.0 is 100 dB SPL; see docs/board.md).
-double SineAmplitude(double dbSpl);
 
 }  // namespace varnholt::board

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "board/engine/compressor_engine.h"
 #include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::board {

@@ -9,6 +9,13 @@ namespace varnholt::board {
 // Level in dB SPL of a signal whose sample RMS is 1.0.
 inline constexpr double UnitRmsDbSpl = 100.0;
 
+// A tone of X dB SPL at a bin centre reads X + LevelOffsetDb dB (20·log10 of
+// the bin magnitude).
+inline constexpr double LevelOffsetDb = 100.0;
+
+// Sample amplitude of a sine of `dbSpl` dB SPL (see docs/board.md).
+double SineAmplitude(double dbSpl);
+
 // Factor from the raw FFT magnitude of a windowed frame to magnitude units.
 double BinMagnitudeScale();
 

@@ -13,7 +13,8 @@
 
 namespace varnholt::board {
 
-inline constexpr int FramesPerBlock = 2;
+inline constexpr int FramesPerBlock = BlockSize / HopSize;
+static_assert(RealFft::Size == FrameSize);
 
 class OverlapAdd {
  public:

@@ -6,10 +6,13 @@
 
 #include <array>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt::board {
 
-inline constexpr int FrameSize = 128;
-inline constexpr int HopSize = 64;
+// A frame is as long as a block; two frames overlap by half.
+inline constexpr int FrameSize = BlockSize;
+inline constexpr int HopSize = FrameSize / 2;
 
 const std::array<float, FrameSize>& SqrtHannWindow();
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/engine/compressor_engine.h"
+#include "board/engine/static_band_gain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,29 +5,30 @@
 #include <bit>
 #include <cmath>
 
-#include "board/engine/compressor_engine.h"
-#include "board/engine/sqrt_hann_window.h"
+#include "board/engine/band_level.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::server {
 
 namespace {
 
-constexpr int BinsPerBand = varnholt::BinCount / varnholt::BandCount;
-
-float Db(double value) {
-  const double db = 20.0 * std::log10(std::abs(value));
+// A level in dB as a snapshot holds it: no lower than the floor, which also
+// stands for silence.
+float Floored(double db) {
   return std::isfinite(db) ? static_cast<float>(std::max(db, double{wire::SnapshotFloorDb})) : wire::SnapshotFloorDb;
 }
 
+float Db(double value) { return Floored(20.0 * std::log10(std::abs(value))); }
+
 float Word(const std::vector<std::uint32_t>& words, std::size_t i) { return std::bit_cast<float>(words[i]); }
 
-// Band level in dB SPL from the bin magnitudes starting at `first`.
-float BandLevelDbSpl(const std::vector<std::uint32_t>& magnitudes, int first, double noiseBandwidth) {
-  double power = 0.0;
-  for (int k = 0; k < BinsPerBand; ++k) power += std::pow(double{Word(magnitudes, static_cast<std::size_t>(first + k))}, 2);
-  const float db = Db(std::sqrt(power / noiseBandwidth));
-  return db <= wire::SnapshotFloorDb ? db : std::max(static_cast<float>(db - LevelOffsetDb), wire::SnapshotFloorDb);
+// Level in dB SPL of band `band` of one stage and ear of the magnitudes' reply.
+float BandDbSpl(const std::vector<std::uint32_t>& magnitudes, varnholt::MagnitudeStage stage, varnholt::Ear ear,
+                int band) {
+  const double power = BandPower(band, [&](int bin) {
+    return std::pow(double{Word(magnitudes, static_cast<std::size_t>(varnholt::InputMagnitudesReplyWord(stage, ear, bin)))}, 2);
+  });
+  return Floored(BandLevelDbSpl(power));
 }
 
 }  // namespace
@@ -47,14 +48,13 @@ wire::Snapshot TakeSnapshot(const Board& board) {
   if (!board.Loaded()) return snapshot;
   const auto magnitudes = board.Reply(varnholt::CmdReadInputMagnitudes);
   const auto gains = board.Reply(varnholt::CmdReadTxInUse);
-  const double noiseBandwidth = SqrtHannNoiseBandwidth();
   for (const varnholt::Ear ear : varnholt::BothEars) {
     auto& levels = snapshot.ears[varnholt::EarIndex(ear)];
     for (int b = 0; b < varnholt::BandCount; ++b) {
-      const int bin = b * BinsPerBand;
-      levels.inputDb[b] = BandLevelDbSpl(magnitudes, varnholt::InputMagnitudesReplyWord(varnholt::MagnitudeStage::Input, ear, bin), noiseBandwidth);
-      levels.outputDb[b] = BandLevelDbSpl(magnitudes, varnholt::InputMagnitudesReplyWord(varnholt::MagnitudeStage::Output, ear, bin), noiseBandwidth);
-      levels.gainDb[b] = Db(Word(gains, static_cast<std::size_t>(varnholt::TxInUseReplyWord(ear, bin))));
+      levels.inputDb[b] = BandDbSpl(magnitudes, varnholt::MagnitudeStage::Input, ear, b);
+      levels.outputDb[b] = BandDbSpl(magnitudes, varnholt::MagnitudeStage::Output, ear, b);
+      // The band's bins share its gain: the first one's stands for it.
+      levels.gainDb[b] = Db(Word(gains, static_cast<std::size_t>(varnholt::TxInUseReplyWord(ear, b * varnholt::BinsPerBand))));
     }
   }
   return snapshot;

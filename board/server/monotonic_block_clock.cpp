@@ -2,10 +2,10 @@
 #include <chrono>
 #include <utility>
 
-#include "board/engine/compressor_engine.h"
 #include "board/server/block_clock.h"
 #include "board/server/board_engine_loop.h"
 #include "board/sim/block_pacer.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::server {
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
+
 
 namespace varnholt::board {
 

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdint>
 
+#include "protocol/dsp_protocol.h"
+
 namespace varnholt::board {
 
 class BlockPacer {
  public:
-  static constexpr int MaxBlocksAtOnce = 375;  // two seconds
+  static constexpr int MaxBlocksAtOnce = 2 * SampleRate / BlockSize;  // two seconds
 
   void Start(std::chrono::nanoseconds now);
   // Blocks to process now; counts them as done.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/sim/looped_samples.h"
 
-#include "board/engine/compressor_engine.h"
+#include "protocol/dsp_protocol.h"
+
 
 namespace varnholt::board {
 

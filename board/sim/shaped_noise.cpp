@@ -9,9 +9,9 @@
 #include <numbers>
 #include <random>
 
-#include "board/engine/compressor_engine.h"
 #include "board/engine/level_scale.h"
 #include "board/engine/real_fft.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "board/engine/compressor_engine.h"
 #include "errors/operation_error.h"
 #include "files/input_file.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
 

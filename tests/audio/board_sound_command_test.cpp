@@ -15,7 +15,8 @@
 #include <numbers>
 #include <thread>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "protocol/dsp_protocol.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"
 #include "tests/cli/hac_fixture.h"

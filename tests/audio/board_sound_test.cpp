@@ -13,6 +13,7 @@
 #include <numbers>
 #include <thread>
 
+#include "board/engine/level_scale.h"
 #include "fitting/loaded_fitting.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"

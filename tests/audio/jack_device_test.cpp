@@ -13,6 +13,8 @@
 #include <numbers>
 #include <thread>
 
+#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
 #include "fitting/loaded_fitting.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/audio/jack_server.h"

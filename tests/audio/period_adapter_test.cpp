@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "board/engine/level_scale.h"
 #include "tests/audio/jack_probe.h"
 
 namespace varnholt::board::audio {

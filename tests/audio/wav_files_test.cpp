@@ -10,7 +10,8 @@
 
 #include "board/audio/wav_input.h"
 #include "board/audio/wav_recorder.h"
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "protocol/dsp_protocol.h"
 #include "tests/audio/jack_probe.h"
 #include "tests/cli/wav_fixture.h"
 #include "tests/support/small_file_system.h"
@@ -78,8 +79,8 @@ TEST(WavInput, RefusesWhatIsNotASoundFileWithoutWaiting) {
   folder.Write("text.wav", "not a sound file\n");
   WriteSound(folder / "empty.wav", {24000, 1, {}});
 
-  EXPECT_EQ(Failure(folder / "fifo.wav"), "not a regular file");
-  EXPECT_EQ(Failure("/dev/zero"), "not a regular file");
+  EXPECT_EQ(Failure(folder / "fifo.wav"), "Not a regular file");
+  EXPECT_EQ(Failure("/dev/zero"), "Not a regular file");
   EXPECT_EQ(Failure(folder / "missing.wav"), "No such file or directory");
   EXPECT_NE(Failure(folder / "text.wav"), "(none)");
   EXPECT_EQ(Failure(folder / "empty.wav"), "holds no sound");

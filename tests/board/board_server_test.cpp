@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "board/client/board_connection.h"
+#include "board/engine/level_scale.h"
 #include "board/wire/messages.h"
 #include "board/wire/ready_signal.h"
 #include "tests/board/board_test_support.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/engine/level_scale.h"
 #include "tests/board/board_test_support.h"
 
 namespace varnholt::board {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
 #include "protocol/dsp_protocol.h"
 #include "tests/support/temporary_folder.h"
 

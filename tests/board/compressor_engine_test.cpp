@@ -8,6 +8,8 @@
 #include <random>
 #include <string_view>
 
+#include "board/engine/level_scale.h"
+#include "board/engine/static_band_gain.h"
 #include "tests/board/board_test_support.h"
 
 namespace varnholt::board {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/window/compressor_window.h"
-#include "app/window/start_values.h"
+#include "app/window/start_texts.h"
 #include "board/client/board_connection.h"
 #include "dsp/linked_library.h"
 #include "tests/app/window/fake_prompts.h"

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "config/hac_writer.h"
 #include "tables/ear_table.h"
 
 namespace varnholt::cli::test {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/window/compressor_window.h"
-#include "app/window/start_values.h"
+#include "app/window/start_texts.h"
 #include "dsp/linked_library.h"
 #include "tables/ear_table.h"
 #include "tests/app/window/fake_prompts.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/hac_file.h"
+#include "config/hac_layout.h"
 
 namespace varnholt {
 namespace {

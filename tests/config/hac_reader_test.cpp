@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/hac_file.h"
+#include "config/hac_line_reader.h"
+#include "config/hac_reader.h"
 
 namespace varnholt {
 namespace {

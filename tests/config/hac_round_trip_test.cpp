@@ -4,7 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "config/hac_file.h"
+#include "config/hac_reader.h"
+#include "config/hac_writer.h"
 
 namespace varnholt {
 namespace {

@@ -54,7 +54,7 @@ TEST(SpeechCheck, AFittedFittingGivesTheTargetGainsToTonesWhereReachable) {
     const Prescription prescription = Prescribe(rule, audiogram);
     const ParameterWords words = WordsOf(ConfigurationOf(prescription, 1, 5));
     for (int band = 1; band <= BandCount; ++band) {
-      const double hz = (4 * band - 2) * double(board::SampleRate) / board::BlockSize;
+      const double hz = (BinsPerBand * band - 2) * double(SampleRate) / BlockSize;  // the band's second bin
       for (double level : {SoftDbSpl, MediumDbSpl, LoudDbSpl}) {
         board::ToneStimulus left(hz, level), right(hz, level);
         const EarBandLevels measured = MeasureBands(words, left, right, 100, 188);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/hac_file.h"
+
 #include <istream>
 #include <sstream>
 
-#include "config/hac_file.h"
+#include "config/hac_reader.h"
+#include "config/hac_writer.h"
 #include "config/input_file_buffer.h"
 #include "files/replacement_file.h"
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "config/hac_file.h"
+#include "config/hac_line_reader.h"
+#include "config/hac_writer.h"
 #include "errors/operation_error.h"
 #include "tests/support/temporary_folder.h"
 

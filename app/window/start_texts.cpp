@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/window/start_values.h"
+#include "app/window/start_texts.h"
 
 #include "tables/fixed_text.h"
 
