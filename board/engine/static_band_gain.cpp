@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "board/engine/level_scale.h"
+
 namespace varnholt::board {
 
 // Below the knee the low gain applies; once the low gain would carry the band

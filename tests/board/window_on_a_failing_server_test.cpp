@@ -92,7 +92,7 @@ class WindowOnAFailingServerTest : public QObject {
     varnholt::test_support::TemporaryFolder folder;
     const auto socket = folder.path() / "run" / "board.sock";
     ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
-    const auto program = folder.Write(varnholt::ui::DspProgramFileName,
+    const auto program = folder.Write(varnholt::DspProgramFileName,
                                       "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
     auto server = std::make_unique<ServerProcess>(socket);
     const auto previousFolder = std::filesystem::current_path();
