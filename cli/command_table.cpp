@@ -15,6 +15,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       ProcessCommand(),
       ProgramCommand(),
       ReadCommand(),
+      TestBoxCommand(),
       UnityCommand(),
       VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       WatchCommand(),

@@ -21,6 +21,7 @@ CommandSpec UnityCommand();
 CommandSpec ReadCommand();
 CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
+CommandSpec TestBoxCommand();
 // plot's texts and options with `draw` as its work: varnholt hands the line
 // over to varnholt-plot, which draws.
 CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);
