@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 #include "cli/plot_helper.h"
+#include "cli/sheet_helper.h"
 
 namespace varnholt::cli {
 
@@ -15,7 +16,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       ProcessCommand(),
       ProgramCommand(),
       ReadCommand(),
-      TestBoxCommand(),
+      TestBoxCommand(HandOverSheet),
       UnityCommand(),
       VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       WatchCommand(),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "testbox/test_report.h"
 
 namespace varnholt::cli {
 
@@ -21,7 +22,10 @@ CommandSpec UnityCommand();
 CommandSpec ReadCommand();
 CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
-CommandSpec TestBoxCommand();
+// testbox's texts and options; `drawSheet` draws the sheet when -o asks for
+// one (in varnholt it hands over to varnholt-plot).
+using SheetDrawer = std::function<void(const testbox::TestReport&, const std::string&)>;
+CommandSpec TestBoxCommand(SheetDrawer drawSheet);
 // plot's texts and options with `draw` as its work: varnholt hands the line
 // over to varnholt-plot, which draws.
 CommandSpec PlotCommand(std::function<void(const Arguments&)> draw);

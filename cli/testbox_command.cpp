@@ -2,16 +2,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <memory>
 
+#include "cli/board_session.h"
 #include "cli/command_failure.h"
 #include "cli/commands.h"
 #include "cli/fitting_argument.h"
 #include "cli/output_name.h"
 #include "cli/progress_bar.h"
+#include "testbox/board_device.h"
 #include "testbox/engine_device.h"
+#include "testbox/jack_test_device.h"
 #include "testbox/report_json.h"
 #include "testbox/report_text.h"
 #include "testbox/test_run.h"
@@ -28,9 +32,61 @@ testbox::EarChoice ChosenEars(const Arguments& arguments) {
   return {ear != "right", ear != "left"};
 }
 
-std::unique_ptr<testbox::Device> ChosenDevice(const Arguments& arguments) {
-  if (arguments.Positionals().empty()) throw UsageError("the engine device needs FILE.HAC");
-  return std::make_unique<testbox::EngineDevice>(LoadFittingArgument(arguments).block);
+// The device and what it needs kept alive.
+struct DeviceUnderTest {
+  std::unique_ptr<board::client::BoardConnection> board;
+  std::unique_ptr<testbox::Device> device;
+};
+
+// "LEFT[,RIGHT]" as the chosen ears' ports.
+std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view option, const testbox::EarChoice& ears) {
+  const auto text = arguments.Text(option);
+  if (!text || text->empty()) throw UsageError("the jack device needs " + std::string(option) + " PORT");
+  const auto comma = text->find(',');
+  const std::string first = text->substr(0, comma), second = comma == std::string::npos ? "" : text->substr(comma + 1);
+  if (ears[0] && ears[1]) {
+    if (first.empty() || second.empty()) {
+      throw UsageError("--ear both needs two ports in " + std::string(option) + ": LEFT,RIGHT");
+    }
+    return {first, second};
+  }
+  if (!second.empty()) throw UsageError(std::string(option) + " takes one port for one ear");
+  return ears[0] ? std::array<std::string, 2>{first, ""} : std::array<std::string, 2>{"", first};
+}
+
+DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments, const testbox::EarChoice& ears) {
+  DeviceUnderTest chosen;
+  if (name == "engine") {
+    if (arguments.Positionals().empty()) throw UsageError("the engine device needs FILE.HAC");
+    chosen.device = std::make_unique<testbox::EngineDevice>(LoadFittingArgument(arguments).block);
+  } else if (name == "board") {
+    if (!arguments.Positionals().empty()) {
+      // As `varnholt program`: the whole block is built before the board is reached.
+      const Fitting fitting = LoadFittingArgument(arguments);
+      BoardSession session;
+      session.Link().Program(fitting.block);
+      session.Check();
+    }
+    chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
+    chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);
+  } else {
+    const testbox::JackPorts ports{EarPorts(arguments, "--jack-output", ears), EarPorts(arguments, "--jack-input", ears)};
+    const auto fullScale = arguments.Number("--full-scale", "dB SPL");
+    if (fullScale.has_value() == arguments.Has("--calibrate")) {
+      throw UsageError("the jack device needs either --full-scale DB_SPL or --calibrate");
+    }
+    try {
+      chosen.device = std::make_unique<testbox::JackTestDevice>(ports, fullScale.value_or(0.0));
+      if (!fullScale) {
+        std::fprintf(stderr, "varnholt: calibrating: hold the %.0f dB SPL, 1 kHz calibrator to the microphone\n",
+                     testbox::CalibratorDbSpl);
+        static_cast<testbox::JackTestDevice&>(*chosen.device).Calibrate();
+      }
+    } catch (const std::runtime_error& error) {
+      throw CommandFailure(error.what());
+    }
+  }
+  return chosen;
 }
 
 std::string LocalDate() {
@@ -54,23 +110,30 @@ void RequireSomeEar(const testbox::TestReport& report) {
   throw CommandFailure(failures);
 }
 
-void RunTestBox(const Arguments& arguments) {
+void RunTestBox(const Arguments& arguments, const SheetDrawer& drawSheet) {
+  const auto sheet = arguments.Text("--output");
+  if (sheet) RequireOutputName("the sheet's file name", *sheet, {.endings = {".pdf", ".png", ".svg"}});
   const std::string format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
-  const std::string deviceName = arguments.Choice("--device", {"engine"}).value_or("engine");
+  const std::string deviceName = arguments.Choice("--device", {"engine", "board", "jack"}).value_or("engine");
   const testbox::EarChoice ears = ChosenEars(arguments);
-  const std::unique_ptr<testbox::Device> device = ChosenDevice(arguments);
+  const DeviceUnderTest chosen = ChosenDevice(deviceName, arguments, ears);
+  testbox::Device& device = *chosen.device;
 
   testbox::TestReport report{.device = deviceName,
                              .fitting = arguments.Positional(0),
                              .date = LocalDate(),
-                             .signalSeconds = testbox::PlayedSeconds(*device),
+                             .signalSeconds = testbox::PlayedSeconds(device),
                              .ears = {}};
   {
     ProgressBar bar(stderr, isatty(fileno(stderr)) == 1);
     const auto start = std::chrono::steady_clock::now();
-    report.ears = testbox::MeasureDevice(*device, ears, [&](double fraction) {
-      if (std::chrono::steady_clock::now() - start > QuietStart) bar.Show(fraction);
-    });
+    try {
+      report.ears = testbox::MeasureDevice(device, ears, [&](double fraction) {
+        if (std::chrono::steady_clock::now() - start > QuietStart) bar.Show(fraction);
+      });
+    } catch (const std::runtime_error& error) {
+      throw CommandFailure(error.what());
+    }
   }
   RequireSomeEar(report);
   if (format == "csv") {
@@ -80,15 +143,17 @@ void RunTestBox(const Arguments& arguments) {
   } else {
     std::cout << testbox::ReportText(report);
   }
+  if (sheet) drawSheet(report, *sheet);
 }
 
 }  // namespace
 
-CommandSpec TestBoxCommand() {
+CommandSpec TestBoxCommand(SheetDrawer drawSheet) {
   return {
       .name = "testbox",
-      .synopsis = "[FILE.HAC] [--device engine] [--ear left|right|both]\n"
-                  "    [--format text|csv|json] [--calibration DB]",
+      .synopsis = "[FILE.HAC] [--device engine|board|jack] [--ear left|right|both]\n"
+                  "    [--format text|csv|json] [-o SHEET.pdf|SHEET.png|SHEET.svg] [--calibration DB]\n"
+                  "    [--jack-output PORT[,PORT] --jack-input PORT[,PORT] --full-scale DB_SPL|--calibrate]",
       .summary = "measure a fitting as a hearing-aid test box does",
       .description =
           "Plays the standard test signals of a hearing-aid test box into a device\n"
@@ -102,15 +167,26 @@ CommandSpec TestBoxCommand() {
           "values at 1000, 1600 and 2500 Hz. A figure that cannot be measured\n"
           "(a tone that did not settle, noise below the measurement floor) says\n"
           "why instead of giving a number.\n"
-          "The engine device is the board's engine programmed with FILE.HAC,\n"
-          "run offline, faster than real time.\n",
-      .options = {{"--device", "DEVICE", "engine (default)"},
+          "Devices: engine (the board's engine programmed with FILE.HAC, run\n"
+          "offline, faster than real time); board (the running board through its\n"
+          "sound path, a played input file and a recording, programmed with\n"
+          "FILE.HAC first as `varnholt program` does, or left as it is); jack (any\n"
+          "device on a JACK server: the signal goes to --jack-output, the answer\n"
+          "comes from --jack-input, one port per ear, left first, and levels follow\n"
+          "--full-scale or a calibrator recorded first with --calibrate). The board\n"
+          "and jack devices take as long as the signal (printed on the sheet).\n",
+      .options = {{"--device", "DEVICE", "engine (default), board or jack"},
                   {"--ear", "EAR", "left, right or both (default)"},
                   {"--format", "FORMAT", "text (default), csv or json"},
-                  CalibrationOption()},
+                  {"--output", "SHEET", "also draw the one-page sheet; .pdf, .png or .svg", "-o"},
+                  CalibrationOption(),
+                  {"--jack-output", "PORT", "jack: the port(s) the test signal goes to"},
+                  {"--jack-input", "PORT", "jack: the port(s) the device's output comes from"},
+                  {"--full-scale", "DB_SPL", "jack: dB SPL of a full-scale sine at the microphone"},
+                  {"--calibrate", "", "jack: record a 94 dB SPL, 1 kHz calibrator first"}},
       .minArguments = 0,
       .maxArguments = 1,
-      .run = RunTestBox,
+      .run = [drawSheet = std::move(drawSheet)](const Arguments& arguments) { RunTestBox(arguments, drawSheet); },
   };
 }
 

@@ -17,7 +17,7 @@ constexpr std::size_t ProgressSteps = 100;
 
 int EngineDevice::SampleRate() const { return board::SampleRate; }
 
-double EngineDevice::FullScaleDbSpl() const {
+double BoardFullScaleDbSpl() {
   return board::UnitRmsDbSpl - 20.0 * std::log10(board::SineAmplitude(board::UnitRmsDbSpl));
 }
 

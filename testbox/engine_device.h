@@ -8,14 +8,16 @@
 
 namespace varnholt::testbox {
 
+// The level of a sine of amplitude 1.0 on the board's level scale, so the
+// board takes and gives the test box's samples as they are.
+double BoardFullScaleDbSpl();
+
 class EngineDevice final : public Device {
  public:
   explicit EngineDevice(const ParamBlock& program) : program_(program) {}
 
   int SampleRate() const override;
-  // The level of a sine of amplitude 1.0 on the engine's level scale, so the
-  // engine takes and gives the test box's samples as they are.
-  double FullScaleDbSpl() const override;
+  double FullScaleDbSpl() const override { return BoardFullScaleDbSpl(); }
   EarSignals Play(const EarSignals& signals, const ProgressReport& progress) override;
 
  private:

@@ -65,7 +65,9 @@ std::vector<double> ToneEnvelope(const float* samples, std::size_t count, double
   for (std::size_t n = 0; n < count; ++n) squares[n + 1] = squares[n] + static_cast<double>(samples[n]) * samples[n];
   std::vector<double> envelope(count);
   for (std::size_t n = 0; n < count; ++n) {
-    const std::size_t first = n >= width / 2 ? n - width / 2 : 0, last = std::min(count, first + width);
+    // The whole window, shifted inside the stretch at its ends.
+    const std::size_t first = std::min(n >= width / 2 ? n - width / 2 : 0, count > width ? count - width : 0);
+    const std::size_t last = std::min(count, first + width);
     envelope[n] = std::sqrt(2.0 * std::max(0.0, squares[last] - squares[first]) / static_cast<double>(last - first));
   }
   return envelope;

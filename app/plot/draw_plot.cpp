@@ -4,17 +4,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgGenerator>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/plot/fitting_figure.h"
+#include "app/plot/scene_render.h"
 #include "app/plot/verify_figure.h"
 #include "cli/command_failure.h"
 #include "cli/fitting_argument.h"
@@ -34,43 +30,6 @@ namespace {
 // "-" is SVG on standard output.
 bool WantsSvg(const std::string& output) {
   return cli::IsStandardOutput(output) || cli::HasEnding(output, ".svg");
-}
-
-// With no display to talk to, Qt draws on the offscreen platform.
-void ChooseOffscreenWithoutDisplay() {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-}
-
-// Qt's own notes (missing runtime folder, font fallbacks) are no concern of
-// someone asking for a picture; only its real errors are passed on.
-void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-// The figure drawn into memory, so that writing it is one checked step.
-bool RenderSvg(QGraphicsScene& scene, const QString& title, QBuffer& buffer) {
-  const QSize size = scene.sceneRect().size().toSize();
-  QSvgGenerator generator;
-  generator.setOutputDevice(&buffer);
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
-  generator.setTitle(title);
-  QPainter painter;
-  if (!painter.begin(&generator)) return false;
-  scene.render(&painter);
-  return painter.end();
-}
-
-bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
-  QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  scene.render(&painter);
-  painter.end();
-  return image.save(&buffer, "PNG");
 }
 
 // Builds the scene `figure` makes (inside a QApplication) and writes it as
