@@ -55,6 +55,11 @@ std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view
 }
 
 DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments, const testbox::EarChoice& ears) {
+  if (name != "jack") {
+    for (const char* option : {"--jack-output", "--jack-input", "--full-scale", "--calibrate"}) {
+      if (arguments.Has(option)) throw UsageError(std::string(option) + " is for the jack device");
+    }
+  }
   DeviceUnderTest chosen;
   if (name == "engine") {
     if (arguments.Positionals().empty()) throw UsageError("the engine device needs FILE.HAC");
@@ -78,7 +83,7 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
     try {
       chosen.device = std::make_unique<testbox::JackTestDevice>(ports, fullScale.value_or(0.0));
       if (!fullScale) {
-        std::fprintf(stderr, "varnholt: calibrating: hold the %.0f dB SPL, 1 kHz calibrator to the microphone\n",
+        std::fprintf(stderr, "calibrating: hold the %.0f dB SPL, 1 kHz calibrator to the microphone\n",
                      testbox::CalibratorDbSpl);
         static_cast<testbox::JackTestDevice&>(*chosen.device).Calibrate();
       }
@@ -173,7 +178,8 @@ CommandSpec TestBoxCommand(SheetDrawer drawSheet) {
           "FILE.HAC first as `varnholt program` does, or left as it is); jack (any\n"
           "device on a JACK server: the signal goes to --jack-output, the answer\n"
           "comes from --jack-input, one port per ear, left first, and levels follow\n"
-          "--full-scale or a calibrator recorded first with --calibrate). The board\n"
+          "--full-scale or a calibrator recorded first with --calibrate; FILE.HAC\n"
+          "only names the fitting on the sheet). The board\n"
           "and jack devices take as long as the signal (printed on the sheet).\n",
       .options = {{"--device", "DEVICE", "engine (default), board or jack"},
                   {"--ear", "EAR", "left, right or both (default)"},

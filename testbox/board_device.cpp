@@ -55,6 +55,30 @@ void RequireSound(board::client::BoardConnection& board, const board::wire::Soun
   if (!error->empty()) throw std::runtime_error("the board does not take the test signal: " + *error);
 }
 
+// Puts the board's sound back as it was when it goes, also when playing
+// failed; a recording the board was making is not restarted over its file.
+class SoundRestore {
+ public:
+  SoundRestore(board::client::BoardConnection& board, const board::wire::SoundState& before)
+      : board_(board), before_{before.input, before.output != "none" && before.output != "jack" ? "none" : before.output, false} {}
+  ~SoundRestore() {
+    if (!done_) board_.Sound(before_);
+  }
+  SoundRestore(const SoundRestore&) = delete;
+  SoundRestore& operator=(const SoundRestore&) = delete;
+
+  // Restores now, which puts the recording in place; throws when the board does not take it.
+  void Now() {
+    done_ = true;
+    RequireSound(board_, before_);
+  }
+
+ private:
+  board::client::BoardConnection& board_;
+  board::wire::Sound before_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 int BoardDevice::SampleRate() const { return board::SampleRate; }
@@ -69,7 +93,7 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
   for (auto& ear : played) ear.resize(frames, 0.0f);
   WriteStereoWav(input, played, SampleRate());
 
-  const board::wire::SoundState before = RequireStatus(board_).sound;
+  SoundRestore restore(board_, RequireStatus(board_).sound);
   RequireSound(board_, {input.string(), output.string(), false});
   // The board's clock may run behind on a busy machine; only a stop counts.
   const std::uint64_t wanted = frames * RecordedBytesPerFrame;
@@ -86,10 +110,7 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
     }
     if (progress) progress(static_cast<double>(bytes) / static_cast<double>(wanted));
   }
-  // Back as it was, which puts the recording in place; a recording the
-  // board was making before is not restarted over its file.
-  const bool wasRecording = before.output != "none" && before.output != "jack";
-  RequireSound(board_, {before.input, wasRecording ? "none" : before.output, false});
+  restore.Now();
 
   EarSignals recorded = ReadStereoWav(output, SampleRate());
   for (auto& ear : recorded) ear.resize(frames, 0.0f);

@@ -12,7 +12,7 @@ using json = nlohmann::ordered_json;  // keys in the order written
 
 std::string Key(double frequency) { return std::to_string(static_cast<int>(frequency)); }
 
-// The ear's figures by their JSON names, for writing and reading alike.
+// The ear's single figures by their JSON names (their notes go by the same).
 template <typename Sheet>
 auto NamedFigures(Sheet& ear) {
   return std::array{std::pair{"hfa_ospl90_db", &ear.hfaOspl90}, std::pair{"max_ospl90_db", &ear.maxOspl90},
@@ -34,7 +34,13 @@ json Curve(const std::vector<CurvePoint>& curve, const char* x, const char* y, b
 json EarJson(const EarSheet& ear, bool picture) {
   if (!ear.failure.empty() && !picture) return nullptr;
   json out;
-  for (const auto& [name, figure] : NamedFigures(ear)) out[name] = Value(*figure);
+  // In the order people read them: the four summary figures, the curves,
+  // the times, distortion, noise.
+  const auto named = NamedFigures(ear);
+  const auto put = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out[named[i].first] = Value(*named[i].second);
+  };
+  put(0, 4);
   out["ospl90"] = json::array();
   for (const auto& p : ear.ospl90) out["ospl90"].push_back({{"frequency_hz", p.frequencyHz}, {"db_spl", Value(p.outputDbSpl)}});
   out["response_60"] = Curve(ear.response60, "frequency_hz", "gain_db", true);
@@ -42,10 +48,12 @@ json EarJson(const EarSheet& ear, bool picture) {
   for (std::size_t i = 0; i < IoFrequencies.size(); ++i) {
     out["io"][Key(IoFrequencies[i])] = Curve(ear.io[i], "input_db_spl", "output_db_spl", false);
   }
+  put(4, 6);
   out["thd_percent"] = json::object();
   for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
     out["thd_percent"][Key(DistortionPoints[i].frequencyHz)] = Value(ear.thdPercent[i]);
   }
+  put(6, named.size());
   if (picture) {
     out["failure"] = ear.failure;
     out["notes"] = json::object();

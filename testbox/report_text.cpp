@@ -56,11 +56,11 @@ void EarText(std::string& out, const EarSheet& ear) {
                   Shown(ear.ospl90[i].outputDbSpl, "").c_str(), Shown(gain, "").c_str());
     out += text;
   }
-  out += "\n  Output (dB SPL) against input at";
-  for (const double f : IoFrequencies) out += Format("%8.0f", f) + " Hz";
+  out += "\n  Output (dB SPL)\n  Input (dB SPL)";
+  for (const double f : IoFrequencies) out += Format("%8.0f Hz", f);
   out += "\n";
   for (std::size_t level = 0; level < ear.io[0].size(); ++level) {
-    out += Format("  %30.0f dB SPL in ", ear.io[0][level].inputDbSpl);
+    out += Format("  %14.0f", ear.io[0][level].inputDbSpl);
     for (const auto& curve : ear.io) {
       const Figure& o = curve[level].outputDbSpl;
       out += o.value ? Format("%11.1f", *o.value) : "  " + o.note;
