@@ -86,6 +86,7 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
         std::fprintf(stderr, "calibrating: hold the %.0f dB SPL, 1 kHz calibrator to the microphone\n",
                      testbox::CalibratorDbSpl);
         static_cast<testbox::JackTestDevice&>(*chosen.device).Calibrate();
+        std::fprintf(stderr, "calibrated: a full-scale sine is %.2f dB SPL\n", chosen.device->FullScaleDbSpl());
       }
     } catch (const std::runtime_error& error) {
       throw CommandFailure(error.what());

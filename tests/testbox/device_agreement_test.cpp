@@ -14,6 +14,7 @@
 #include "tests/audio/jack_server.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
+#include "tests/cli/wav_fixture.h"
 #include "tests/support/temporary_folder.h"
 
 namespace varnholt::testbox::test {
@@ -100,6 +101,22 @@ TEST_F(DeviceAgreement, BoardAndJackMeasureWhatTheEngineDoes) {
   const json overJack = Sheet(arguments);
   ASSERT_FALSE(overJack.is_null());
   ExpectAgreement(overJack, engine, JackPeriodMs + BlockMs);
+}
+
+TEST_F(DeviceAgreement, CalibrateTakesTheReferenceToneAsItsLevel) {
+  // The board at 0 dB plays a 1 kHz tone of the calibrator's level out of its JACK port.
+  audio_test::JackServer jack(JackRate, JackPeriod);
+  const auto tone = cli::test::Tone(1000.0, board::SineAmplitude(94.0), board::SampleRate, board::SampleRate);
+  cli::test::WriteSound(folder_ / "calibrator.wav", {board::SampleRate, 1, tone});
+  ASSERT_EQ(RunVarnholt({"board", "start", "--idle-exit", "60", "--input", (folder_ / "calibrator.wav").string(),
+                         "--output", "jack"}).status, 0);
+  ASSERT_EQ(RunVarnholt({"unity"}).status, 0);
+  const ProgramRun run = Fails({"--device", "jack", "--ear", "left", "--calibrate", "--jack-output", "system:playback_1",
+                                "--jack-input", "varnholt-board:out_left", "--format", "csv"});
+  const std::string said = "calibrated: a full-scale sine is ";
+  const auto at = run.err.find(said);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_NEAR(std::stod(run.err.substr(at + said.size())), BoardFullScaleDbSpl, 0.1);
 }
 
 TEST_F(DeviceAgreement, EachFailureIsOneLineAndNothingPrinted) {
