@@ -112,7 +112,7 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
   }
   restore.Now();
 
-  EarSignals recorded = ReadStereoWav(output, SampleRate());
+  EarSignals recorded = ReadStereoWav(output, SampleRate(), frames);
   for (auto& ear : recorded) ear.resize(frames, 0.0f);
   return recorded;
 }

@@ -3,6 +3,7 @@
 
 #include <sndfile.hh>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "errors/operation_error.h"
@@ -42,7 +43,7 @@ void WriteStereoWav(const std::filesystem::path& path, const EarSignals& ears, i
   }
 }
 
-EarSignals ReadStereoWav(const std::filesystem::path& path, int sampleRate) {
+EarSignals ReadStereoWav(const std::filesystem::path& path, int sampleRate, std::size_t maxFrames) {
   int descriptor = -1;
   try {
     descriptor = InputFile(path).Release();
@@ -54,8 +55,9 @@ EarSignals ReadStereoWav(const std::filesystem::path& path, int sampleRate) {
   if (sound.channels() != Channels || sound.samplerate() != sampleRate) {
     Fail(path, "is not a stereo recording at " + std::to_string(sampleRate) + " Hz");
   }
-  std::vector<float> frames(static_cast<std::size_t>(sound.frames()) * Channels);
-  const sf_count_t read = sound.readf(frames.data(), sound.frames());
+  const auto wanted = static_cast<sf_count_t>(std::min(static_cast<std::size_t>(std::max<sf_count_t>(0, sound.frames())), maxFrames));
+  std::vector<float> frames(static_cast<std::size_t>(wanted) * Channels);
+  const sf_count_t read = sound.readf(frames.data(), wanted);
   EarSignals ears;
   for (std::size_t n = 0; n < static_cast<std::size_t>(read); ++n) {
     ears[0].push_back(frames[Channels * n]);

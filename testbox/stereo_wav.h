@@ -13,8 +13,9 @@ namespace varnholt::testbox {
 // file and the reason.
 void WriteStereoWav(const std::filesystem::path& path, const EarSignals& ears, int sampleRate);
 
-// Both channels of a stereo file at `sampleRate`; throws std::runtime_error
-// naming the file and why it does not read (or is not that rate).
-EarSignals ReadStereoWav(const std::filesystem::path& path, int sampleRate);
+// Both channels of a stereo file at `sampleRate`, at most `maxFrames` of
+// them; throws std::runtime_error naming the file and why it does not read
+// (or is not that rate).
+EarSignals ReadStereoWav(const std::filesystem::path& path, int sampleRate, std::size_t maxFrames);
 
 }  // namespace varnholt::testbox
