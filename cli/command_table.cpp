@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 #include "cli/plot_helper.h"
+#include "cli/sheet_helper.h"
 #include "command/monitor_command.h"
 #include "command/plot_command.h"
 #include "command/verify_command.h"
@@ -18,6 +19,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       ProcessCommand(),
       ProgramCommand(),
       ReadCommand(),
+      TestBoxCommand(HandOverSheet),
       UnityCommand(),
       VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),
       WatchCommand(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command/command.h"
+#include "testbox/test_report.h"
 
 namespace varnholt::cli {
 
@@ -19,6 +20,10 @@ CommandSpec UnityCommand();
 CommandSpec ReadCommand();
 CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
+// testbox's texts and options; `drawSheet` draws the sheet when -o asks for
+// one (varnholt hands it over to varnholt-plot).
+using SheetDrawer = std::function<void(const testbox::TestReport&, const std::string&)>;
+CommandSpec TestBoxCommand(SheetDrawer drawSheet);
 
 // Every command of varnholt, in the order the overview lists them;
 // `argv` is handed on to the drawing program.

@@ -4,15 +4,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgGenerator>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/plot/fitting_figure.h"
+#include "app/plot/scene_render.h"
 #include "app/plot/verify_figure.h"
 #include "app/qt_setup/offscreen_without_display.h"
 #include "app/qt_setup/qt_errors_only.h"
@@ -32,30 +30,6 @@ namespace {
 // "-" is SVG on standard output.
 bool WantsSvg(const std::string& output) {
   return IsStandardOutput(output) || HasEnding(output, ".svg");
-}
-
-// The figure drawn into memory, so that writing it is one checked step.
-bool RenderSvg(QGraphicsScene& scene, const QString& title, QBuffer& buffer) {
-  const QSize size = scene.sceneRect().size().toSize();
-  QSvgGenerator generator;
-  generator.setOutputDevice(&buffer);
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
-  generator.setTitle(title);
-  QPainter painter;
-  if (!painter.begin(&generator)) return false;
-  scene.render(&painter);
-  return painter.end();
-}
-
-bool RenderPng(QGraphicsScene& scene, QBuffer& buffer) {
-  QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  scene.render(&painter);
-  painter.end();
-  return image.save(&buffer, "PNG");
 }
 
 // Builds the scene `figure` makes (inside a QApplication) and writes it as

@@ -11,59 +11,20 @@
 #include <stdexcept>
 #include <thread>
 
+#include "board/audio/jack_client_open.h"
+
 namespace varnholt::board::audio {
 
 namespace {
 
-constexpr auto OpenDeadline = std::chrono::seconds(2);
 constexpr std::size_t LargestPeriodPrepared = 4096;  // larger ones are taken in parts
 
 const char* const PortNames[4] = {"in_left", "in_right", "out_left", "out_right"};
 
-// jack_client_open has no deadline of its own: it runs on a thread of its
-// own, and a client that opens after we gave up is closed there.
-jack_client_t* OpenClient(const std::string& name) {
-  struct Attempt {
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false, abandoned = false;
-    jack_client_t* client = nullptr;
-    jack_status_t status{};
-  };
-  auto attempt = std::make_shared<Attempt>();
-  std::thread([attempt, name] {
-    jack_status_t status{};
-    jack_client_t* client =
-        jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
-    std::lock_guard guard(attempt->lock);
-    if (attempt->abandoned) {
-      if (client != nullptr) jack_client_close(client);
-      return;
-    }
-    attempt->client = client;
-    attempt->status = status;
-    attempt->finished = true;
-    attempt->done.notify_all();
-  }).detach();
-
-  std::unique_lock lock(attempt->lock);
-  if (!attempt->done.wait_for(lock, OpenDeadline, [&] { return attempt->finished; })) {
-    attempt->abandoned = true;
-    throw std::runtime_error("the JACK server does not answer");
-  }
-  if (attempt->client != nullptr) return attempt->client;
-  if ((attempt->status & JackNameNotUnique) != 0) {
-    throw std::runtime_error("the JACK client name " + name + " is taken");
-  }
-  if ((attempt->status & JackServerFailed) != 0) throw std::runtime_error("no JACK server is running");
-  if ((attempt->status & JackServerError) != 0) throw std::runtime_error("the JACK server fails to answer properly");
-  throw std::runtime_error("cannot open a JACK client (status " + std::to_string(attempt->status) + ")");
-}
-
 }  // namespace
 
 JackDevice::JackDevice(const JackSettings& settings) {
-  client_ = OpenClient(settings.clientName);
+  client_ = OpenJackClient(settings.clientName);
   try {
     for (std::size_t i = 0; i < ports_.size(); ++i) {
       const unsigned long direction = i < 2 ? JackPortIsInput : JackPortIsOutput;

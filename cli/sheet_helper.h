@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Handing `varnholt testbox -o SHEET` over to the drawing program, with the
+// figures on its standard input (testbox/sheet_handover.h).
+#pragma once
+
+#include <string>
+
+#include "testbox/test_report.h"
+
+namespace varnholt::cli {
+
+// Replaces this process with varnholt-plot drawing `report` into `target`;
+// returns only by throwing CommandFailure.
+[[noreturn]] void HandOverSheet(const testbox::TestReport& report, const std::string& target);
+
+}  // namespace varnholt::cli

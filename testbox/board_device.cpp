@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "testbox/board_device.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "board/engine/compressor_engine.h"
+#include "testbox/stereo_wav.h"
+
+namespace varnholt::testbox {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+// A recording that does not grow for this long has stalled.
+constexpr auto StallDeadline = std::chrono::seconds(2);
+constexpr std::uint64_t RecordedBytesPerFrame = 2 * sizeof(float);
+
+// A folder of our own for the two files, removed with everything in it.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    const char* parent = std::getenv("TMPDIR");
+    std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/varnholt-testbox-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + pattern);
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+board::wire::Status RequireStatus(board::client::BoardConnection& board) {
+  auto status = board.GetStatus();
+  if (!status) throw std::runtime_error("the board server does not answer");
+  return *status;
+}
+
+void RequireSound(board::client::BoardConnection& board, const board::wire::Sound& sound) {
+  const auto error = board.Sound(sound);
+  if (!error) throw std::runtime_error("the board server does not answer");
+  if (!error->empty()) throw std::runtime_error("the board does not take the test signal: " + *error);
+}
+
+// Puts the board's sound back as it was when it goes, also when playing
+// failed; a recording the board was making is not restarted over its file.
+class SoundRestore {
+ public:
+  SoundRestore(board::client::BoardConnection& board, const board::wire::SoundState& before)
+      : board_(board), before_{before.input, before.output != "none" && before.output != "jack" ? "none" : before.output, false} {}
+  ~SoundRestore() {
+    if (!done_) board_.Sound(before_);
+  }
+  SoundRestore(const SoundRestore&) = delete;
+  SoundRestore& operator=(const SoundRestore&) = delete;
+
+  // Restores now, which puts the recording in place; throws when the board does not take it.
+  void Now() {
+    done_ = true;
+    RequireSound(board_, before_);
+  }
+
+ private:
+  board::client::BoardConnection& board_;
+  board::wire::Sound before_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int BoardDevice::SampleRate() const { return varnholt::SampleRate; }
+
+EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& progress) {
+  const PrivateFolder folder;
+  const auto input = folder / "signal.wav", output = folder / "recording.wav";
+  // The input file loops: silence after the signal, so what is recorded
+  // past its end is the margin.
+  const std::size_t frames = signals[0].size() + static_cast<std::size_t>(RecordingMarginSeconds * SampleRate());
+  EarSignals played = signals;
+  for (auto& ear : played) ear.resize(frames, 0.0f);
+  WriteStereoWav(input, played, SampleRate());
+
+  SoundRestore restore(board_, RequireStatus(board_).sound);
+  RequireSound(board_, {input.string(), output.string(), false});
+  // The board's clock may run behind on a busy machine; only a stop counts.
+  const std::uint64_t wanted = frames * RecordedBytesPerFrame;
+  auto lastMove = SteadyClock::now();
+  for (std::uint64_t bytes = 0; bytes < wanted;) {
+    std::this_thread::sleep_for(PollInterval);
+    const board::wire::SoundState now = RequireStatus(board_).sound;
+    if (now.recordingState == "failed") throw std::runtime_error("the board's recording failed: " + now.recordingError);
+    if (now.recordingBytes != bytes) {
+      bytes = now.recordingBytes;
+      lastMove = SteadyClock::now();
+    } else if (SteadyClock::now() - lastMove > StallDeadline) {
+      throw std::runtime_error("the board's recording stalled");
+    }
+    if (progress) progress(static_cast<double>(bytes) / static_cast<double>(wanted));
+  }
+  restore.Now();
+
+  EarSignals recorded = ReadStereoWav(output, SampleRate(), frames);
+  for (auto& ear : recorded) ear.resize(frames, 0.0f);
+  return recorded;
+}
+
+}  // namespace varnholt::testbox

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The running board as a device under test, through its sound path only:
+// the signal becomes the board's looped input file, its output is recorded
+// to a file for as long as the signal lasts, then the board's sound goes
+// back to what it was. Programming is the caller's (as `varnholt program`).
+#pragma once
+
+#include <filesystem>
+
+#include "board/client/board_connection.h"
+#include "testbox/device.h"
+#include "testbox/engine_device.h"
+
+namespace varnholt::testbox {
+
+class BoardDevice final : public Device {
+ public:
+  // `board` stays connected while the device is used.
+  explicit BoardDevice(board::client::BoardConnection& board) : board_(board) {}
+
+  int SampleRate() const override;
+  double FullScaleDbSpl() const override { return BoardFullScaleDbSpl(); }
+  // Takes as long as the signal (real time). Throws std::runtime_error when
+  // the board does not take the sound or its recording does not come.
+  EarSignals Play(const EarSignals& signals, const ProgressReport& progress) override;
+
+ private:
+  board::client::BoardConnection& board_;
+};
+
+}  // namespace varnholt::testbox

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <cstdio>
+#include <string>
+
+#include "testbox/report_text.h"
+
+namespace varnholt::testbox {
+
+namespace {
+
+constexpr std::array<const char*, 2> EarNames = {"left", "right"};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// "110.0 dB SPL", or the note when there is no value.
+std::string Shown(const Figure& figure, const char* unit) {
+  if (!figure.value) return figure.note;
+  return Format("%.1f ", *figure.value) + unit;
+}
+
+std::string Hz(double frequency) { return Format("%.0f", frequency); }
+
+void Line(std::string& out, const std::string& label, const std::string& value) {
+  char text[256];
+  std::snprintf(text, sizeof text, "  %-32s %s\n", label.c_str(), value.c_str());
+  out += text;
+}
+
+void EarText(std::string& out, const EarSheet& ear) {
+  if (!ear.failure.empty()) {
+    out += "  " + ear.failure + "\n";
+    return;
+  }
+  Line(out, "HFA-OSPL90", Shown(ear.hfaOspl90, "dB SPL"));
+  Line(out, "Max OSPL90", Shown(ear.maxOspl90, "dB SPL"));
+  Line(out, "HFA full-on gain (50 dB SPL in)", Shown(ear.hfaFullOnGain, "dB"));
+  Line(out, "Reference test gain (60 dB SPL)", Shown(ear.referenceTestGain, "dB"));
+  Line(out, "Attack time (2000 Hz, 55->90)", Shown(ear.attackMs, "ms"));
+  Line(out, "Release time (2000 Hz, 90->55)", Shown(ear.releaseMs, "ms"));
+  for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
+    Line(out, "THD " + Hz(DistortionPoints[i].frequencyHz) + " Hz (" + Hz(DistortionPoints[i].inputDbSpl) + " dB SPL in)",
+         Shown(ear.thdPercent[i], "%"));
+  }
+  Line(out, "Equivalent input noise", Shown(ear.equivalentInputNoise, "dB SPL"));
+  Line(out, "Delay through the device", Format("%.2f ms", ear.delayMs));
+
+  out += "\n  Frequency (Hz)   OSPL90 (dB SPL)   Gain at 60 dB SPL (dB)\n";
+  for (std::size_t i = 0; i < ear.ospl90.size(); ++i) {
+    const Figure gain = GainOf(ear.response60[i]);
+    char text[256];
+    std::snprintf(text, sizeof text, "  %14s   %-17s %s\n", Hz(ear.ospl90[i].frequencyHz).c_str(),
+                  Shown(ear.ospl90[i].outputDbSpl, "").c_str(), Shown(gain, "").c_str());
+    out += text;
+  }
+  out += "\n  Output (dB SPL)\n  Input (dB SPL)";
+  for (const double f : IoFrequencies) out += Format("%8.0f Hz", f);
+  out += "\n";
+  for (std::size_t level = 0; level < ear.io[0].size(); ++level) {
+    out += Format("  %14.0f", ear.io[0][level].inputDbSpl);
+    for (const auto& curve : ear.io) {
+      const Figure& o = curve[level].outputDbSpl;
+      out += o.value ? Format("%11.1f", *o.value) : "  " + o.note;
+    }
+    out += "\n";
+  }
+}
+
+void CsvRow(std::string& out, const char* ear, const char* measurement, std::optional<double> frequency,
+            std::optional<double> input, const Figure& value, const char* unit) {
+  out += std::string(ear) + "," + measurement + ",";
+  if (frequency) out += Format("%g", *frequency);
+  out += ",";
+  if (input) out += Format("%g", *input);
+  out += ",";
+  if (value.value) out += Format("%.2f", *value.value);
+  out += std::string(",") + unit + "\n";
+}
+
+}  // namespace
+
+std::string ReportText(const TestReport& report) {
+  std::string out = "Test box: " + report.device + " device, fitting " +
+                    (report.fitting.empty() ? std::string("as programmed") : report.fitting) + ", " + report.date +
+                    Format(" (%.1f s of test signal)\n", report.signalSeconds);
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (!report.ears[e]) continue;
+    out += std::string("\n") + (e == 0 ? "Left" : "Right") + " ear\n";
+    EarText(out, *report.ears[e]);
+  }
+  return out;
+}
+
+std::string ReportCsv(const TestReport& report) {
+  std::string out = "ear,measurement,frequency_hz,input_db_spl,value,unit\n";
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (!report.ears[e] || !report.ears[e]->failure.empty()) continue;
+    const EarSheet& ear = *report.ears[e];
+    const char* name = EarNames[e];
+    CsvRow(out, name, "hfa_ospl90", std::nullopt, Ospl90InputDbSpl, ear.hfaOspl90, "dB SPL");
+    CsvRow(out, name, "max_ospl90", std::nullopt, Ospl90InputDbSpl, ear.maxOspl90, "dB SPL");
+    CsvRow(out, name, "hfa_fog", std::nullopt, FullOnInputDbSpl, ear.hfaFullOnGain, "dB");
+    CsvRow(out, name, "reference_test_gain", std::nullopt, ResponseInputDbSpl, ear.referenceTestGain, "dB");
+    for (const auto& p : ear.ospl90) CsvRow(out, name, "ospl90", p.frequencyHz, p.inputDbSpl, p.outputDbSpl, "dB SPL");
+    for (const auto& p : ear.response60) CsvRow(out, name, "response_60", p.frequencyHz, p.inputDbSpl, GainOf(p), "dB");
+    for (const auto& curve : ear.io) {
+      for (const auto& p : curve) CsvRow(out, name, "io", p.frequencyHz, p.inputDbSpl, p.outputDbSpl, "dB SPL");
+    }
+    CsvRow(out, name, "attack", StepFrequencyHz, StepHighDbSpl, ear.attackMs, "ms");
+    CsvRow(out, name, "release", StepFrequencyHz, StepLowDbSpl, ear.releaseMs, "ms");
+    for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
+      CsvRow(out, name, "thd", DistortionPoints[i].frequencyHz, DistortionPoints[i].inputDbSpl, ear.thdPercent[i], "%");
+    }
+    CsvRow(out, name, "ein", std::nullopt, std::nullopt, ear.equivalentInputNoise, "dB SPL");
+  }
+  return out;
+}
+
+}  // namespace varnholt::testbox

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "testbox/test_run.h"
+
+#include "testbox/measure_ear.h"
+#include "testbox/test_signals.h"
+
+namespace varnholt::testbox {
+
+std::array<std::optional<EarSheet>, 2> MeasureDevice(Device& device, const EarChoice& ears, const ProgressReport& progress) {
+  const TestSignal signal = MakeTestSignal(device.SampleRate(), device.FullScaleDbSpl());
+  EarSignals played;
+  for (std::size_t e = 0; e < 2; ++e) {
+    played[e] = ears[e] ? signal.samples : std::vector<float>(signal.samples.size(), 0.0f);
+  }
+  const EarSignals recorded = device.Play(played, progress);
+  std::array<std::optional<EarSheet>, 2> sheets;
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (ears[e]) sheets[e] = MeasureEar(signal, recorded[e]);
+  }
+  return sheets;
+}
+
+double PlayedSeconds(const Device& device) {
+  return MakeTestSignal(device.SampleRate(), device.FullScaleDbSpl()).Seconds() + RecordingMarginSeconds;
+}
+
+}  // namespace varnholt::testbox
