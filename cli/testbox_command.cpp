@@ -67,10 +67,9 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
   } else if (name == "board") {
     if (!arguments.Positionals().empty()) {
       // As `varnholt program`: the whole block is built before the board is reached.
-      const Fitting fitting = LoadFittingArgument(arguments);
+      const fitting::Fitting fitting = LoadFittingArgument(arguments);
       BoardSession session;
-      session.Link().Program(fitting.block);
-      session.Check();
+      BoardSession::Check(session.Link().Program(fitting.block));
     }
     chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
     chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);

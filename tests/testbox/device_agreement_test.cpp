@@ -10,7 +10,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
+#include "protocol/dsp_protocol.h"
 #include "tests/audio/jack_server.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
