@@ -52,16 +52,20 @@ int WriteLevel(EarTable& table, int band, Row row, int level) {
 }
 
 // The rows that meet the aims at the band's measured input levels, as far as
-// the rows' limits allow; aims the rows cannot hold are pulled back to what
-// the rows give, so that they do not run away from the rows.
-void WriteAimedRows(EarTable& table, int band, std::array<double, LevelCount>& aims, double mediumInputDbSpl) {
+// the rows' limits allow. Aims the rows cannot hold are pulled back to what
+// the rows give, so that they do not run away from the rows; the knee is kept
+// below the loud level's aimed output, so that an out-of-reach medium aim
+// (above the gain ceiling) cannot lift loud speech below the knee as well.
+void WriteAimedRows(EarTable& table, int band, std::array<double, LevelCount>& aims,
+                    const std::array<double, LevelCount>& inputsDbSpl) {
+  aims[MediumLevel] = std::min(aims[MediumLevel], inputsDbSpl[LoudLevel] - inputsDbSpl[MediumLevel] + aims[LoudLevel]);
   const int high = WriteLevel(table, band, HighGainRow, Rounded(aims[LoudLevel]));
-  const int knee = Rounded(mediumInputDbSpl + aims[MediumLevel]);
+  const int knee = Rounded(inputsDbSpl[MediumLevel] + aims[MediumLevel]);
   WriteLevel(table, band, MaxOutputRow, std::max(Rounded(LoudDbSpl) + high, knee + 1));
   const int keptKnee = WriteLevel(table, band, KneeRow, knee);
   const int low = WriteLevel(table, band, LowGainRow, Rounded(aims[SoftLevel]));
   if (high != Rounded(aims[LoudLevel])) aims[LoudLevel] = high;
-  if (keptKnee != knee) aims[MediumLevel] = keptKnee - mediumInputDbSpl;
+  if (keptKnee != knee) aims[MediumLevel] = keptKnee - inputsDbSpl[MediumLevel];
   if (low != Rounded(aims[SoftLevel])) aims[SoftLevel] = low;
 }
 
@@ -70,7 +74,9 @@ Configuration AimedConfiguration(const Configuration& start, Aims& aims, const M
   for (Ear ear : BothEars) {
     const int e = EarIndex(ear);
     for (int band = 1; band <= BandCount; ++band) {
-      WriteAimedRows(tables.Of(ear), band, aims[e][band - 1], plain[MediumLevel][e][band - 1].inputDbSpl);
+      std::array<double, LevelCount> inputs{};
+      for (std::size_t level = 0; level < LevelCount; ++level) inputs[level] = plain[level][e][band - 1].inputDbSpl;
+      WriteAimedRows(tables.Of(ear), band, aims[e][band - 1], inputs);
     }
   }
   return CaptureConfiguration(tables.left, tables.right, start.attack, start.release, start.kneeCalibration);
@@ -94,7 +100,7 @@ double SquareSum(const LevelDifferences& differences) {
 
 bool NoWorseAtAnyLevel(const LevelDifferences& candidate, const LevelDifferences& start) {
   for (std::size_t level = 0; level < LevelCount; ++level) {
-    if (candidate[level] > start[level]) return false;
+    if (candidate[level] > start[level] + UnnoticedDifferenceDb) return false;
   }
   return true;
 }

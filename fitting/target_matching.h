@@ -17,8 +17,9 @@
 // past it. Each round measures, then moves every aim by its measured error and
 // writes the rows again (Max Output the loud level through the high gain, and
 // above the knee), all through the tables' own level rules. The best fitting
-// of every ear is kept: one no worse than the plain fit at any level, with the
-// smallest sum of squared differences over the three levels.
+// of every ear is kept: one no worse than the plain fit at any level (by more
+// than UnnoticedDifferenceDb), with the smallest sum of squared differences
+// over the three levels.
 #pragma once
 
 #include <array>
@@ -37,6 +38,11 @@ namespace varnholt::fitting {
 inline constexpr std::array<double, 3> MatchSpeechLevelsDbSpl = {55.0, 65.0, 75.0};
 // Matching is judged over bands 1 to this (750 to 4500 Hz), where speech has its weight.
 inline constexpr int JudgedBandCount = 6;
+// A level whose RMS difference grows by no more than this counts as no worse:
+// where the gain ceiling holds a level at the plain fit's figure, the coupling
+// of the bands moves it by thousandths of a decibel, which must not keep the
+// other levels from being matched. Far below what verify prints.
+inline constexpr double UnnoticedDifferenceDb = 0.005;
 // Rounds of measuring and correcting after the plain fit's measurement.
 inline constexpr int MatchRounds = 12;
 
