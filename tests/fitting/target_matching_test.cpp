@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <stop_token>
 #include <string>
@@ -48,6 +49,8 @@ struct MatchCase {
   // can get closer.
   bool withinRows = true;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<MatchCase> Cases() {
   return {
