@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "errors/command_failure.h"
+#include "cli/progress_bar.h"
 #include "errors/operation_error.h"
 #include "fitting/prescription_fit.h"
+#include "fitting/target_matching.h"
 
 namespace varnholt::cli {
 
@@ -39,6 +46,34 @@ std::int32_t Blocks(const Arguments& arguments, std::string_view option, std::in
   return blocks;
 }
 
+// A match shorter than this draws no progress bar.
+constexpr std::chrono::seconds QuietMatchTime{1};
+
+fitting::MatchResult Matched(const fitting::Prescription& prescription, std::int32_t attack, std::int32_t release) {
+  ProgressBar bar(stderr, isatty(fileno(stderr)) == 1);
+  const auto start = std::chrono::steady_clock::now();
+  return fitting::MatchToTargets(
+      prescription, attack, release,
+      [&](double fraction) {
+        if (std::chrono::steady_clock::now() - start > QuietMatchTime) bar.Show(fraction);
+      },
+      {});
+}
+
+void PrintMatchFigures(const fitting::MatchFigures& figures, std::ostream& out) {
+  out << "RMS difference from the targets over bands 1-" << fitting::JudgedBandCount << ", dB:\n"
+      << "ear    speech_dB_SPL  before  after\n";
+  for (Ear side : BothEars) {
+    const int ear = EarIndex(side);
+    for (std::size_t level = 0; level < fitting::MatchSpeechLevelsDbSpl.size(); ++level) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%-6s %-14g %6.2f %6.2f\n", side == Ear::Left ? "left" : "right",
+                    fitting::MatchSpeechLevelsDbSpl[level], figures.before[ear][level], figures.after[ear][level]);
+      out << line;
+    }
+  }
+}
+
 void RunFit(const Arguments& arguments) {
   const std::string output = arguments.Text("--output").value_or("");
   if (output.empty()) throw UsageError("fit needs -o OUT.HAC");
@@ -47,11 +82,14 @@ void RunFit(const Arguments& arguments) {
   const std::int32_t release = Blocks(arguments, "--release", fitting::DefaultReleaseBlocks);
 
   const fitting::Prescription prescription = fitting::Prescribe(rule, AudiogramOf(arguments));
+  std::optional<fitting::MatchResult> match;
+  if (arguments.Has("--match")) match = Matched(prescription, attack, release);
   try {
-    SaveConfigurationFile(output, fitting::ConfigurationOf(prescription, attack, release));
+    SaveConfigurationFile(output, match ? match->configuration : fitting::ConfigurationOf(prescription, attack, release));
   } catch (const OperationError& error) {
     throw FileFailure(output, error.what());
   }
+  if (match) PrintMatchFigures(*match->figures, std::cout);
   for (const std::string& warning : fitting::UnreachableTargetWarnings(prescription)) {
     std::cerr << "varnholt: warning: " << warning << '\n';
   }
@@ -63,7 +101,7 @@ CommandSpec FitCommand() {
   return {
       .name = "fit",
       .synopsis = "AUDIOGRAM|--left F:DB,... --right F:DB,...\n"
-                  "    -o OUT.HAC [--rule fig6|nal-r] [--attack N] [--release N]",
+                  "    -o OUT.HAC [--rule fig6|nal-r] [--attack N] [--release N] [--match]",
       .summary = "make a first fitting from an audiogram",
       .description =
           "Writes a configuration file whose level rows give the gains a prescription\n"
@@ -76,11 +114,18 @@ CommandSpec FitCommand() {
           "frequencies are interpolated over log frequency. One warning line is\n"
           "printed for each band and ear whose targets the board cannot reach.\n"
           "Rules: fig6 (Killion and Fikret-Pasa, 1993), nal-r (Byrne and Dillon,\n"
-          "1986). Both are starting points, not a clinical fitting.\n",
+          "1986). Both are starting points, not a clinical fitting.\n"
+          "With --match the rows are then matched to the targets as verify measures\n"
+          "them: the board's speech-shaped noise at 55, 65 and 75 dB SPL through the\n"
+          "board's engine, a few rounds of measuring and moving every band's level\n"
+          "rows by its differences, keeping the best fitting, which is never worse\n"
+          "than the plain one at any level. Prints per ear and level the RMS\n"
+          "difference from the targets over bands 1-6 before and after.\n",
       .options = {{"--output", "OUT.HAC", "the configuration file to write", "-o"},
                   {"--rule", "RULE", "fig6 (default) or nal-r"},
                   {"--attack", "N", "attack time in blocks (default 1)"},
                   {"--release", "N", "release time in blocks (default 5)"},
+                  {"--match", "", "match the rows to the targets measured with speech"},
                   {"--left", "F:DB,...", "the left ear's thresholds instead of a file"},
                   {"--right", "F:DB,...", "the right ear's thresholds instead of a file"}},
       .minArguments = 0,

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fitting/target_matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <span>
+
+#include "dsp/param_block.h"
+#include "tables/level_edit.h"
+#include "tables/read_int_text.h"
+
+namespace varnholt::fitting {
+namespace {
+
+constexpr std::size_t LevelCount = MatchSpeechLevelsDbSpl.size();
+// The speech level each level row governs.
+constexpr std::size_t SoftLevel = 0, MediumLevel = 1, LoudLevel = 2;
+static_assert(LevelCount == 3, "one level row governs each speech level");
+
+// Band levels per speech level of MatchSpeechLevelsDbSpl.
+using Measurement = std::array<EarBandLevels, LevelCount>;
+// Aimed gains in dB per ear, band (index 0 is band 1) and speech level.
+using Aims = std::array<std::array<std::array<double, LevelCount>, BandCount>, 2>;
+
+struct EarTables {
+  EarTable left;
+  EarTable right;
+
+  EarTable& Of(Ear ear) { return ear == Ear::Left ? left : right; }
+};
+
+EarTables TablesOf(const Configuration& configuration) {
+  EarTables tables;
+  ApplyCells(configuration, tables.left, tables.right);
+  return tables;
+}
+
+ParameterWords WordsOf(const Configuration& configuration) {
+  const EarTables tables = TablesOf(configuration);
+  return BuildParamBlock(tables.left, tables.right, configuration.attack, configuration.release,
+                         KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
+}
+
+int Rounded(double value) { return static_cast<int>(std::lround(value)); }
+
+// Writes a level row of a band by the tables' own rule (narrowed to the row's
+// limits, ratios recomputed) and returns what the row holds.
+int WriteLevel(EarTable& table, int band, Row row, int level) {
+  ApplyLevel(table, -level, band, band, row);
+  return ReadCellInt(table, band, row);
+}
+
+// The rows that meet the aims at the band's measured input levels, as far as
+// the rows' limits allow. Aims the rows cannot hold are pulled back to what
+// the rows give, so that they do not run away from the rows; the knee is kept
+// below the loud level's aimed output, so that an out-of-reach medium aim
+// (above the gain ceiling) cannot lift loud speech below the knee as well.
+void WriteAimedRows(EarTable& table, int band, std::array<double, LevelCount>& aims,
+                    const std::array<double, LevelCount>& inputsDbSpl) {
+  aims[MediumLevel] = std::min(aims[MediumLevel], inputsDbSpl[LoudLevel] - inputsDbSpl[MediumLevel] + aims[LoudLevel]);
+  const int high = WriteLevel(table, band, HighGainRow, Rounded(aims[LoudLevel]));
+  const int knee = Rounded(inputsDbSpl[MediumLevel] + aims[MediumLevel]);
+  WriteLevel(table, band, MaxOutputRow, std::max(Rounded(LoudDbSpl) + high, knee + 1));
+  const int keptKnee = WriteLevel(table, band, KneeRow, knee);
+  const int low = WriteLevel(table, band, LowGainRow, Rounded(aims[SoftLevel]));
+  if (high != Rounded(aims[LoudLevel])) aims[LoudLevel] = high;
+  if (keptKnee != knee) aims[MediumLevel] = keptKnee - inputsDbSpl[MediumLevel];
+  if (low != Rounded(aims[SoftLevel])) aims[SoftLevel] = low;
+}
+
+Configuration AimedConfiguration(const Configuration& start, Aims& aims, const Measurement& plain) {
+  EarTables tables = TablesOf(start);
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (int band = 1; band <= BandCount; ++band) {
+      std::array<double, LevelCount> inputs{};
+      for (std::size_t level = 0; level < LevelCount; ++level) inputs[level] = plain[level][e][band - 1].inputDbSpl;
+      WriteAimedRows(tables.Of(ear), band, aims[e][band - 1], inputs);
+    }
+  }
+  return CaptureConfiguration(tables.left, tables.right, start.attack, start.release, start.kneeCalibration);
+}
+
+double TargetAt(const Prescription& prescription, Ear ear, int bandIndex, double inputDbSpl) {
+  return TargetGainAt(prescription.Of(ear)[bandIndex].targets, inputDbSpl);
+}
+
+LevelDifferences Differences(const Measurement& measured, const Prescription& prescription, Ear ear) {
+  LevelDifferences differences{};
+  for (std::size_t level = 0; level < LevelCount; ++level) {
+    differences[level] = RmsDifferenceDb(measured[level], prescription.Of(ear), ear);
+  }
+  return differences;
+}
+
+double SquareSum(const LevelDifferences& differences) {
+  return std::inner_product(differences.begin(), differences.end(), differences.begin(), 0.0);
+}
+
+bool NoWorseAtAnyLevel(const LevelDifferences& candidate, const LevelDifferences& start) {
+  for (std::size_t level = 0; level < LevelCount; ++level) {
+    if (candidate[level] > start[level] + UnnoticedDifferenceDb) return false;
+  }
+  return true;
+}
+
+// Counts measurements for the progress callback.
+class Steps {
+ public:
+  Steps(const MatchProgress& progress, int total) : progress_(progress), total_(total) {}
+  void Done(int steps) {
+    done_ += steps;
+    if (progress_) progress_(static_cast<double>(done_) / total_);
+  }
+
+ private:
+  const MatchProgress& progress_;
+  int total_;
+  int done_ = 0;
+};
+
+// Every level measured; nothing when stopped before one of them.
+std::optional<Measurement> Measure(const Configuration& configuration, Steps& steps, const std::stop_token& stop) {
+  const ParameterWords words = WordsOf(configuration);
+  Measurement measured;
+  for (std::size_t level = 0; level < LevelCount; ++level) {
+    if (stop.stop_requested()) return std::nullopt;
+    measured[level] = CheckWithSpeech(words, std::span(&MatchSpeechLevelsDbSpl[level], 1)).front().bands;
+    steps.Done(1);
+  }
+  return measured;
+}
+
+}  // namespace
+
+double RmsDifferenceDb(const EarBandLevels& measured, const EarFit& targets, Ear ear) {
+  double sum = 0.0;
+  for (int band = 0; band < JudgedBandCount; ++band) {
+    const BandLevels& levels = measured[EarIndex(ear)][band];
+    const double difference = levels.GainDb() - TargetGainAt(targets[band].targets, levels.inputDbSpl);
+    sum += difference * difference;
+  }
+  return std::sqrt(sum / JudgedBandCount);
+}
+
+MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attackBlocks,
+                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop) {
+  const Configuration start = ConfigurationOf(prescription, attackBlocks, releaseBlocks);
+  MatchResult result{start, std::nullopt, false};
+  Steps steps(progress, static_cast<int>((MatchRounds + 1) * LevelCount));
+
+  const std::optional<Measurement> plain = Measure(start, steps, stop);
+  if (!plain) {
+    result.cancelled = true;
+    return result;
+  }
+  MatchFigures figures;
+  std::array<EarTables, 2> best;  // per ear, of which only that ear's table counts
+  Aims aims{};
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    figures.before[e] = figures.after[e] = Differences(*plain, prescription, ear);
+    best[e] = TablesOf(start);
+    for (int band = 0; band < BandCount; ++band) {
+      for (std::size_t level = 0; level < LevelCount; ++level) {
+        aims[e][band][level] = TargetAt(prescription, ear, band, (*plain)[level][e][band].inputDbSpl);
+      }
+    }
+  }
+
+  Configuration previous = start;
+  Measurement measured = *plain;
+  for (int round = 0; round < MatchRounds; ++round) {
+    const Configuration candidate = AimedConfiguration(start, aims, *plain);
+    if (candidate.cells != previous.cells) {
+      const std::optional<Measurement> next = Measure(candidate, steps, stop);
+      if (!next) {
+        result.cancelled = true;
+        break;
+      }
+      measured = *next;
+      const EarTables tables = TablesOf(candidate);
+      for (Ear ear : BothEars) {
+        const int e = EarIndex(ear);
+        const LevelDifferences differences = Differences(measured, prescription, ear);
+        if (NoWorseAtAnyLevel(differences, figures.before[e]) && SquareSum(differences) < SquareSum(figures.after[e])) {
+          figures.after[e] = differences;
+          best[e] = tables;
+        }
+      }
+      previous = candidate;
+    } else {
+      steps.Done(static_cast<int>(LevelCount));  // the same rows measure the same
+    }
+    for (Ear ear : BothEars) {
+      const int e = EarIndex(ear);
+      for (int band = 0; band < BandCount; ++band) {
+        for (std::size_t level = 0; level < LevelCount; ++level) {
+          const BandLevels& levels = measured[level][e][band];
+          aims[e][band][level] -= levels.GainDb() - TargetAt(prescription, ear, band, levels.inputDbSpl);
+        }
+      }
+    }
+  }
+  result.configuration =
+      CaptureConfiguration(best[EarIndex(Ear::Left)].left, best[EarIndex(Ear::Right)].right, start.attack,
+                           start.release, start.kneeCalibration);
+  result.figures = figures;
+  return result;
+}
+
+}  // namespace varnholt::fitting

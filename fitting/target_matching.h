@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Matching a fitting to its rule's targets as measured with speech.
+//
+// The plain fit places the knee for steady sounds at the rule's reference
+// levels; speech-shaped noise at 55, 65 and 75 dB SPL gives each band a
+// different, fluctuating input level, and the measurement couples
+// neighbouring bands, so the plain fit misses its targets. Matching measures
+// the gains exactly as a speech check does and moves the four level rows of
+// every band and ear until the measured gains come as close to the targets as
+// the board's gain rule allows:
+//
+// For each band the three targets are taken at the band's measured input
+// levels x55 < x65 < x75 (which do not depend on the rows). The board's rule
+// (low gain below the knee, output held at the knee, then the high gain) meets
+// three aimed gains a55, a65, a75 with L-Gain = a55, TK Output = x65 + a65 and
+// H-Gain = a75: soft speech below the knee, medium speech on it, loud speech
+// past it. Each round measures, then moves every aim by its measured error and
+// writes the rows again (Max Output the loud level through the high gain, and
+// above the knee), all through the tables' own level rules. The best fitting
+// of every ear is kept: one no worse than the plain fit at any level (by more
+// than UnnoticedDifferenceDb), with the smallest sum of squared differences
+// over the three levels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+#include "config/hac_file.h"
+#include "fitting/prescription_fit.h"
+#include "fitting/speech_check.h"
+
+namespace varnholt::fitting {
+
+// The overall speech levels in dB SPL a fitting is matched at: soft, medium, loud.
+inline constexpr std::array<double, 3> MatchSpeechLevelsDbSpl = {55.0, 65.0, 75.0};
+// Matching is judged over bands 1 to this (750 to 4500 Hz), where speech has its weight.
+inline constexpr int JudgedBandCount = 6;
+// A level whose RMS difference grows by no more than this counts as no worse:
+// where the gain ceiling holds a level at the plain fit's figure, the coupling
+// of the bands moves it by thousandths of a decibel, which must not keep the
+// other levels from being matched. Far below what verify prints.
+inline constexpr double UnnoticedDifferenceDb = 0.005;
+// Rounds of measuring and correcting after the plain fit's measurement.
+inline constexpr int MatchRounds = 12;
+
+// Per speech level of MatchSpeechLevelsDbSpl, in dB.
+using LevelDifferences = std::array<double, MatchSpeechLevelsDbSpl.size()>;
+// Per ear (0 left, 1 right).
+using EarLevelDifferences = std::array<LevelDifferences, 2>;
+
+// The root mean square over bands 1..JudgedBandCount of one ear of measured
+// gain minus the target gain at the measured band input level.
+double RmsDifferenceDb(const EarBandLevels& measured, const EarFit& targets, Ear ear);
+
+struct MatchFigures {
+  EarLevelDifferences before;  // the plain fit
+  EarLevelDifferences after;   // the fitting returned
+};
+
+struct MatchResult {
+  // The best fitting found; the plain fit when nothing better was found.
+  Configuration configuration;
+  // Nothing only when cancelled before the plain fit was measured.
+  std::optional<MatchFigures> figures;
+  bool cancelled = false;
+};
+
+// Fraction of the work done, 0 to 1; called from the matching's thread.
+using MatchProgress = std::function<void(double)>;
+
+// Starts from ConfigurationOf(prescription, attackBlocks, releaseBlocks) and
+// matches both ears. `stop` is looked at before every measurement; once
+// stopped, the best fitting so far is returned. The same inputs give the
+// same configuration.
+MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attackBlocks,
+                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop);
+
+}  // namespace varnholt::fitting

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fitting/target_matching.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "dsp/param_block.h"
+
+namespace varnholt::fitting {
+namespace {
+
+ParameterWords WordsOf(const Configuration& configuration) {
+  EarTable left, right;
+  ApplyCells(configuration, left, right);
+  return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
+}
+
+// The differences of a configuration measured afresh, as a speech check does.
+EarLevelDifferences Remeasured(const Configuration& configuration, const Prescription& prescription) {
+  const std::vector<SpeechLevelResult> results = CheckWithSpeech(WordsOf(configuration), MatchSpeechLevelsDbSpl);
+  EarLevelDifferences differences{};
+  for (Ear ear : BothEars) {
+    for (std::size_t level = 0; level < results.size(); ++level) {
+      differences[EarIndex(ear)][level] = RmsDifferenceDb(results[level].bands, prescription.Of(ear), ear);
+    }
+  }
+  return differences;
+}
+
+double SquareSum(const LevelDifferences& differences) {
+  double sum = 0.0;
+  for (double difference : differences) sum += difference * difference;
+  return sum;
+}
+
+struct MatchCase {
+  std::string name;
+  Rule rule;
+  EarThresholds left;
+  EarThresholds right;
+  // Whether the rows' ranges hold every target of bands 1 to 6; beyond them
+  // (gains over the rows' ceiling) only the levels the ceiling does not hold
+  // can get closer.
+  bool withinRows = true;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<MatchCase> Cases() {
+  return {
+      {"flat mild and moderate", Rule::Fig6, {{1000, 30}}, {{1000, 45}}},
+      {"flat moderately severe", Rule::Fig6, {{1000, 60}}, {{1000, 55}}},
+      {"gently sloping", Rule::Fig6, {{250, 15}, {1000, 25}, {4000, 45}, {8000, 55}},
+       {{250, 20}, {1000, 30}, {4000, 55}, {8000, 60}}},
+      {"steeply sloping", Rule::Fig6, {{250, 5}, {1000, 10}, {2000, 35}, {3000, 55}, {4000, 60}},
+       {{500, 0}, {1500, 15}, {3000, 60}}},
+      {"reverse slope", Rule::Fig6, {{250, 60}, {1000, 45}, {4000, 20}}, {{250, 55}, {2000, 40}, {8000, 15}}},
+      {"sloping, linear rule", Rule::NalR, {{250, 15}, {1000, 30}, {4000, 60}, {8000, 70}},
+       {{250, 10}, {1000, 15}, {2000, 50}, {4000, 80}}},
+      {"flat severe", Rule::Fig6, {{1000, 70}}, {{1000, 75}}, false},
+      {"steeply sloping to severe", Rule::Fig6, {{250, 10}, {1000, 15}, {2000, 50}, {4000, 80}},
+       {{500, 20}, {1500, 30}, {3000, 75}, {6000, 90}}, false},
+  };
+}
+
+class TargetMatching : public ::testing::TestWithParam<MatchCase> {};
+
+// The linear rule's plain fit is within rounding of its targets already:
+// there matching keeps it, and only has to do no harm.
+TEST_P(TargetMatching, ClosesTheGapToTheTargetsAndNeverLosesGround) {
+  const MatchCase& c = GetParam();
+  const Prescription prescription = Prescribe(c.rule, {c.left, c.right});
+  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  ASSERT_FALSE(result.cancelled);
+  ASSERT_TRUE(result.figures);
+  const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (std::size_t level = 0; level < MatchSpeechLevelsDbSpl.size(); ++level) {
+      SCOPED_TRACE((ear == Ear::Left ? "left at " : "right at ") + std::to_string(MatchSpeechLevelsDbSpl[level]));
+      const double before = result.figures->before[e][level], after = result.figures->after[e][level];
+      EXPECT_LE(after, before + UnnoticedDifferenceDb);
+      if (c.withinRows) EXPECT_LE(after, std::max(2.0, 0.6 * before));
+      EXPECT_NEAR(remeasured[e][level], after, 1e-9);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Audiograms, TargetMatching, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<MatchCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           return name;
+                         });
+
+std::string FileText(const Configuration& configuration) {
+  std::ostringstream out;
+  WriteConfiguration(out, configuration);
+  return out.str();
+}
+
+const Prescription& SlopingPrescription() {
+  static const Prescription prescription =
+      Prescribe(Rule::Fig6, {{{250, 15}, {1000, 25}, {4000, 45}}, {{250, 20}, {1000, 40}, {4000, 55}}});
+  return prescription;
+}
+
+TEST(TargetMatchingRun, TheSameInputsGiveTheSameFileAndTheProgressRunsToTheEnd) {
+  std::vector<double> fractions;
+  const MatchResult first =
+      MatchToTargets(SlopingPrescription(), 2, 7, [&](double fraction) { fractions.push_back(fraction); }, {});
+  const MatchResult second = MatchToTargets(SlopingPrescription(), 2, 7, {}, {});
+  EXPECT_EQ(FileText(first.configuration), FileText(second.configuration));
+  EXPECT_NE(FileText(first.configuration), FileText(ConfigurationOf(SlopingPrescription(), 2, 7)));
+  EXPECT_EQ(first.configuration.attack, "2");
+  EXPECT_EQ(first.configuration.release, "7");
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_GT(fractions.front(), 0.0);
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+}
+
+// Stopped before the plain fit is measured, at once after it, and halfway.
+TEST(TargetMatchingRun, ACancelledMatchKeepsTheBestSoFarAndIsNeverWorse) {
+  const Prescription& prescription = SlopingPrescription();
+  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  for (const double stopAt : {0.0, 3.0 / ((MatchRounds + 1) * 3), 0.5}) {
+    SCOPED_TRACE(stopAt);
+    std::stop_source stop;
+    if (stopAt == 0.0) stop.request_stop();
+    const MatchResult result = MatchToTargets(
+        prescription, DefaultAttackBlocks, DefaultReleaseBlocks,
+        [&](double fraction) {
+          if (fraction >= stopAt - 1e-9) stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_TRUE(result.cancelled);
+    if (stopAt == 0.0) {
+      EXPECT_FALSE(result.figures);
+      EXPECT_EQ(FileText(result.configuration), FileText(plain));
+      continue;
+    }
+    ASSERT_TRUE(result.figures);
+    const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
+    for (Ear ear : BothEars) {
+      const int e = EarIndex(ear);
+      for (std::size_t level = 0; level < MatchSpeechLevelsDbSpl.size(); ++level) {
+        EXPECT_LE(result.figures->after[e][level], result.figures->before[e][level] + UnnoticedDifferenceDb);
+        EXPECT_NEAR(remeasured[e][level], result.figures->after[e][level], 1e-9);
+      }
+    }
+    if (stopAt < 0.5) {
+      EXPECT_EQ(FileText(result.configuration), FileText(plain));
+    } else {
+      EXPECT_LT(SquareSum(result.figures->after[0]), SquareSum(result.figures->before[0]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnholt::fitting
