@@ -65,10 +65,10 @@ void PrintMatchFigures(const fitting::MatchFigures& figures, std::ostream& out) 
       << "ear    speech_dB_SPL  before  after\n";
   for (Ear side : BothEars) {
     const int ear = EarIndex(side);
-    for (std::size_t level = 0; level < fitting::MatchSpeechLevelsDbSpl.size(); ++level) {
+    for (std::size_t level = 0; level < fitting::SpeechLevelsDbSpl.size(); ++level) {
       char line[96];
       std::snprintf(line, sizeof line, "%-6s %-14g %6.2f %6.2f\n", side == Ear::Left ? "left" : "right",
-                    fitting::MatchSpeechLevelsDbSpl[level], figures.before[ear][level], figures.after[ear][level]);
+                    fitting::SpeechLevelsDbSpl[level], figures.before[ear][level], figures.after[ear][level]);
       out << line;
     }
   }

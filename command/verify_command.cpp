@@ -13,6 +13,7 @@
 #include "errors/operation_error.h"
 #include "files/output_name.h"
 #include "fitting/audiogram.h"
+#include "fitting/speech_check.h"
 
 namespace varnholt::cli {
 
@@ -20,11 +21,10 @@ namespace {
 
 constexpr double LowestSpeechDbSpl = 20.0, HighestSpeechDbSpl = 120.0;
 constexpr std::size_t MaxSpeechLevels = 8;
-constexpr double DefaultSpeechLevels[] = {55.0, 65.0, 75.0};
 
 std::vector<double> SpeechLevels(const Arguments& arguments) {
   const std::optional<std::string> text = arguments.Text("--levels");
-  if (!text) return {std::begin(DefaultSpeechLevels), std::end(DefaultSpeechLevels)};
+  if (!text) return {fitting::SpeechLevelsDbSpl.begin(), fitting::SpeechLevelsDbSpl.end()};
   std::vector<double> levels;
   std::string_view rest = *text;
   for (;;) {

@@ -51,6 +51,10 @@ struct SpeechLevelResult {
 };
 
 // The board's speech-shaped noise at each overall level in dB SPL.
+// Soft, medium and loud speech in dB SPL: the levels a fitting is checked
+// (verify) and matched (fit --match) at unless told otherwise.
+inline constexpr std::array<double, 3> SpeechLevelsDbSpl = {55.0, 65.0, 75.0};
+
 std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl);
 
 }  // namespace varnholt::fitting

@@ -13,12 +13,12 @@
 namespace varnholt::fitting {
 namespace {
 
-constexpr std::size_t LevelCount = MatchSpeechLevelsDbSpl.size();
+constexpr std::size_t LevelCount = SpeechLevelsDbSpl.size();
 // The speech level each level row governs.
 constexpr std::size_t SoftLevel = 0, MediumLevel = 1, LoudLevel = 2;
 static_assert(LevelCount == 3, "one level row governs each speech level");
 
-// Band levels per speech level of MatchSpeechLevelsDbSpl.
+// Band levels per speech level of SpeechLevelsDbSpl.
 using Measurement = std::array<EarBandLevels, LevelCount>;
 // Aimed gains in dB per ear, band (index 0 is band 1) and speech level.
 using Aims = std::array<std::array<std::array<double, LevelCount>, BandCount>, 2>;
@@ -126,7 +126,7 @@ std::optional<Measurement> Measure(const Configuration& configuration, Steps& st
   Measurement measured;
   for (std::size_t level = 0; level < LevelCount; ++level) {
     if (stop.stop_requested()) return std::nullopt;
-    measured[level] = CheckWithSpeech(words, std::span(&MatchSpeechLevelsDbSpl[level], 1)).front().bands;
+    measured[level] = CheckWithSpeech(words, std::span(&SpeechLevelsDbSpl[level], 1)).front().bands;
     steps.Done(1);
   }
   return measured;

@@ -34,8 +34,6 @@
 
 namespace varnholt::fitting {
 
-// The overall speech levels in dB SPL a fitting is matched at: soft, medium, loud.
-inline constexpr std::array<double, 3> MatchSpeechLevelsDbSpl = {55.0, 65.0, 75.0};
 // Matching is judged over bands 1 to this (750 to 4500 Hz), where speech has its weight.
 inline constexpr int JudgedBandCount = 6;
 // A level whose RMS difference grows by no more than this counts as no worse:
@@ -46,8 +44,8 @@ inline constexpr double UnnoticedDifferenceDb = 0.005;
 // Rounds of measuring and correcting after the plain fit's measurement.
 inline constexpr int MatchRounds = 12;
 
-// Per speech level of MatchSpeechLevelsDbSpl, in dB.
-using LevelDifferences = std::array<double, MatchSpeechLevelsDbSpl.size()>;
+// Per speech level of SpeechLevelsDbSpl, in dB.
+using LevelDifferences = std::array<double, SpeechLevelsDbSpl.size()>;
 // Per ear (0 left, 1 right).
 using EarLevelDifferences = std::array<LevelDifferences, 2>;
 

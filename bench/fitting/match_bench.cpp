@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "board/engine/compressor_engine.h"
 #include "dsp/param_block.h"
 #include "fitting/target_matching.h"
 
@@ -29,33 +30,33 @@ ParameterWords PlainWords() {
 
 // Blocks one round runs through the engine.
 std::int64_t RoundBlocks(const ParameterWords& words) {
-  return static_cast<std::int64_t>(MatchSpeechLevelsDbSpl.size()) * (SettleBlocks(words) + SpeechMeasureBlocks());
+  return static_cast<std::int64_t>(SpeechLevelsDbSpl.size()) * (SettleBlocks(words) + SpeechMeasureBlocks());
 }
 
 void EngineSameLengthBaseline(benchmark::State& state) {
   const ParameterWords words = PlainWords();
   const std::int64_t blocks = RoundBlocks(words);
-  std::array<float, board::BlockSize> left{}, right{};
-  for (int i = 0; i < board::BlockSize; ++i) {
+  std::array<float, varnholt::BlockSize> left{}, right{};
+  for (int i = 0; i < varnholt::BlockSize; ++i) {
     left[i] = 0.1f * static_cast<float>((i * 37) % 17 - 8) / 8.0f;
     right[i] = -left[i];
   }
   for (auto _ : state) {
     board::CompressorEngine engine;
     engine.Program(words);
-    std::array<float, board::BlockSize> outLeft{}, outRight{};
+    std::array<float, varnholt::BlockSize> outLeft{}, outRight{};
     for (std::int64_t block = 0; block < blocks; ++block) {
       engine.ProcessBlock(left.data(), right.data(), outLeft.data(), outRight.data());
     }
     benchmark::DoNotOptimize(outLeft.data());
   }
-  state.counters["sound_s"] = static_cast<double>(blocks * board::BlockSize) / board::SampleRate;
+  state.counters["sound_s"] = static_cast<double>(blocks * varnholt::BlockSize) / varnholt::SampleRate;
 }
 
 void MeasuringRound(benchmark::State& state) {
   const ParameterWords words = PlainWords();
-  for (auto _ : state) benchmark::DoNotOptimize(CheckWithSpeech(words, MatchSpeechLevelsDbSpl));
-  state.counters["sound_s"] = static_cast<double>(RoundBlocks(words) * board::BlockSize) / board::SampleRate;
+  for (auto _ : state) benchmark::DoNotOptimize(CheckWithSpeech(words, SpeechLevelsDbSpl));
+  state.counters["sound_s"] = static_cast<double>(RoundBlocks(words) * varnholt::BlockSize) / varnholt::SampleRate;
 }
 
 void WholeMatch(benchmark::State& state) {

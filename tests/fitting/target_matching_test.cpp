@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/hac_writer.h"
 #include "dsp/param_block.h"
 
 namespace varnholt::fitting {
@@ -23,7 +24,7 @@ ParameterWords WordsOf(const Configuration& configuration) {
 
 // The differences of a configuration measured afresh, as a speech check does.
 EarLevelDifferences Remeasured(const Configuration& configuration, const Prescription& prescription) {
-  const std::vector<SpeechLevelResult> results = CheckWithSpeech(WordsOf(configuration), MatchSpeechLevelsDbSpl);
+  const std::vector<SpeechLevelResult> results = CheckWithSpeech(WordsOf(configuration), SpeechLevelsDbSpl);
   EarLevelDifferences differences{};
   for (Ear ear : BothEars) {
     for (std::size_t level = 0; level < results.size(); ++level) {
@@ -82,8 +83,8 @@ TEST_P(TargetMatching, ClosesTheGapToTheTargetsAndNeverLosesGround) {
   const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
   for (Ear ear : BothEars) {
     const int e = EarIndex(ear);
-    for (std::size_t level = 0; level < MatchSpeechLevelsDbSpl.size(); ++level) {
-      SCOPED_TRACE((ear == Ear::Left ? "left at " : "right at ") + std::to_string(MatchSpeechLevelsDbSpl[level]));
+    for (std::size_t level = 0; level < SpeechLevelsDbSpl.size(); ++level) {
+      SCOPED_TRACE((ear == Ear::Left ? "left at " : "right at ") + std::to_string(SpeechLevelsDbSpl[level]));
       const double before = result.figures->before[e][level], after = result.figures->after[e][level];
       EXPECT_LE(after, before + UnnoticedDifferenceDb);
       if (c.withinRows) EXPECT_LE(after, std::max(2.0, 0.6 * before));
@@ -150,7 +151,7 @@ TEST(TargetMatchingRun, ACancelledMatchKeepsTheBestSoFarAndIsNeverWorse) {
     const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
     for (Ear ear : BothEars) {
       const int e = EarIndex(ear);
-      for (std::size_t level = 0; level < MatchSpeechLevelsDbSpl.size(); ++level) {
+      for (std::size_t level = 0; level < SpeechLevelsDbSpl.size(); ++level) {
         EXPECT_LE(result.figures->after[e][level], result.figures->before[e][level] + UnnoticedDifferenceDb);
         EXPECT_NEAR(remeasured[e][level], result.figures->after[e][level], 1e-9);
       }
