@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "board/client/server_start.h"
+#include "board/server/board_server.h"
 #include "board/wire/socket_path.h"
 #include "cli/board_session.h"
 #include "cli/command_failure.h"
 #include "cli/commands.h"
+#include "text/control_escapes.h"
 
 namespace varnholt::cli {
 
@@ -42,9 +44,21 @@ std::optional<board::wire::Sound> SoundOptions(const Arguments& arguments, board
   return current;
 }
 
+// Waits for the change however long it takes while the server says it
+// still works on it, with a line on standard error that counts the seconds.
 void ApplySound(BoardConnection& board, const board::wire::Sound& sound) {
-  const auto error = board.Sound(sound);
-  if (!error) throw CommandFailure("the board server does not answer");
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  bool waited = false;
+  const auto error = board.Sound(sound, [&](std::chrono::milliseconds elapsed) {
+    if (!waited || terminal) {
+      std::cerr << (terminal ? "\r" : "") << "varnholt: changing the board's sound ("
+                << std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() << " s)" << (terminal ? "" : "\n")
+                << std::flush;
+    }
+    waited = true;
+  });
+  if (waited && terminal) std::cerr << "\n";
+  if (!error) throw CommandFailure("the board server stopped answering while it changed the sound");
   if (!error->empty()) throw CommandFailure("the board's sound is unchanged: " + *error);
 }
 
@@ -67,8 +81,7 @@ void Start(const Arguments& arguments) {
   } else {
     options.programFile = ProgramBesideVarnholt();
   }
-  if (const auto seconds = arguments.WholeNumber("--idle-exit", "seconds")) {
-    if (*seconds < 0) throw UsageError("--idle-exit takes 0 (never) or more seconds");
+  if (const auto seconds = arguments.WholeNumber("--idle-exit", "seconds", 0, board::server::MaxIdleExitSeconds)) {
     options.idleExitSeconds = *seconds;
   }
   const auto sound = SoundOptions(arguments);
@@ -76,8 +89,8 @@ void Start(const Arguments& arguments) {
   bool noServer = false;
   if (auto running = BoardConnection::Connect(options.socket, error, &noServer)) {
     const auto status = running->GetStatus();
-    std::cout << "a board is already running (pid " << (status ? status->pid : 0) << ", " << options.socket.string()
-              << ")\n";
+    std::cout << "a board is already running (pid " << (status ? status->pid : 0) << ", "
+              << EscapeControls(options.socket.string()) << ")\n";
     if (sound) ApplySound(*running, *sound);
     return;
   }
@@ -101,7 +114,8 @@ void Start(const Arguments& arguments) {
   auto started = board::client::StartServer(options, error);
   if (!started) throw CommandFailure(error);
   const auto status = started->GetStatus();
-  std::cout << "board started (pid " << (status ? status->pid : 0) << ", " << options.socket.string() << ")\n";
+  std::cout << "board started (pid " << (status ? status->pid : 0) << ", " << EscapeControls(options.socket.string())
+            << ")\n";
   if (sound) ApplySound(*started, *sound);
 }
 
@@ -151,6 +165,7 @@ void Status(const Arguments& arguments) {
       {"latency_ms", std::round(status->sound.latencyMs * 100.0) / 100.0},
       {"xruns", status->sound.xruns},
   };
+  if (!status->programProblem.empty()) json["program_problem"] = status->programProblem;
   if (status->sound.jackLost) json["jack"] = "the JACK server went away";
   if (!status->sound.recordingState.empty()) {
     json["recording"] = {
@@ -162,11 +177,20 @@ void Status(const Arguments& arguments) {
     if (!status->sound.recordingError.empty()) json["recording"]["error"] = status->sound.recordingError;
   }
   if (arguments.Has("--json")) {
-    std::cout << json.dump() << "\n";
+    // A path need not be UTF-8; JSON must be: such bytes become U+FFFD.
+    std::string text;
+    try {
+      text = json.dump();
+    } catch (const nlohmann::json::type_error&) {
+      text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      std::cerr << "varnholt: bytes that are not UTF-8 in a path are shown as U+FFFD\n";
+    }
+    std::cout << text << "\n";
     return;
   }
   for (const auto& [key, value] : json.items()) {
-    std::cout << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump()) << "\n";
+    std::cout << key << ": " << EscapeControls(value.is_string() ? value.get<std::string>()
+                                                   : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "\n";
   }
 }
 

@@ -39,11 +39,11 @@ bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, flo
   return true;
 }
 
-bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
+bool BoardEngineLoop::Load(const std::filesystem::path& programFile, std::string* problem) {
   // The new board is built (files read, noise made, unless the file is the
   // one loaded last and unchanged) without holding the clock up; the old
   // one is destroyed after the swap, also outside.
-  const auto program = programs_.Get(programFile);
+  const auto program = programs_.Get(programFile, problem);
   auto fresh = std::make_unique<Board>();
   const bool loaded = program != nullptr;
   if (loaded) fresh->Load(*program);
