@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 #include "board/server/board_snapshot.h"
 #include "board/server/server_log.h"
 #include "board/sim/exchange.h"
@@ -78,8 +78,8 @@ struct Client {
 
 class Server {
  public:
-  Server(const ServerOptions& options, BoardEngineLoop& loop, ServerLog& log, int listener, int signals)
-      : options_(options), loop_(loop), log_(log), listener_(listener), signals_(signals) {}
+  Server(const ServerOptions& options, LockedBoard& board, ServerLog& log, int listener, int signals)
+      : options_(options), board_(board), log_(log), listener_(listener), signals_(signals) {}
   ~Server() {
     if (soundWorker_.joinable()) soundWorker_.join();
   }
@@ -262,9 +262,9 @@ class Server {
       if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
     }
     if (problem.empty()) {
-      if (!loop_.Load(path, &problem) && problem.empty()) problem = "not a valid DSP program file";
+      if (!board_.Load(path, &problem) && problem.empty()) problem = "not a valid DSP program file";
     } else {
-      loop_.Unload();
+      board_.Unload();
     }
     programProblem_ = problem;
     if (!problem.empty()) log_.Write("cannot use the DSP program file " + path + ": " + problem + "; the board is unloaded");
@@ -274,31 +274,31 @@ class Server {
  private:
 
   void HandleOne(Client& client, const wire::Close&) {
-    loop_.Unload();
+    board_.Unload();
     Send(client, ResultOf(0));
   }
 
   void HandleOne(Client& client, const wire::Transmit& m) {
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Transmit(board, m.code, m.payloadBytes);
       return board.Loaded() ? 0 : -1;
     })));
   }
 
   void HandleOne(Client& client, const wire::ReplySize& m) {
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) { return client.exchange.ReplyBytes(board, m.code); })));
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) { return client.exchange.ReplyBytes(board, m.code); })));
   }
 
   void HandleOne(Client& client, const wire::Put& m) {
     std::vector<std::int32_t> words(m.words.begin(), m.words.end());
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Put(board, words.empty() ? nullptr : words.data(), m.count);
       return board.Loaded() ? 0 : -1;
     })));
   }
 
   void HandleOne(Client& client, const wire::Get& m) {
-    wire::Words reply = loop_.WithBoard([&](Board& board) {
+    wire::Words reply = board_.WithBoard([&](Board& board) {
       wire::Words words;
       words.result = board.Loaded() ? 0 : -1;
       if (m.count <= 0) return words;
@@ -313,7 +313,7 @@ class Server {
   void HandleOne(Client& client, const wire::StatusRequest&) { Send(client, CurrentStatus()); }
 
   wire::Status CurrentStatus() {
-    wire::Status status = loop_.WithBoard([](Board& board) {
+    wire::Status status = board_.WithBoard([](Board& board) {
       wire::Status s;
       s.loaded = board.Loaded();
       s.programmed = board.Programmed();
@@ -326,10 +326,10 @@ class Server {
         std::count_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.greeted && !c.dropped; }));
     status.uptimeMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started_).count());
-    status.blocks = loop_.Blocks();
-    status.lateBlocks = loop_.LateBlocks();
+    status.blocks = board_.Blocks();
+    status.lateBlocks = board_.LateBlocks();
     status.socket = options_.socket.string();
-    status.program = loop_.ProgramFile().string();
+    status.program = board_.ProgramFile().string();
     status.programProblem = Reason(programProblem_);
     if (options_.sound != nullptr) status.sound = options_.sound->State();
     status.sound.recordingError = Reason(status.sound.recordingError);
@@ -458,7 +458,7 @@ class Server {
     std::optional<wire::Snapshot> snapshot;
     for (auto& client : clients_) {
       if (client.dropped || client.rate == 0 || client.nextSnapshot > now) continue;
-      if (!snapshot) snapshot = loop_.WithBoard([](Board& board) { return TakeSnapshot(board); });
+      if (!snapshot) snapshot = board_.WithBoard([](Board& board) { return TakeSnapshot(board); });
       Send(client, *snapshot);
       const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / client.rate;
       client.nextSnapshot = std::max(client.nextSnapshot + period, now);
@@ -467,7 +467,7 @@ class Server {
   }
 
   const ServerOptions& options_;
-  BoardEngineLoop& loop_;
+  LockedBoard& board_;
   ServerLog& log_;
   int listener_, signals_;
   std::string programProblem_;
@@ -575,10 +575,10 @@ ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clo
   struct stat bound {};
   ::stat(options.socket.c_str(), &bound);
 
-  BoardEngineLoop loop;
-  Server server(options, loop, log, listener->get(), signalFd.get());
+  LockedBoard board;
+  Server server(options, board, log, listener->get(), signalFd.get());
   if (!options.programFile.empty()) server.Load(options.programFile.string());
-  clock->Start(loop);
+  clock->Start(board);
   if (options.sound != nullptr && options.initialSound) {
     auto why = server.SoundProblem(*options.initialSound);
     if (why.empty()) why = options.sound->Apply(*options.initialSound);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The board server: one board (BoardEngineLoop) run by a block clock, served
+// The board server: one board (LockedBoard) run by a block clock, served
 // to the clients of one Unix stream socket by a poll loop on the calling
 // thread. One server per socket: a lock file beside the socket decides, and
 // a socket file left behind by a killed server is replaced. The server's

@@ -129,8 +129,8 @@ TEST_F(BoardSoundCommand, OtherClientsAreServedWhileTheSoundChanges) {
 }
 
 TEST_F(BoardSoundCommand, ALongChangeIsWaitedForWithAProgressLine) {
-  // 30 s at 384 kHz: converting it to the board's rate takes seconds.
-  WriteSound(folder_ / "long.wav", {384000, 1, Tone(1000.0, 0.1, 384000, 384000 * 30)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  // A minute at 384 kHz: converting it to the board's rate takes seconds.
+  WriteSound(folder_ / "long.wav", {384000, 1, Tone(1000.0, 0.1, 384000, 384000 * 60)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   Run({"board", "start", "--idle-exit", "30"});
   const ProgramRun change = RunVarnholt({"board", "sound", "--input", (folder_ / "long.wav").string()});
   EXPECT_EQ(change.status, 0) << change.err;

@@ -20,10 +20,10 @@
 
 namespace varnholt::board::server {
 
-class BoardEngineLoop {
+class LockedBoard {
  public:
-  BoardEngineLoop();
-  ~BoardEngineLoop();
+  LockedBoard();
+  ~LockedBoard();
 
   // --- Clock side: one caller at a time, the clock in use. ---
 
