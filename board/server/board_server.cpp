@@ -86,6 +86,45 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
+  // Loads the program file at `path`; false (the board unloaded and the
+  // reason kept for the status and the log) when it cannot.
+  bool Load(const std::string& path) {
+    std::string problem = wire::PathProblem(path);
+    if (problem.empty()) {
+      wire::Status after = CurrentStatus();
+      after.program = path;
+      after.programProblem.assign(wire::MaxReasonBytes, ' ');
+      if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
+    }
+    if (problem.empty()) {
+      if (!board_.Load(path, &problem) && problem.empty()) problem = "not a valid DSP program file";
+    } else {
+      board_.Unload();
+    }
+    programProblem_ = problem;
+    if (!problem.empty()) log_.Write("cannot use the DSP program file " + path + ": " + problem + "; the board is unloaded");
+    return problem.empty();
+  }
+
+  // Why the server refuses the sound request before trying it: a path the
+  // wire does not take, one of the server's own files as the output, or
+  // paths too long together for the status.
+  std::string SoundProblem(const wire::Sound& m) {
+    if (auto problem = wire::SoundProblem(m); !problem.empty()) return problem;
+    if (m.output != "none" && m.output != "jack") {
+      for (const auto& own : OwnFiles()) {
+        if (SameFile(own, m.output)) return "the output " + m.output + " is one of the board server's own files";
+      }
+    }
+    wire::Status after = CurrentStatus();
+    after.sound.input = m.input;
+    after.sound.output = m.output;
+    if (m.output != "none" && m.output != "jack") after.sound.recordingFile = m.output;
+    after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
+    if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
+    return {};
+  }
+
   void Run() {
     auto idleSince = SteadyClock::now();
     while (!stopping_) {
@@ -250,29 +289,6 @@ class Server {
     Send(client, ResultOf(Load(m.path) ? 0 : -1));
   }
 
- public:
-  // Loads the program file at `path`; false (the board unloaded and the
-  // reason kept for the status and the log) when it cannot.
-  bool Load(const std::string& path) {
-    std::string problem = wire::PathProblem(path);
-    if (problem.empty()) {
-      wire::Status after = CurrentStatus();
-      after.program = path;
-      after.programProblem.assign(wire::MaxReasonBytes, ' ');
-      if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
-    }
-    if (problem.empty()) {
-      if (!board_.Load(path, &problem) && problem.empty()) problem = "not a valid DSP program file";
-    } else {
-      board_.Unload();
-    }
-    programProblem_ = problem;
-    if (!problem.empty()) log_.Write("cannot use the DSP program file " + path + ": " + problem + "; the board is unloaded");
-    return problem.empty();
-  }
-
- private:
-
   void HandleOne(Client& client, const wire::Close&) {
     board_.Unload();
     Send(client, ResultOf(0));
@@ -377,27 +393,6 @@ class Server {
     }
   }
 
- public:
-  // Why the server refuses the sound request before trying it: a path the
-  // wire does not take, one of the server's own files as the output, or
-  // paths too long together for the status.
-  std::string SoundProblem(const wire::Sound& m) {
-    if (auto problem = wire::SoundProblem(m); !problem.empty()) return problem;
-    if (m.output != "none" && m.output != "jack") {
-      for (const auto& own : OwnFiles()) {
-        if (SameFile(own, m.output)) return "the output " + m.output + " is one of the board server's own files";
-      }
-    }
-    wire::Status after = CurrentStatus();
-    after.sound.input = m.input;
-    after.sound.output = m.output;
-    if (m.output != "none" && m.output != "jack") after.sound.recordingFile = m.output;
-    after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
-    if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
-    return {};
-  }
-
- private:
   std::vector<std::filesystem::path> OwnFiles() const {
     std::vector<std::filesystem::path> own{options_.socket, LockPath(options_.socket)};
     if (!log_.File().empty()) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/control_escapes.h"
+
 namespace varnholt::board::server {
 
 namespace {
@@ -88,7 +90,8 @@ void ServerLog::Report() {
 }
 
 void ServerLog::Put(const std::string& line) {
-  const std::string text = "varnholt-board: " + line + "\n";
+  // A line is one line, whatever a peer put in the paths it names.
+  const std::string text = "varnholt-board: " + EscapeControls(line) + "\n";
   if (fd_ >= 0) {
     struct stat info {};
     if (::fstat(fd_, &info) == 0 && info.st_size + static_cast<std::int64_t>(text.size()) > MaxLogBytes) Rotate();

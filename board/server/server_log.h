@@ -44,7 +44,8 @@ class ServerLog {
   // The file in use; empty on standard error.
   const std::filesystem::path& File() const { return file_; }
 
-  // One line; "varnholt-board: " goes before it.
+  // One line; "varnholt-board: " goes before it, control characters in it
+  // are escaped (text/control_escapes.h).
   void Write(const std::string& line);
   // When the held-back repeats are due to be said; nothing when none are.
   std::optional<Clock::time_point> ReportDue() const;

@@ -196,7 +196,9 @@ TEST_F(ServerBounds, FrameBodiesOfAtMost16KiBPass) {
     const auto frame = wire::TakeFrame(bytes, bad);
     EXPECT_EQ(frame.has_value(), body == wire::MaxBodyBytes) << body;
     EXPECT_EQ(bad, body > wire::MaxBodyBytes) << body;
-    if (frame) EXPECT_TRUE(wire::DecodeReply(*frame)) << body;
+    if (frame) {
+      EXPECT_TRUE(wire::DecodeReply(*frame)) << body;
+    }
   }
 }
 
@@ -257,6 +259,10 @@ TEST_F(ServerBounds, RelativePathsAndZeroBytesAreRefusedAtBothEnds) {
   }
   EXPECT_FALSE(std::filesystem::exists("/rel-out.wav"));
   EXPECT_EQ(board->GetStatus()->sound.output, "none");
+  EXPECT_EQ(peer.Call<wire::Result>(wire::Initialize{"/missing\nvarnholt-board: forged"})->value, -1);
+  const std::string log = Text(server.LogFile());
+  EXPECT_EQ(log.find("\nvarnholt-board: forged"), std::string::npos) << "a path forges no log line:\n" << log;
+  EXPECT_NE(log.find("/missing\\nvarnholt-board: forged"), std::string::npos) << log;
 }
 
 TEST_F(ServerBounds, TheServersOwnFilesAreNoOutputAndItsLockHolds) {
@@ -264,7 +270,7 @@ TEST_F(ServerBounds, TheServersOwnFilesAreNoOutputAndItsLockHolds) {
   auto board = server.Connect();
   ASSERT_TRUE(board);
   const auto lock = Socket().string() + ".lock";
-  for (const std::string own : {lock, Socket().string(), Log().string(), Log().string() + ".1"}) {
+  for (const std::string& own : {lock, Socket().string(), Log().string(), Log().string() + ".1"}) {
     const auto result = board->Sound({"program", own, false});
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, "the output " + own + " is one of the board server's own files");
