@@ -235,8 +235,9 @@ CommandSpec BoardCommand() {
                   .name = "status",
                   .synopsis = "[--json]",
                   .summary = "what the running board server holds",
-                  .description = "Prints the server's process id, socket, DSP program file, whether it is\n"
-                                 "loaded, programmed, muted or at 0 dB, the other clients, its uptime,\n"
+                  .description = "Prints the server's process id, socket, DSP program file (and why it did\n"
+                                 "not load, if so), whether it is loaded, programmed, muted or at 0 dB,\n"
+                                 "the other clients, its uptime,\n"
                                  "the blocks it ran and missed, and its sound: audio (none, file or jack),\n"
                                  "input, output, rate and period of its clock, latency_ms (the engine's\n"
                                  "delay plus, under JACK, rate conversion and gathering into blocks both\n"
@@ -258,7 +259,8 @@ CommandSpec BoardCommand() {
                       "ears at 24 kHz in 32-bit float until the sound changes again or it reaches\n"
                       "1 GiB. An option not given keeps its current setting; write ./jack for a\n"
                       "file named jack. When a file or the JACK server cannot be used, the old\n"
-                      "sound runs on.\n",
+                      "sound runs on. A long change (a long file to convert) is waited for, with\n"
+                      "a line on standard error counting the seconds.\n",
                   .options = {{"--input", "IN", "program, jack, or a WAV file played in a loop"},
                               {"--output", "OUT", "none, jack, or a WAV file to record to"},
                               {"--connect", "", "connect the JACK ports to the system's capture and playback"}},
