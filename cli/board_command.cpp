@@ -34,12 +34,12 @@ constexpr char DefaultProgramFile[] = "Zidezi200_DevudadAdudadevar.OUT";
 std::optional<board::wire::Sound> SoundOptions(const Arguments& arguments, board::wire::Sound current = {}) {
   const auto input = arguments.Text("--input"), output = arguments.Text("--output");
   if (!input && !output && !arguments.Has("--connect")) return std::nullopt;
-  const auto place = [](const std::string& value, std::string_view word1, std::string_view word2) {
+  const auto place = [](const std::string& value, bool file) {
     if (value.empty()) throw UsageError("--input and --output take a word or a WAV file");
-    return value == word1 || value == word2 ? value : std::filesystem::absolute(value).string();
+    return file ? std::filesystem::absolute(value).string() : value;
   };
-  if (input) current.input = place(*input, "program", "jack");
-  if (output) current.output = place(*output, "none", "jack");
+  if (input) current.input = place(*input, board::wire::InputIsFile(*input));
+  if (output) current.output = place(*output, board::wire::OutputIsFile(*output));
   current.connect = arguments.Has("--connect");
   return current;
 }

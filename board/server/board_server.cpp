@@ -111,7 +111,7 @@ class Server {
   // paths too long together for the status.
   std::string SoundProblem(const wire::Sound& m) {
     if (auto problem = wire::SoundProblem(m); !problem.empty()) return problem;
-    if (m.output != "none" && m.output != "jack") {
+    if (wire::OutputIsFile(m.output)) {
       for (const auto& own : OwnFiles()) {
         if (SameFile(own, m.output)) return "the output " + m.output + " is one of the board server's own files";
       }
@@ -119,7 +119,7 @@ class Server {
     wire::Status after = CurrentStatus();
     after.sound.input = m.input;
     after.sound.output = m.output;
-    if (m.output != "none" && m.output != "jack") after.sound.recordingFile = m.output;
+    if (wire::OutputIsFile(m.output)) after.sound.recordingFile = m.output;
     after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
     if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
     return {};

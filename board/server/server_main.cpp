@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
   }
   if (!options.programFile.empty()) options.programFile = std::filesystem::absolute(options.programFile);
   if (auto& sound = options.initialSound) {
-    if (sound->input != "program" && sound->input != "jack") sound->input = std::filesystem::absolute(sound->input);
-    if (sound->output != "none" && sound->output != "jack") sound->output = std::filesystem::absolute(sound->output);
+    if (wire::InputIsFile(sound->input)) sound->input = std::filesystem::absolute(sound->input);
+    if (wire::OutputIsFile(sound->output)) sound->output = std::filesystem::absolute(sound->output);
   }
   if (const auto why = wire::PrepareSocketFolder(options.socket); !why.empty()) {
     std::cerr << "varnholt-board: " << why << "\n";

@@ -4,7 +4,6 @@
 #include <bit>
 #include <concepts>
 #include <type_traits>
-#include <tuple>
 #include <utility>
 
 namespace varnholt::board::wire {
@@ -305,10 +304,11 @@ std::string PathProblem(const std::string& path) {
 }
 
 std::string SoundProblem(const Sound& request) {
-  for (const auto& [path, word1, word2] : {std::tuple{&request.input, "program", "jack"},
-                                           std::tuple{&request.output, "none", "jack"}}) {
-    if (*path == word1 || *path == word2) continue;
-    if (auto problem = PathProblem(*path); !problem.empty()) return (path == &request.input ? "the input is " : "the output is ") + problem;
+  if (InputIsFile(request.input)) {
+    if (auto problem = PathProblem(request.input); !problem.empty()) return "the input is " + problem;
+  }
+  if (OutputIsFile(request.output)) {
+    if (auto problem = PathProblem(request.output); !problem.empty()) return "the output is " + problem;
   }
   return {};
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -106,10 +107,14 @@ struct Stop {};
 // an absolute WAV path (see SoundProblem); connect JACK's ports to the
 // system's. SoundWorking every SoundProgressPeriod while the change runs,
 // then SoundResult.
+inline constexpr char ProgramWord[] = "program", JackWord[] = "jack", NoneWord[] = "none";
 struct Sound {
-  std::string input = "program", output = "none";
+  std::string input = ProgramWord, output = NoneWord;
   bool connect = false;
 };
+// Whether an input or output text names a file rather than being a word.
+inline bool InputIsFile(std::string_view input) { return input != ProgramWord && input != JackWord; }
+inline bool OutputIsFile(std::string_view output) { return output != NoneWord && output != JackWord; }
 
 // Replies (server to client).
 struct Result {
