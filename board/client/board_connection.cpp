@@ -173,7 +173,11 @@ std::optional<std::int32_t> BoardConnection::ResultCall(const wire::Request& req
 }
 
 std::optional<std::int32_t> BoardConnection::Initialize(const std::string& absolutePath) {
-  if (!wire::PathProblem(absolutePath).empty()) return -1;
+  if (!wire::PathProblem(absolutePath).empty()) {
+    // Refused here as the server refuses it: the board starts afresh unloaded.
+    if (!Close()) return std::nullopt;
+    return -1;
+  }
   return ResultCall(wire::Initialize{absolutePath});
 }
 

@@ -50,7 +50,8 @@ class BoardConnection {
   bool Connected() const { return fd_ >= 0; }
 
   // VH_Initialize with an absolute path: 0 loaded, -1 not (also for a path
-  // the server would refuse, wire::PathProblem, which is not sent).
+  // the server would refuse, wire::PathProblem, which is not sent: the
+  // board is unloaded instead, as the server would).
   std::optional<std::int32_t> Initialize(const std::string& absolutePath);
   std::optional<std::int32_t> Close();
   std::optional<std::int32_t> Transmit(std::int32_t code, std::int32_t payloadBytes);

@@ -158,7 +158,7 @@ std::filesystem::path SlowInput(const TempFolder& folder) {
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   std::vector<short> second(384000);
   for (std::size_t n = 0; n < second.size(); ++n) second[n] = static_cast<short>((n * 37) % 2000 - 1000);
-  for (int s = 0; s < 20; ++s) sf_write_short(file, second.data(), static_cast<sf_count_t>(second.size()));
+  for (int s = 0; s < 12; ++s) sf_write_short(file, second.data(), static_cast<sf_count_t>(second.size()));
   sf_close(file);
   return path;
 }
