@@ -13,11 +13,13 @@
 #include <thread>
 
 #include "board/client/server_start.h"
+#include "board/server/board_server.h"
 #include "board/wire/socket_path.h"
 #include "cli/board_session.h"
 #include "cli/commands.h"
 #include "errors/command_failure.h"
 #include "tables/start_values.h"
+#include "text/control_escapes.h"
 
 namespace varnholt::cli {
 
@@ -31,19 +33,31 @@ using board::client::BoardConnection;
 std::optional<board::wire::Sound> SoundOptions(const Arguments& arguments, board::wire::Sound current = {}) {
   const auto input = arguments.Text("--input"), output = arguments.Text("--output");
   if (!input && !output && !arguments.Has("--connect")) return std::nullopt;
-  const auto place = [](const std::string& value, std::string_view word1, std::string_view word2) {
+  const auto place = [](const std::string& value, bool file) {
     if (value.empty()) throw UsageError("--input and --output take a word or a WAV file");
-    return value == word1 || value == word2 ? value : std::filesystem::absolute(value).string();
+    return file ? std::filesystem::absolute(value).string() : value;
   };
-  if (input) current.input = place(*input, "program", "jack");
-  if (output) current.output = place(*output, "none", "jack");
+  if (input) current.input = place(*input, board::wire::InputIsFile(*input));
+  if (output) current.output = place(*output, board::wire::OutputIsFile(*output));
   current.connect = arguments.Has("--connect");
   return current;
 }
 
+// Waits for the change however long it takes while the server says it
+// still works on it, with a line on standard error that counts the seconds.
 void ApplySound(BoardConnection& board, const board::wire::Sound& sound) {
-  const auto error = board.Sound(sound);
-  if (!error) throw CommandFailure("the board server does not answer");
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  bool waited = false;
+  const auto error = board.Sound(sound, [&](std::chrono::milliseconds elapsed) {
+    if (!waited || terminal) {
+      std::cerr << (terminal ? "\r" : "") << "varnholt: changing the board's sound ("
+                << std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() << " s)" << (terminal ? "" : "\n")
+                << std::flush;
+    }
+    waited = true;
+  });
+  if (waited && terminal) std::cerr << "\n";
+  if (!error) throw CommandFailure("the board server stopped answering while it changed the sound");
   if (!error->empty()) throw CommandFailure("the board's sound is unchanged: " + *error);
 }
 
@@ -66,8 +80,7 @@ void Start(const Arguments& arguments) {
   } else {
     options.programFile = ProgramBesideVarnholt();
   }
-  if (const auto seconds = arguments.WholeNumber("--idle-exit", "seconds")) {
-    if (*seconds < 0) throw UsageError("--idle-exit takes 0 (never) or more seconds");
+  if (const auto seconds = arguments.WholeNumber("--idle-exit", "seconds", 0, board::server::MaxIdleExitSeconds)) {
     options.idleExitSeconds = *seconds;
   }
   const auto sound = SoundOptions(arguments);
@@ -75,8 +88,8 @@ void Start(const Arguments& arguments) {
   bool noServer = false;
   if (auto running = BoardConnection::Connect(options.socket, error, &noServer)) {
     const auto status = running->GetStatus();
-    std::cout << "a board is already running (pid " << (status ? status->pid : 0) << ", " << options.socket.string()
-              << ")\n";
+    std::cout << "a board is already running (pid " << (status ? status->pid : 0) << ", "
+              << EscapeControls(options.socket.string()) << ")\n";
     if (sound) ApplySound(*running, *sound);
     return;
   }
@@ -100,7 +113,8 @@ void Start(const Arguments& arguments) {
   auto started = board::client::StartServer(options, error);
   if (!started) throw CommandFailure(error);
   const auto status = started->GetStatus();
-  std::cout << "board started (pid " << (status ? status->pid : 0) << ", " << options.socket.string() << ")\n";
+  std::cout << "board started (pid " << (status ? status->pid : 0) << ", " << EscapeControls(options.socket.string())
+            << ")\n";
   if (sound) ApplySound(*started, *sound);
 }
 
@@ -150,6 +164,7 @@ void Status(const Arguments& arguments) {
       {"latency_ms", std::round(status->sound.latencyMs * 100.0) / 100.0},
       {"xruns", status->sound.xruns},
   };
+  if (!status->programProblem.empty()) json["program_problem"] = status->programProblem;
   if (status->sound.jackLost) json["jack"] = "the JACK server went away";
   if (!status->sound.recordingState.empty()) {
     json["recording"] = {
@@ -161,11 +176,20 @@ void Status(const Arguments& arguments) {
     if (!status->sound.recordingError.empty()) json["recording"]["error"] = status->sound.recordingError;
   }
   if (arguments.Has("--json")) {
-    std::cout << json.dump() << "\n";
+    // A path need not be UTF-8; JSON must be: such bytes become U+FFFD.
+    std::string text;
+    try {
+      text = json.dump();
+    } catch (const nlohmann::json::type_error&) {
+      text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      std::cerr << "varnholt: bytes that are not UTF-8 in a path are shown as U+FFFD\n";
+    }
+    std::cout << text << "\n";
     return;
   }
   for (const auto& [key, value] : json.items()) {
-    std::cout << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump()) << "\n";
+    std::cout << key << ": " << EscapeControls(value.is_string() ? value.get<std::string>()
+                                                   : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "\n";
   }
 }
 
@@ -210,8 +234,9 @@ CommandSpec BoardCommand() {
                   .name = "status",
                   .synopsis = "[--json]",
                   .summary = "what the running board server holds",
-                  .description = "Prints the server's process id, socket, DSP program file, whether it is\n"
-                                 "loaded, programmed, muted or at 0 dB, the other clients, its uptime,\n"
+                  .description = "Prints the server's process id, socket, DSP program file (and why it did\n"
+                                 "not load, if so), whether it is loaded, programmed, muted or at 0 dB,\n"
+                                 "the other clients, its uptime,\n"
                                  "the blocks it ran and missed, and its sound: audio (none, file or jack),\n"
                                  "input, output, rate and period of its clock, latency_ms (the engine's\n"
                                  "delay plus, under JACK, rate conversion and gathering into blocks both\n"
@@ -233,7 +258,8 @@ CommandSpec BoardCommand() {
                       "ears at 24 kHz in 32-bit float until the sound changes again or it reaches\n"
                       "1 GiB. An option not given keeps its current setting; write ./jack for a\n"
                       "file named jack. When a file or the JACK server cannot be used, the old\n"
-                      "sound runs on.\n",
+                      "sound runs on. A long change (a long file to convert) is waited for, with\n"
+                      "a line on standard error counting the seconds.\n",
                   .options = {{"--input", "IN", "program, jack, or a WAV file played in a loop"},
                               {"--output", "OUT", "none, jack, or a WAV file to record to"},
                               {"--connect", "", "connect the JACK ports to the system's capture and playback"}},

@@ -41,9 +41,7 @@ Audiogram AudiogramOf(const Arguments& arguments) {
 }
 
 std::int32_t Blocks(const Arguments& arguments, std::string_view option, std::int32_t fallback) {
-  const std::int32_t blocks = arguments.WholeNumber(option, "blocks").value_or(fallback);
-  if (blocks < 0) throw UsageError(std::string(option) + " needs 0 or more blocks, not " + std::to_string(blocks));
-  return blocks;
+  return arguments.WholeNumber(option, "blocks", 0).value_or(fallback);
 }
 
 // A match shorter than this draws no progress bar.

@@ -140,17 +140,12 @@ CommandSpec WatchCommand() {
       .maxArguments = 0,
       .run =
           [](const Arguments& arguments) {
-            const std::int32_t rate = arguments.WholeNumber("--rate", "snapshots a second").value_or(DefaultRate);
-            if (rate < static_cast<std::int32_t>(board::wire::MinSnapshotRate) ||
-                rate > static_cast<std::int32_t>(board::wire::MaxSnapshotRate)) {
-              throw UsageError("--rate takes " + std::to_string(board::wire::MinSnapshotRate) + " to " +
-                               std::to_string(board::wire::MaxSnapshotRate) + " snapshots a second, not '" +
-                               *arguments.Text("--rate") + "'");
-            }
-            const auto count = arguments.WholeNumber("--count", "snapshots");
-            if (count && *count < 1) {
-              throw UsageError("--count needs at least one snapshot, not '" + *arguments.Text("--count") + "'");
-            }
+            const std::int32_t rate = arguments
+                                          .WholeNumber("--rate", "snapshots a second",
+                                                       static_cast<std::int32_t>(board::wire::MinSnapshotRate),
+                                                       static_cast<std::int32_t>(board::wire::MaxSnapshotRate))
+                                          .value_or(DefaultRate);
+            const auto count = arguments.WholeNumber("--count", "snapshots", 1);
             Watch(rate, count);
           },
   };

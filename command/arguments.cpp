@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -6,6 +7,36 @@
 #include "tables/read_int_text.h"
 
 namespace varnholt::cli {
+
+namespace {
+
+// The value of a text ReadIntText takes as valid, without its wrap-around:
+// nothing when it does not fit 64 bits.
+std::optional<std::int64_t> ExactInteger(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+    if (text.starts_with(prefix)) {
+      text.remove_prefix(prefix.size());
+      base = 16;
+      break;
+    }
+  }
+  std::uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  constexpr auto Largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > Largest) return std::nullopt;
+  const auto value = static_cast<std::int64_t>(magnitude);
+  return negative ? -value : value;
+}
+
+}  // namespace
 
 std::string Arguments::Positional(std::size_t i, std::string fallback) const {
   return i < positionals_.size() ? positionals_[i] : std::move(fallback);
@@ -21,14 +52,19 @@ std::optional<std::string> Arguments::Text(std::string_view option) const {
   return found;
 }
 
-std::optional<std::int32_t> Arguments::WholeNumber(std::string_view option, std::string_view unit) const {
+std::optional<std::int32_t> Arguments::WholeNumber(std::string_view option, std::string_view unit, std::int32_t min,
+                                                   std::int32_t max) const {
   const std::optional<std::string> text = Text(option);
   if (!text) return std::nullopt;
-  const IntReading reading = ReadIntText(*text);
-  if (!reading.valid || text->empty()) {
+  if (!ReadIntText(*text).valid || text->empty()) {
     throw UsageError(std::string(option) + " needs a whole number of " + std::string(unit) + ", not '" + *text + "'");
   }
-  return reading.value;
+  const auto value = ExactInteger(*text);
+  if (!value || *value < min || *value > max) {
+    throw UsageError(std::string(option) + " takes " + std::to_string(min) + " to " + std::to_string(max) + " " +
+                     std::string(unit) + ", not '" + *text + "'");
+  }
+  return static_cast<std::int32_t>(*value);
 }
 
 std::optional<double> Arguments::Number(std::string_view option, std::string_view unit) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,13 @@ class Arguments {
   bool Has(std::string_view option) const;
   // The option's value as typed; the last one counts when given twice.
   std::optional<std::string> Text(std::string_view option) const;
-  // A whole number read by the tables' integer rule (hexadecimal after "$"
-  // or "0x" too); anything else is a UsageError naming the option and `unit`.
-  std::optional<std::int32_t> WholeNumber(std::string_view option, std::string_view unit) const;
+  // A whole number written as the tables' integer rule reads them
+  // (hexadecimal after "$" or "0x" too), but read strictly: where a table
+  // cell wraps around past 32 bits, an option's value outside min..max is a
+  // UsageError naming the range, as is anything that does not read.
+  std::optional<std::int32_t> WholeNumber(std::string_view option, std::string_view unit,
+                                          std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                                          std::int32_t max = std::numeric_limits<std::int32_t>::max()) const;
   // A finite decimal number; anything else is a UsageError.
   std::optional<double> Number(std::string_view option, std::string_view unit) const;
   // One of `choices`; anything else is a UsageError listing them.

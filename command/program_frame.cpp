@@ -12,6 +12,7 @@
 #include "command/usage_text.h"
 #include "command/version_text.h"
 #include "errors/operation_error.h"
+#include "text/control_escapes.h"
 
 namespace varnholt::cli {
 
@@ -78,15 +79,15 @@ int RunProgram(int argc, char** argv, std::vector<CommandSpec> commands) {
     status = Run(commands, arguments);
   } catch (const UsageError& error) {
     std::cout.flush();
-    std::cerr << "varnholt: " << error.what() << '\n' << TryHelp;
+    std::cerr << "varnholt: " << EscapeControls(error.what()) << '\n' << TryHelp;
     return ExitWrongUsage;
   } catch (const CommandFailure& error) {
-    std::cerr << "varnholt: " << error.what() << '\n';
+    std::cerr << "varnholt: " << EscapeControls(error.what()) << '\n';
     status = error.status();
   } catch (const OperationError& error) {
-    std::cerr << "varnholt: " << ErrorBoxText(error.what()) << '\n';
+    std::cerr << "varnholt: " << EscapeControls(ErrorBoxText(error.what())) << '\n';
   } catch (const std::exception& error) {
-    std::cerr << "varnholt: " << error.what() << '\n';
+    std::cerr << "varnholt: " << EscapeControls(error.what()) << '\n';
   }
   if (!StandardOutputWritten()) {
     std::cerr << "varnholt: standard output: " << std::strerror(errno) << '\n';

@@ -10,8 +10,8 @@ namespace varnholt::board::audio {
 namespace {
 
 // The engine's delay: what remains of a frame after its hop (64 samples).
-double EngineLatencyMs(server::BoardEngineLoop& loop) {
-  const int samples = loop.WithBoard([](Board& board) { return board.Engine() ? board.Engine()->LatencySamples() : 0; });
+double EngineLatencyMs(server::LockedBoard& board) {
+  const int samples = board.WithBoard([](Board& held) { return held.Engine() ? held.Engine()->LatencySamples() : 0; });
   return 1000.0 * samples / SampleRate;
 }
 
@@ -32,10 +32,10 @@ BoardSound::BoardSound(JackSettings jack) : jackSettings_(std::move(jack)) {
 
 BoardSound::~BoardSound() { Stop(); }
 
-void BoardSound::Start(server::BoardEngineLoop& loop) {
+void BoardSound::Start(server::LockedBoard& board) {
   Stop();
   std::lock_guard guard(lock_);
-  loop_ = &loop;
+  board_ = &board;
   StartProgramSound();
   stopping_ = false;
   watch_ = std::thread([this] { Watch(); });
@@ -67,7 +67,7 @@ void BoardSound::Watch() {
 void BoardSound::StartProgramSound() {
   route_ = std::make_unique<SoundRoute>(SoundSettings{}, nullptr, nullptr);
   clock_ = std::make_unique<server::MonotonicBlockClock>();
-  clock_->Start(*loop_);
+  clock_->Start(*board_);
 }
 
 void BoardSound::StopClock() {
@@ -84,7 +84,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
   bool liveJack = false;
   {
     std::lock_guard guard(lock_);
-    if (loop_ == nullptr) throw std::logic_error("the board's sound is not started");
+    if (board_ == nullptr) throw std::logic_error("the board's sound is not started");
     liveJack = jack_ && !jack_->Lost();
   }
   // The slow parts (reading and converting a file, opening a JACK client)
@@ -120,7 +120,7 @@ void BoardSound::Apply(const SoundSettings& settings) {
     }
   }
   try {
-    clock_->Start(*loop_);
+    clock_->Start(*board_);
     if (settings.connect && jack_) {
       jack_->ConnectToSystem(settings.input == SoundInput::Jack, settings.output == SoundOutput::Jack);
     }
@@ -138,36 +138,6 @@ SoundSettings BoardSound::Settings() const {
   return route_->Settings();
 }
 
-SoundStatus BoardSound::Status() const {
-  std::lock_guard guard(lock_);
-  const SoundSettings& settings = route_->Settings();
-  SoundStatus status;
-  status.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
-  status.input = InputText(settings);
-  status.output = OutputText(settings);
-  if (loop_ != nullptr) status.latencyMs = EngineLatencyMs(*loop_);
-  status.jackLost = jackLost_;
-  if (jack_) {
-    status.rate = jack_->Rate();
-    status.period = jack_->Period();
-    status.latencyMs += jack_->DelayMs();
-    status.xruns = jack_->OwnXruns();
-  } else {
-    status.rate = SampleRate;
-    status.period = BlockSize;
-  }
-  if (route_->Recorder() != nullptr) {
-    status.recording = route_->Recorder()->Report();
-  } else {
-    status.recording = lastRecording_;
-  }
-  return status;
-}
-
-}  // namespace varnholt::board::audio
-
-namespace varnholt::board::audio {
-
 std::string BoardSound::Apply(const wire::Sound& request) {
   try {
     Apply(ParseSoundSettings(request.input, request.output, request.connect, "/"));
@@ -178,17 +148,26 @@ std::string BoardSound::Apply(const wire::Sound& request) {
 }
 
 wire::SoundState BoardSound::State() const {
-  const SoundStatus status = Status();
+  std::lock_guard guard(lock_);
+  const SoundSettings& settings = route_->Settings();
   wire::SoundState state;
-  state.audio = status.audio;
-  state.input = status.input;
-  state.output = status.output;
-  state.rate = static_cast<std::uint32_t>(status.rate);
-  state.period = static_cast<std::uint32_t>(status.period);
-  state.latencyMs = static_cast<float>(status.latencyMs);
-  state.xruns = status.xruns;
-  state.jackLost = status.jackLost;
-  if (const auto& recording = status.recording) {
+  state.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
+  state.input = InputText(settings);
+  state.output = OutputText(settings);
+  double latencyMs = board_ != nullptr ? EngineLatencyMs(*board_) : 0.0;
+  state.jackLost = jackLost_;
+  if (jack_) {
+    state.rate = static_cast<std::uint32_t>(jack_->Rate());
+    state.period = static_cast<std::uint32_t>(jack_->Period());
+    latencyMs += jack_->DelayMs();
+    state.xruns = jack_->OwnXruns();
+  } else {
+    state.rate = SampleRate;
+    state.period = BlockSize;
+  }
+  state.latencyMs = static_cast<float>(latencyMs);
+  const auto recording = route_->Recorder() != nullptr ? std::optional(route_->Recorder()->Report()) : lastRecording_;
+  if (recording) {
     state.recordingFile = recording->target.string();
     state.recordingBytes = recording->bytes;
     state.recordingLimitBytes = recording->limitBytes;

@@ -29,21 +29,10 @@
 #include "board/audio/sound_route.h"
 #include "board/audio/sound_settings.h"
 #include "board/server/block_clock.h"
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 #include "board/server/sound_control.h"
 
 namespace varnholt::board::audio {
-
-struct SoundStatus {
-  std::string audio = "none";  // "none", "file" or "jack"
-  std::string input = "program", output = "none";
-  int rate = 0;                // of the clock: JACK's, else the board's 24000
-  std::size_t period = 0;      // frames per period at that rate
-  double latencyMs = 0.0;      // the engine's delay plus, under JACK, conversion and gathering both ways and a period each way
-  std::int64_t xruns = 0;      // JACK periods this board played short or late
-  bool jackLost = false;       // the JACK server went away: back to the program's stimuli
-  std::optional<WavRecorder::Status> recording;  // the current or last recording
-};
 
 class BoardSound final : public server::BlockClock, public server::SoundControl {
  public:
@@ -54,7 +43,7 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
   BoardSound& operator=(const BoardSound&) = delete;
 
   // Runs the program's stimuli on the monotonic clock until Apply().
-  void Start(server::BoardEngineLoop& loop) override;
+  void Start(server::LockedBoard& board) override;
   // Stops the clock and puts a recording in place.
   void Stop() override;
 
@@ -62,10 +51,15 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
   // (or std::logic_error before Start).
   void Apply(const SoundSettings& settings);
   SoundSettings Settings() const;
-  SoundStatus Status() const;
 
   // The same for the server's requests: paths arrive absolute.
   std::string Apply(const wire::Sound& request) override;
+  // audio "none", "file" or "jack"; rate and period of the clock (JACK's,
+  // else the board's 24000 and a block); latency: the engine's delay plus,
+  // under JACK, conversion and gathering both ways and a period each way;
+  // xruns: JACK periods this board played short or late; jackLost: the JACK
+  // server went away (back to the program's stimuli); the current or last
+  // recording.
   wire::SoundState State() const override;
 
  private:
@@ -74,7 +68,7 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
   // Every 200 ms: falls back to the program's stimuli when JACK is lost.
   void Watch();
 
-  server::BoardEngineLoop* loop_ = nullptr;
+  server::LockedBoard* board_ = nullptr;
   JackSettings jackSettings_;
   std::mutex applying_;      // one Apply at a time
   mutable std::mutex lock_;  // the pieces below; never the clock's thread

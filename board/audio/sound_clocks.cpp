@@ -3,19 +3,19 @@
 
 namespace varnholt::board::audio {
 
-void JackBlockClock::Start(server::BoardEngineLoop& loop) {
-  loop_ = &loop;
+void JackBlockClock::Start(server::LockedBoard& board) {
+  board_ = &board;
   device_.Start(*this);
 }
 
 void JackBlockClock::RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
                               float* playRight) noexcept {
-  route_.RunBlock(*loop_, captureLeft, captureRight, playLeft, playRight);
+  route_.RunBlock(*board_, captureLeft, captureRight, playLeft, playRight);
 }
 
 std::unique_ptr<server::BlockClock> TimedRouteClock(SoundRoute& route) {
-  return std::make_unique<server::MonotonicBlockClock>([&route](server::BoardEngineLoop& loop, int blocks) {
-    for (int i = 0; i < blocks; ++i) route.RunBlock(loop, nullptr, nullptr, nullptr, nullptr);
+  return std::make_unique<server::MonotonicBlockClock>([&route](server::LockedBoard& board, int blocks) {
+    for (int i = 0; i < blocks; ++i) route.RunBlock(board, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

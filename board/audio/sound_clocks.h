@@ -19,7 +19,7 @@ class JackBlockClock final : public server::BlockClock, private BlockHandler {
   JackBlockClock(JackDevice& device, SoundRoute& route) : device_(device), route_(route) {}
   ~JackBlockClock() override { Stop(); }
   // Throws std::runtime_error when JACK will not run the client.
-  void Start(server::BoardEngineLoop& loop) override;
+  void Start(server::LockedBoard& board) override;
   // The device stays active with its connections, playing silence, so that
   // the next clock on it keeps them.
   void Stop() override { device_.Detach(); }
@@ -30,7 +30,7 @@ class JackBlockClock final : public server::BlockClock, private BlockHandler {
 
   JackDevice& device_;
   SoundRoute& route_;
-  server::BoardEngineLoop* loop_ = nullptr;
+  server::LockedBoard* board_ = nullptr;
 };
 
 // The monotonic clock running `route`'s blocks; the route outlives the clock.

@@ -9,7 +9,7 @@ SoundRoute::SoundRoute(const SoundSettings& settings, std::unique_ptr<WavInput> 
                        std::unique_ptr<WavRecorder> recorder)
     : settings_(settings), file_(std::move(file)), recorder_(std::move(recorder)) {}
 
-void SoundRoute::RunBlock(server::BoardEngineLoop& loop, const float* captureLeft, const float* captureRight,
+void SoundRoute::RunBlock(server::LockedBoard& board, const float* captureLeft, const float* captureRight,
                           float* playLeft, float* playRight) noexcept {
   const float* inLeft = nullptr;  // null: the program's stimuli
   const float* inRight = nullptr;
@@ -21,7 +21,7 @@ void SoundRoute::RunBlock(server::BoardEngineLoop& loop, const float* captureLef
     inLeft = captureLeft;
     inRight = captureRight;
   }
-  loop.TryRunBlock(inLeft, inRight, outLeft_.data(), outRight_.data());
+  board.TryRunBlock(inLeft, inRight, outLeft_.data(), outRight_.data());
   if (recorder_) recorder_->Push(outLeft_.data(), outRight_.data());
   if (playLeft == nullptr) return;
   if (settings_.output == SoundOutput::Jack) {

@@ -10,7 +10,7 @@
 #include "board/audio/sound_settings.h"
 #include "board/audio/wav_input.h"
 #include "board/audio/wav_recorder.h"
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 
 namespace varnholt::board::audio {
 
@@ -21,7 +21,7 @@ class SoundRoute {
 
   // One block through `loop`. Capture may be null (no device); play, when
   // given, gets the output if the output is the device, else silence.
-  void RunBlock(server::BoardEngineLoop& loop, const float* captureLeft, const float* captureRight, float* playLeft,
+  void RunBlock(server::LockedBoard& board, const float* captureLeft, const float* captureRight, float* playLeft,
                 float* playRight) noexcept;
 
   const SoundSettings& Settings() const { return settings_; }

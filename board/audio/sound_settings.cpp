@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "board/wire/messages.h"
+
 namespace varnholt::board::audio {
 
 SoundSettings ParseSoundSettings(std::string_view input, std::string_view output, bool connect,
@@ -11,15 +13,15 @@ SoundSettings ParseSoundSettings(std::string_view input, std::string_view output
   if (output.empty()) throw std::invalid_argument("--output needs none, jack or a WAV file");
   SoundSettings settings;
   settings.connect = connect;
-  if (input == "jack") {
+  if (input == wire::JackWord) {
     settings.input = SoundInput::Jack;
-  } else if (input != "program") {
+  } else if (wire::InputIsFile(input)) {
     settings.input = SoundInput::File;
     settings.inputFile = folder / std::filesystem::path(input);
   }
-  if (output == "jack") {
+  if (output == wire::JackWord) {
     settings.output = SoundOutput::Jack;
-  } else if (output != "none") {
+  } else if (wire::OutputIsFile(output)) {
     settings.output = SoundOutput::File;
     settings.outputFile = folder / std::filesystem::path(output);
   }
@@ -28,8 +30,8 @@ SoundSettings ParseSoundSettings(std::string_view input, std::string_view output
 
 std::string InputText(const SoundSettings& settings) {
   switch (settings.input) {
-    case SoundInput::Program: return "program";
-    case SoundInput::Jack: return "jack";
+    case SoundInput::Program: return wire::ProgramWord;
+    case SoundInput::Jack: return wire::JackWord;
     case SoundInput::File: break;
   }
   return settings.inputFile.string();
@@ -37,8 +39,8 @@ std::string InputText(const SoundSettings& settings) {
 
 std::string OutputText(const SoundSettings& settings) {
   switch (settings.output) {
-    case SoundOutput::None: return "none";
-    case SoundOutput::Jack: return "jack";
+    case SoundOutput::None: return wire::NoneWord;
+    case SoundOutput::Jack: return wire::JackWord;
     case SoundOutput::File: break;
   }
   return settings.outputFile.string();

@@ -170,14 +170,20 @@ std::optional<wire::Reply> BoardConnection::Receive(SteadyClock::time_point dead
   return std::nullopt;
 }
 
-std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request, std::chrono::milliseconds within) {
+std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request, std::chrono::milliseconds within,
+                                                 const std::function<void(std::chrono::milliseconds)>& progress) {
   if (fd_ < 0) return std::nullopt;
-  const auto deadline = SteadyClock::now() + within;
+  auto deadline = SteadyClock::now() + within;
   if (!SendAll(wire::Encode(request), deadline)) {
     Fail();
     return std::nullopt;
   }
   while (auto reply = Receive(deadline)) {
+    if (const auto* working = std::get_if<wire::SoundWorking>(&*reply); working != nullptr && progress) {
+      progress(std::chrono::milliseconds(working->elapsedMs));
+      deadline = SteadyClock::now() + within;
+      continue;
+    }
     if (auto* snapshot = std::get_if<wire::Snapshot>(&*reply)) {
       // Keep only the latest few for NextSnapshot.
       if (snapshots_.size() >= 64) snapshots_.erase(snapshots_.begin());
@@ -200,7 +206,11 @@ std::optional<std::int32_t> BoardConnection::ResultCall(const wire::Request& req
 }
 
 std::optional<std::int32_t> BoardConnection::Initialize(const std::string& absolutePath) {
-  if (absolutePath.size() > wire::MaxPathBytes) return -1;
+  if (!wire::PathProblem(absolutePath).empty()) {
+    // Refused here as the server refuses it: the board starts afresh unloaded.
+    if (!Close()) return std::nullopt;
+    return -1;
+  }
   return ResultCall(wire::Initialize{absolutePath});
 }
 
@@ -245,8 +255,10 @@ bool BoardConnection::Stop() {
   return acknowledged;
 }
 
-std::optional<std::string> BoardConnection::Sound(const wire::Sound& request) {
-  const auto reply = Call(request, SoundDeadline);
+std::optional<std::string> BoardConnection::Sound(const wire::Sound& request,
+                                                 const std::function<void(std::chrono::milliseconds)>& progress) {
+  if (auto problem = wire::SoundProblem(request); !problem.empty()) return problem;
+  const auto reply = Call(request, SoundWordDeadline, progress ? progress : [](std::chrono::milliseconds) {});
   if (const auto* result = reply ? std::get_if<wire::SoundResult>(&*reply) : nullptr) return result->error;
   Fail();
   return std::nullopt;

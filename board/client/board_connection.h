@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@
 namespace varnholt::board::client {
 
 inline constexpr std::chrono::milliseconds CallDeadline{1000};
-// A sound change reads and converts a whole sound file or opens a JACK client.
-inline constexpr std::chrono::milliseconds SoundDeadline{15000};
+// A sound change reads and converts a whole sound file or opens a JACK
+// client: as long as it runs, the server says so every
+// wire::SoundProgressPeriod; the client waits this long for each word.
+inline constexpr std::chrono::milliseconds SoundWordDeadline = wire::SoundProgressPeriod + CallDeadline;
 
 // "1 s", "2 s", "0.5 s": a deadline as the messages name it.
 std::string DeadlineText(std::chrono::milliseconds deadline);
@@ -55,7 +58,9 @@ class BoardConnection {
   // that ran out of time or got a reply it could not use.
   bool ClosedByPeer() const { return closedByPeer_; }
 
-  // VH_Initialize with an absolute UTF-8 path: 0 loaded, -1 not.
+  // VH_Initialize with an absolute path: 0 loaded, -1 not (also for a path
+  // the server would refuse, wire::PathProblem, which is not sent: the
+  // board is unloaded instead, as the server would).
   std::optional<std::int32_t> Initialize(const std::string& absolutePath);
   std::optional<std::int32_t> Close();
   std::optional<std::int32_t> Transmit(std::int32_t code, std::int32_t payloadBytes);
@@ -68,9 +73,12 @@ class BoardConnection {
   // Asks the server to end; true when it acknowledged.
   bool Stop();
   // Changes the board's sound (wire::Sound, absolute paths). Nothing when
-  // the server did not answer within SoundDeadline, else the server's
-  // reason it could not (empty when it did).
-  std::optional<std::string> Sound(const wire::Sound& request);
+  // the server stopped answering (SoundWordDeadline), else the server's
+  // reason it could not (empty when it did). While the change runs,
+  // `progress` hears how long it has taken so far. A request the server
+  // would refuse (wire::SoundProblem) is not sent.
+  std::optional<std::string> Sound(const wire::Sound& request,
+                                   const std::function<void(std::chrono::milliseconds)>& progress = {});
 
   // Snapshots at `rate` per second (1..50) on this connection from now on;
   // NextSnapshot waits for the next one. A subscribed connection can still
@@ -83,7 +91,10 @@ class BoardConnection {
   void Fail();
   bool SendAll(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point deadline);
   std::optional<wire::Reply> Receive(std::chrono::steady_clock::time_point deadline);
-  std::optional<wire::Reply> Call(const wire::Request& request, std::chrono::milliseconds deadline = CallDeadline);
+  // The reply to `request` within `deadline`; SoundWorking frames go to
+  // `progress` and each starts the deadline afresh.
+  std::optional<wire::Reply> Call(const wire::Request& request, std::chrono::milliseconds deadline = CallDeadline,
+                                  const std::function<void(std::chrono::milliseconds)>& progress = {});
   std::optional<std::int32_t> ResultCall(const wire::Request& request);
 
   int fd_ = -1;

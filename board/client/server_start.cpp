@@ -26,8 +26,6 @@ namespace varnholt::board::client {
 namespace {
 
 constexpr char ServerName[] = "varnholt-board";
-// A log beside the socket is started afresh when it grew past this.
-constexpr off_t MaxLogBytes = 1 << 20;
 
 // The server's end of the ready pipe is this descriptor.
 constexpr int ServerReadyFd = STDERR_FILENO + 1;
@@ -60,9 +58,12 @@ bool WaitUntilListening(int readEnd, std::chrono::steady_clock::time_point deadl
   }
 }
 
-// The log file's descriptor, or -1 (then /dev/null is used).
+std::filesystem::path LogBeside(const std::filesystem::path& socket) { return socket.parent_path() / "board.log"; }
+
+// The log file's descriptor, or -1 (then /dev/null is used), for what the
+// server says before it opens the log itself (--log) and keeps it bounded.
 int OpenLog(const std::filesystem::path& socket) {
-  const auto log = socket.parent_path() / "board.log";
+  const auto log = LogBeside(socket);
   const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   struct stat info {};
@@ -70,7 +71,6 @@ int OpenLog(const std::filesystem::path& socket) {
     ::close(fd);
     return -1;
   }
-  if (info.st_size > MaxLogBytes) [[maybe_unused]] const int ignored = ::ftruncate(fd, 0);
   return fd;
 }
 
@@ -113,7 +113,8 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     return std::nullopt;
   }
   std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string(),
-                                wire::ReadyFdOption, std::to_string(ServerReadyFd)};
+                                "--log", LogBeside(options.socket).string(), wire::ReadyFdOption,
+                                std::to_string(ServerReadyFd)};
   if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
   std::optional<long> idle = options.idleExitSeconds;
   if (const char* fromEnvironment = std::getenv("VARNHOLT_BOARD_IDLE_EXIT"); !idle && fromEnvironment != nullptr) {
@@ -164,7 +165,7 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     ::close(readEnd);
     error = "the board server " + program.string() + " failed to start (see " +
-            (options.socket.parent_path() / "board.log").string() + ")";
+            LogBeside(options.socket).string() + ")";
     return std::nullopt;
   }
 
@@ -182,7 +183,7 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   error = "the board server " + program.string() + " did not answer on " + options.socket.string() +
-          " within " + DeadlineText(StartDeadline) + " (see " + (options.socket.parent_path() / "board.log").string() + ")";
+          " within " + DeadlineText(StartDeadline) + " (see " + LogBeside(options.socket).string() + ")";
   return std::nullopt;
 }
 

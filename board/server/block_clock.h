@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What sets the pace of the board server's blocks.
 //
-// The server owns one BoardEngineLoop (board_engine_loop.h) and one clock.
+// The server owns one LockedBoard (locked_board.h) and one clock.
 // The clock decides when blocks run and runs them itself, from its own thread
 // or from a callback it is given; nothing else runs blocks.
 //
@@ -28,30 +28,30 @@
 
 namespace varnholt::board::server {
 
-class BoardEngineLoop;
+class LockedBoard;
 
 class BlockClock {
  public:
   virtual ~BlockClock() = default;
-  // Starts driving `loop`, which outlives the clock's running.
-  virtual void Start(BoardEngineLoop& loop) = 0;
-  // After it returns, no call into the loop is in progress or will come.
+  // Starts driving `board`, which outlives the clock's running.
+  virtual void Start(LockedBoard& board) = 0;
+  // After it returns, no call into the board is in progress or will come.
   virtual void Stop() = 0;
 };
 
 class MonotonicBlockClock final : public BlockClock {
  public:
   // Runs that many blocks that fell due.
-  using RunBlocks = std::function<void(BoardEngineLoop& loop, int blocks)>;
+  using RunBlocks = std::function<void(LockedBoard& board, int blocks)>;
 
   // By default the blocks run the board's program (RunProgramBlocks).
   explicit MonotonicBlockClock(RunBlocks runBlocks = {});
   ~MonotonicBlockClock() override { Stop(); }
-  void Start(BoardEngineLoop& loop) override;
+  void Start(LockedBoard& board) override;
   void Stop() override;
 
  private:
-  void Run(BoardEngineLoop& loop);
+  void Run(LockedBoard& board);
 
   RunBlocks runBlocks_;
   std::thread thread_;

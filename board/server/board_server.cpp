@@ -21,8 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 #include "board/server/board_snapshot.h"
+#include "board/server/server_log.h"
 #include "board/sim/exchange.h"
 #include "board/wire/messages.h"
 #include "board/wire/ready_signal.h"
@@ -34,17 +35,16 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t MaxClients = 64;
-// A client that lets more than this pile up unread (a stalled subscriber) is
-// dropped.
-constexpr std::size_t MaxUnsentBytes = 1 << 20;
+// A client that lets more than this pile up unread (a stalled subscriber),
+// or sends more than this before its requests can be served (while its own
+// sound change runs), is dropped.
+constexpr std::size_t MaxBufferedBytes = 1 << 20;
 constexpr std::size_t ReadChunk = 8192;
 // A peer that has not said Hello by then is closed.
 constexpr std::chrono::seconds HelloDeadline{2};
 
-void Log(const std::string& line) {
-  const std::string text = "varnholt-board: " + line + "\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
-}
+// The single-instance lock beside the socket.
+std::filesystem::path LockPath(const std::filesystem::path& socket) { return socket.string() + ".lock"; }
 
 std::string Error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -78,13 +78,52 @@ struct Client {
 
 class Server {
  public:
-  Server(const ServerOptions& options, BoardEngineLoop& loop, int listener, int signals)
-      : options_(options), loop_(loop), listener_(listener), signals_(signals) {}
+  Server(const ServerOptions& options, LockedBoard& board, ServerLog& log, int listener, int signals)
+      : options_(options), board_(board), log_(log), listener_(listener), signals_(signals) {}
   ~Server() {
     if (soundWorker_.joinable()) soundWorker_.join();
   }
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
+
+  // Loads the program file at `path`; false (the board unloaded and the
+  // reason kept for the status and the log) when it cannot.
+  bool Load(const std::string& path) {
+    std::string problem = wire::PathProblem(path);
+    if (problem.empty()) {
+      wire::Status after = CurrentStatus();
+      after.program = path;
+      after.programProblem.assign(wire::MaxReasonBytes, ' ');
+      if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
+    }
+    if (problem.empty()) {
+      if (!board_.Load(path, &problem) && problem.empty()) problem = "not a valid DSP program file";
+    } else {
+      board_.Unload();
+    }
+    programProblem_ = problem;
+    if (!problem.empty()) log_.Write("cannot use the DSP program file " + path + ": " + problem + "; the board is unloaded");
+    return problem.empty();
+  }
+
+  // Why the server refuses the sound request before trying it: a path the
+  // wire does not take, one of the server's own files as the output, or
+  // paths too long together for the status.
+  std::string SoundProblem(const wire::Sound& m) {
+    if (auto problem = wire::SoundProblem(m); !problem.empty()) return problem;
+    if (wire::OutputIsFile(m.output)) {
+      for (const auto& own : OwnFiles()) {
+        if (SameFile(own, m.output)) return "the output " + m.output + " is one of the board server's own files";
+      }
+    }
+    wire::Status after = CurrentStatus();
+    after.sound.input = m.input;
+    after.sound.output = m.output;
+    if (wire::OutputIsFile(m.output)) after.sound.recordingFile = m.output;
+    after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
+    if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
+    return {};
+  }
 
   void Run() {
     auto idleSince = SteadyClock::now();
@@ -103,10 +142,13 @@ class Server {
         const auto due = client.greeted ? client.nextSnapshot : client.connected + HelloDeadline;
         if ((client.rate > 0 || !client.greeted) && (!wake || due < *wake)) wake = due;
       }
+      for (const auto due : {log_.ReportDue(), SoundProgressDue()}) {
+        if (due && (!wake || *due < *wake)) wake = due;
+      }
       if (clients_.empty() && options_.idleExit.count() > 0) {
         const auto idleEnd = idleSince + options_.idleExit;
         if (now >= idleEnd) {
-          Log("no client for " + std::to_string(options_.idleExit.count()) + " s; exiting");
+          log_.Write("no client for " + std::to_string(options_.idleExit.count()) + " s; exiting");
           return;
         }
         if (!wake || idleEnd < *wake) wake = idleEnd;
@@ -117,12 +159,12 @@ class Server {
         timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
       }
       if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
-        Log(Error("poll"));
+        log_.Write(Error("poll"));
         return;
       }
       if (fds[1].revents != 0) {
         signalfd_siginfo info{};
-        if (::read(signals_, &info, sizeof info) > 0) Log("signal " + std::to_string(info.ssi_signo) + "; exiting");
+        if (::read(signals_, &info, sizeof info) > 0) log_.Write("signal " + std::to_string(info.ssi_signo) + "; exiting");
         return;
       }
       if (fds[2].revents != 0) FinishSound();
@@ -133,6 +175,8 @@ class Server {
         if (!client.dropped && (revents & POLLOUT) != 0) Flush(client);
       }
       SendSnapshots();
+      SendSoundProgress();
+      log_.Tick();
       if (fds[0].revents != 0) Accept();
       if (RemoveDropped()) idleSince = SteadyClock::now();
     }
@@ -154,11 +198,11 @@ class Server {
       ucred peer{};
       socklen_t size = sizeof peer;
       if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-        Log("refused a client of user id " + std::to_string(peer.uid) + " (pid " + std::to_string(peer.pid) + ")");
+        log_.Write("refused a client of user id " + std::to_string(peer.uid) + " (pid " + std::to_string(peer.pid) + ")");
         continue;
       }
       if (clients_.size() >= MaxClients) {
-        Log("refused a client: " + std::to_string(MaxClients) + " are connected");
+        log_.Write("refused a client: " + std::to_string(MaxClients) + " are connected");
         // Said in place of Hello, so the client can tell why; a fresh
         // socket has room for it, and it is not waited for.
         const auto busy = wire::Encode(wire::Reply{wire::Busy{static_cast<std::uint32_t>(clients_.size())}});
@@ -171,7 +215,7 @@ class Server {
   }
 
   void Drop(Client& client, const std::string& why) {
-    if (!why.empty()) Log("client " + std::to_string(client.number) + ": " + why + "; connection closed");
+    if (!why.empty()) log_.Write("client " + std::to_string(client.number) + ": " + why + "; connection closed");
     client.dropped = true;
   }
 
@@ -186,6 +230,7 @@ class Server {
       }
       client.in.insert(client.in.end(), chunk, chunk + got);
       HandleFrames(client);
+      if (client.in.size() > MaxBufferedBytes) return Drop(client, "more than 1 MiB sent ahead of its replies");
       if (got < static_cast<ssize_t>(sizeof chunk)) break;
     }
     if (!client.dropped) Flush(client);
@@ -209,7 +254,7 @@ class Server {
 
   void Send(Client& client, const wire::Reply& reply) {
     const auto bytes = wire::Encode(reply);
-    if (client.out.size() + bytes.size() > MaxUnsentBytes) return Drop(client, "too much unread");
+    if (client.out.size() + bytes.size() > MaxBufferedBytes) return Drop(client, "too much unread");
     client.out.insert(client.out.end(), bytes.begin(), bytes.end());
   }
 
@@ -242,44 +287,38 @@ class Server {
 
   void HandleOne(Client& client, const wire::Initialize& m) {
     // A relative path would be taken from the server's folder, not the
-    // caller's: refused, and the board starts afresh unloaded as for any
-    // file that cannot be used.
-    const std::filesystem::path path(m.path);
-    bool loaded = false;
-    if (path.is_absolute()) {
-      loaded = loop_.Load(path);
-    } else {
-      loop_.Unload();
-    }
-    Send(client, ResultOf(loaded ? 0 : -1));
+    // caller's, and one holding a zero byte would name another file: both
+    // are refused, and the board starts afresh unloaded as for any file that
+    // cannot be used.
+    Send(client, ResultOf(Load(m.path) ? 0 : -1));
   }
 
   void HandleOne(Client& client, const wire::Close&) {
-    loop_.Unload();
+    board_.Unload();
     Send(client, ResultOf(0));
   }
 
   void HandleOne(Client& client, const wire::Transmit& m) {
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Transmit(board, m.code, m.payloadBytes);
       return board.Loaded() ? 0 : -1;
     })));
   }
 
   void HandleOne(Client& client, const wire::ReplySize& m) {
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) { return client.exchange.ReplyBytes(board, m.code); })));
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) { return client.exchange.ReplyBytes(board, m.code); })));
   }
 
   void HandleOne(Client& client, const wire::Put& m) {
     std::vector<std::int32_t> words(m.words.begin(), m.words.end());
-    Send(client, ResultOf(loop_.WithBoard([&](Board& board) {
+    Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Put(board, words.empty() ? nullptr : words.data(), m.count);
       return board.Loaded() ? 0 : -1;
     })));
   }
 
   void HandleOne(Client& client, const wire::Get& m) {
-    wire::Words reply = loop_.WithBoard([&](Board& board) {
+    wire::Words reply = board_.WithBoard([&](Board& board) {
       wire::Words words;
       words.result = board.Loaded() ? 0 : -1;
       if (m.count <= 0) return words;
@@ -291,8 +330,10 @@ class Server {
     Send(client, reply);
   }
 
-  void HandleOne(Client& client, const wire::StatusRequest&) {
-    wire::Status status = loop_.WithBoard([](Board& board) {
+  void HandleOne(Client& client, const wire::StatusRequest&) { Send(client, CurrentStatus()); }
+
+  wire::Status CurrentStatus() {
+    wire::Status status = board_.WithBoard([](Board& board) {
       wire::Status s;
       s.loaded = board.Loaded();
       s.programmed = board.Programmed();
@@ -305,12 +346,20 @@ class Server {
         std::count_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.greeted && !c.dropped; }));
     status.uptimeMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started_).count());
-    status.blocks = loop_.Blocks();
-    status.lateBlocks = loop_.LateBlocks();
+    status.blocks = board_.Blocks();
+    status.lateBlocks = board_.LateBlocks();
     status.socket = options_.socket.string();
-    status.program = loop_.ProgramFile().string();
+    status.program = board_.ProgramFile().string();
+    status.programProblem = Reason(programProblem_);
     if (options_.sound != nullptr) status.sound = options_.sound->State();
-    Send(client, status);
+    status.sound.recordingError = Reason(status.sound.recordingError);
+    return status;
+  }
+
+  // A reason as the status carries it: its first MaxReasonBytes.
+  static std::string Reason(std::string text) {
+    if (text.size() > wire::MaxReasonBytes) text.resize(wire::MaxReasonBytes);
+    return text;
   }
 
   // Reading a sound file or opening a JACK client takes a moment: it runs
@@ -319,8 +368,14 @@ class Server {
   void HandleOne(Client& client, const wire::Sound& m) {
     if (options_.sound == nullptr) return Send(client, wire::SoundResult{"this board has no sound to change"});
     if (soundWorker_.joinable()) return Send(client, wire::SoundResult{"the board's sound is being changed; try again"});
+    if (auto problem = SoundProblem(m); !problem.empty()) {
+      log_.Write("sound not changed: " + problem);
+      return Send(client, wire::SoundResult{problem});
+    }
     client.awaitingSound = true;
     soundClient_ = client.number;
+    soundStarted_ = SteadyClock::now();
+    nextSoundProgress_ = soundStarted_ + wire::SoundProgressPeriod;
     soundWorker_ = std::thread([this, m] {
       soundError_ = options_.sound->Apply(m);
       const std::uint64_t done = 1;
@@ -332,12 +387,48 @@ class Server {
     std::uint64_t done = 0;
     [[maybe_unused]] const auto read = ::read(soundDone_.get(), &done, sizeof done);
     soundWorker_.join();
-    if (!soundError_.empty()) Log("sound not changed: " + soundError_);
+    if (!soundError_.empty()) log_.Write("sound not changed: " + soundError_);
     for (auto& client : clients_) {
       if (client.number != soundClient_ || client.dropped) continue;
       client.awaitingSound = false;
       Send(client, wire::SoundResult{soundError_});
       HandleFrames(client);
+      if (!client.dropped) Flush(client);
+    }
+  }
+
+  std::vector<std::filesystem::path> OwnFiles() const {
+    std::vector<std::filesystem::path> own{options_.socket, LockPath(options_.socket)};
+    if (!log_.File().empty()) {
+      own.push_back(log_.File());
+      own.push_back(log_.File().string() + ".1");
+    }
+    return own;
+  }
+
+  // The same file: the same path once made plain, or the same inode.
+  static bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ignored;
+    if (std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored)) return true;
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+  }
+
+  std::optional<SteadyClock::time_point> SoundProgressDue() const {
+    if (!soundWorker_.joinable()) return std::nullopt;
+    return nextSoundProgress_;
+  }
+
+  // Tells the client whose sound change still runs that it does.
+  void SendSoundProgress() {
+    const auto now = SteadyClock::now();
+    if (!soundWorker_.joinable() || now < nextSoundProgress_) return;
+    nextSoundProgress_ = now + wire::SoundProgressPeriod;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundStarted_).count();
+    for (auto& client : clients_) {
+      if (client.number != soundClient_ || client.dropped || !client.awaitingSound) continue;
+      Send(client, wire::SoundWorking{static_cast<std::uint32_t>(elapsed)});
       if (!client.dropped) Flush(client);
     }
   }
@@ -348,7 +439,7 @@ class Server {
   }
 
   void HandleOne(Client& client, const wire::Stop&) {
-    Log("stop requested by client " + std::to_string(client.number));
+    log_.Write("stop requested by client " + std::to_string(client.number));
     Send(client, ResultOf(0));
     // Best effort: the reply goes out before the socket closes.
     for (int tries = 0; tries < 10 && !client.out.empty() && !client.dropped; ++tries) {
@@ -366,7 +457,7 @@ class Server {
     std::optional<wire::Snapshot> snapshot;
     for (auto& client : clients_) {
       if (client.dropped || client.rate == 0 || client.nextSnapshot > now) continue;
-      if (!snapshot) snapshot = loop_.WithBoard([](Board& board) { return TakeSnapshot(board); });
+      if (!snapshot) snapshot = board_.WithBoard([](Board& board) { return TakeSnapshot(board); });
       Send(client, *snapshot);
       const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / client.rate;
       client.nextSnapshot = std::max(client.nextSnapshot + period, now);
@@ -375,8 +466,10 @@ class Server {
   }
 
   const ServerOptions& options_;
-  BoardEngineLoop& loop_;
+  LockedBoard& board_;
+  ServerLog& log_;
   int listener_, signals_;
+  std::string programProblem_;
   std::list<Client> clients_;
   int clientsSeen_ = 0;
   bool stopping_ = false;
@@ -386,14 +479,48 @@ class Server {
   Descriptor soundDone_{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
   std::string soundError_;
   int soundClient_ = -1;
+  SteadyClock::time_point soundStarted_{}, nextSoundProgress_{};
 };
 
+// Whether a server listens on `socket` (it accepts, or its queue is full).
+bool SomeoneListens(const std::filesystem::path& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket.native().size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
+  const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  return ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+}
+
+// Takes the lock beside the socket: the single-instance rule. A lock file
+// replaced behind a running server's back (renamed over) would let a
+// second one in, so the lock only counts when the locked file is the one at
+// the path and no server answers on the socket.
+std::optional<Descriptor> Lock(const std::filesystem::path& socket, ServerLog& log, ServeOutcome& failure) {
+  const auto lockPath = LockPath(socket);
+  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (lock.get() < 0) {
+    log.Write(Error("cannot open " + lockPath.string()));
+    failure = ServeOutcome::Failed;
+    return std::nullopt;
+  }
+  struct stat locked {}, atPath {};
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &locked) != 0 ||
+      ::lstat(lockPath.c_str(), &atPath) != 0 || locked.st_dev != atPath.st_dev || locked.st_ino != atPath.st_ino ||
+      SomeoneListens(socket)) {
+    log.Write("a board server already runs on " + socket.string());
+    failure = ServeOutcome::AlreadyRunning;
+    return std::nullopt;
+  }
+  return lock;
+}
+
 // Binds the listening socket once this process holds the lock beside it.
-std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServeOutcome& failure) {
+std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServerLog& log_, ServeOutcome& failure) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket.native().size() >= sizeof address.sun_path) {
-    Log("the socket path is too long: " + socket.string());
+    log_.Write("the socket path is too long: " + socket.string());
     failure = ServeOutcome::Failed;
     return std::nullopt;
   }
@@ -401,7 +528,7 @@ std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServeOutco
   struct stat existing {};
   if (::lstat(socket.c_str(), &existing) == 0) {
     if (!S_ISSOCK(existing.st_mode)) {
-      Log(socket.string() + " exists and is not a socket");
+      log_.Write(socket.string() + " exists and is not a socket");
       failure = ServeOutcome::Failed;
       return std::nullopt;
     }
@@ -410,7 +537,7 @@ std::optional<Descriptor> Listen(const std::filesystem::path& socket, ServeOutco
   Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::chmod(socket.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
-    Log(Error("cannot listen on " + socket.string()));
+    log_.Write(Error("cannot listen on " + socket.string()));
     failure = ServeOutcome::Failed;
     return std::nullopt;
   }
@@ -430,18 +557,14 @@ ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clo
   ::signal(SIGPIPE, SIG_IGN);
   Descriptor signalFd(::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
 
-  const auto lockPath = options.socket.string() + ".lock";
-  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-  if (lock.get() < 0) {
-    Log(Error("cannot open " + lockPath));
-    return ServeOutcome::Failed;
-  }
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    Log("a board server already runs on " + options.socket.string());
-    return ServeOutcome::AlreadyRunning;
+  ServerLog log;
+  if (!options.log.empty()) {
+    if (const auto why = log.Open(options.log); !why.empty()) log.Write("cannot log to " + why);
   }
   ServeOutcome failure = ServeOutcome::Failed;
-  auto listener = Listen(options.socket, failure);
+  const auto lock = Lock(options.socket, log, failure);
+  if (!lock) return failure;
+  auto listener = Listen(options.socket, log, failure);
   if (!listener) return failure;
   if (ready) {
     // Clients may connect now: they wait in the queue while the rest starts.
@@ -451,16 +574,17 @@ ServeOutcome Serve(const ServerOptions& options, std::unique_ptr<BlockClock> clo
   struct stat bound {};
   ::stat(options.socket.c_str(), &bound);
 
-  BoardEngineLoop loop;
-  if (!options.programFile.empty() && !loop.Load(options.programFile)) {
-    Log("cannot use the DSP program file " + options.programFile.string() + "; the board is unloaded");
-  }
-  clock->Start(loop);
+  LockedBoard board;
+  Server server(options, board, log, listener->get(), signalFd.get());
+  if (!options.programFile.empty()) server.Load(options.programFile.string());
+  clock->Start(board);
   if (options.sound != nullptr && options.initialSound) {
-    if (const auto why = options.sound->Apply(*options.initialSound); !why.empty()) Log("sound not set: " + why);
+    auto why = server.SoundProblem(*options.initialSound);
+    if (why.empty()) why = options.sound->Apply(*options.initialSound);
+    if (!why.empty()) log.Write("sound not set: " + why);
   }
-  Log("serving on " + options.socket.string() + " (pid " + std::to_string(::getpid()) + ")");
-  Server(options, loop, listener->get(), signalFd.get()).Run();
+  log.Write("serving on " + options.socket.string() + " (pid " + std::to_string(::getpid()) + ")");
+  server.Run();
   clock->Stop();
 
   // Remove the socket only while it is still the one bound here.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "board/server/block_clock.h"
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 #include "board/sim/block_pacer.h"
 #include "protocol/dsp_protocol.h"
 
@@ -19,13 +19,13 @@ std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_si
 }  // namespace
 
 MonotonicBlockClock::MonotonicBlockClock(RunBlocks runBlocks) : runBlocks_(std::move(runBlocks)) {
-  if (!runBlocks_) runBlocks_ = [](BoardEngineLoop& loop, int blocks) { loop.RunProgramBlocks(blocks); };
+  if (!runBlocks_) runBlocks_ = [](LockedBoard& board, int blocks) { board.RunProgramBlocks(blocks); };
 }
 
-void MonotonicBlockClock::Start(BoardEngineLoop& loop) {
+void MonotonicBlockClock::Start(LockedBoard& board) {
   Stop();
   stopping_ = false;
-  thread_ = std::thread([this, &loop] { Run(loop); });
+  thread_ = std::thread([this, &board] { Run(board); });
 }
 
 void MonotonicBlockClock::Stop() {
@@ -38,7 +38,7 @@ void MonotonicBlockClock::Stop() {
   thread_.join();
 }
 
-void MonotonicBlockClock::Run(BoardEngineLoop& loop) {
+void MonotonicBlockClock::Run(LockedBoard& board) {
   BlockPacer pacer;
   const auto start = Now();
   pacer.Start(start);
@@ -49,8 +49,8 @@ void MonotonicBlockClock::Run(BoardEngineLoop& loop) {
     if (wake_.wait_until(guard, due, [this] { return stopping_; })) break;
     guard.unlock();
     const int blocks = pacer.TakeDueBlocks(Now());
-    runBlocks_(loop, blocks);
-    loop.CountLateBlocks(pacer.SkippedBlocks() - skipped);
+    runBlocks_(board, blocks);
+    board.CountLateBlocks(pacer.SkippedBlocks() - skipped);
     skipped = pacer.SkippedBlocks();
     // After a long stall, wait for the next block from now on.
     next = std::max(next, (Now() - start) / BlockPeriod);

@@ -3,11 +3,12 @@
 // `varnholt board start`, which detach it; see docs/board.md.
 //
 //   varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]
-//                  [--ready-fd N] [--input IN] [--output OUT] [--connect]
+//                  [--ready-fd N] [--input IN] [--output OUT] [--connect] [--log FILE]
 //
 // --detach forks once more and lets the parent exit at once, so that the
 // starter can reap it and the server is nobody's child. --ready-fd N: see
-// board/wire/ready_signal.h.
+// board/wire/ready_signal.h. --log FILE: the log, kept bounded
+// (board/server/server_log.h); else standard error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ namespace {
 int Usage(const std::string& why) {
   std::cerr << "varnholt-board: " << why
             << "\nusage: varnholt-board [--socket PATH] [--program FILE] [--idle-exit SECONDS] [--detach]\n"
-               "                      [--ready-fd N] [--input IN] [--output OUT] [--connect]\n";
+               "                      [--ready-fd N] [--input IN] [--output OUT] [--connect] [--log FILE]\n";
   return 2;
 }
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       options.socket = argv[++i];
     } else if (arg == "--program" && hasValue) {
       options.programFile = argv[++i];
+    } else if (arg == "--log" && hasValue) {
+      options.log = std::filesystem::absolute(argv[++i]);
     } else if (arg == wire::ReadyFdOption && hasValue) {
       const std::string_view value = argv[++i];
       int fd = -1;
@@ -66,8 +69,10 @@ int main(int argc, char** argv) {
       const std::string_view value = argv[++i];
       long seconds = -1;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (error != std::errc() || end != value.data() + value.size() || seconds < 0 || seconds > 31'536'000) {
-        return Usage("--idle-exit takes whole seconds from 0 to 31536000, not '" + std::string(value) + "'");
+      if (error != std::errc() || end != value.data() + value.size() || seconds < 0 ||
+          seconds > server::MaxIdleExitSeconds) {
+        return Usage("--idle-exit takes whole seconds from 0 to " + std::to_string(server::MaxIdleExitSeconds) +
+                     ", not '" + std::string(value) + "'");
       }
       options.idleExit = std::chrono::seconds(seconds);
     } else {
@@ -76,8 +81,8 @@ int main(int argc, char** argv) {
   }
   if (!options.programFile.empty()) options.programFile = std::filesystem::absolute(options.programFile);
   if (auto& sound = options.initialSound) {
-    if (sound->input != "program" && sound->input != "jack") sound->input = std::filesystem::absolute(sound->input);
-    if (sound->output != "none" && sound->output != "jack") sound->output = std::filesystem::absolute(sound->output);
+    if (wire::InputIsFile(sound->input)) sound->input = std::filesystem::absolute(sound->input);
+    if (wire::OutputIsFile(sound->output)) sound->output = std::filesystem::absolute(sound->output);
   }
   if (const auto why = wire::PrepareSocketFolder(options.socket); !why.empty()) {
     std::cerr << "varnholt-board: " << why << "\n";

@@ -128,6 +128,13 @@ std::string ProgramFileProblem(const std::filesystem::path& path) {
   return "not a valid DSP program file";
 }
 
+// The server's word on why the program file did not load, else a guess.
+std::string ServerProgramProblem(Library& library, const std::filesystem::path& path) {
+  const auto status = library.connection ? library.connection->GetStatus() : std::nullopt;
+  if (status && !status->programProblem.empty()) return status->programProblem;
+  return ProgramFileProblem(path);
+}
+
 void SayOnStandardError(const std::string& line) {
   const std::string text = "varnholtdll: " + line + "\n";
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
@@ -220,7 +227,8 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
       if (result != Done && !library.connection) return Failed;  // already said why
     }
     if (result != Done) {
-      SayOnStandardError("cannot use the DSP program file " + path.string() + ": " + ProgramFileProblem(path));
+      SayOnStandardError("cannot use the DSP program file " + path.string() + ": " +
+                         (library.embedded ? ProgramFileProblem(path) : ServerProgramProblem(library, path)));
     } else if (!library.embedded) {
       library.program = path;
     }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "board/sim/program_file.h"
@@ -27,22 +29,28 @@ bool Same(const FileStamp& a, const FileStamp& b) {
 
 }  // namespace
 
-std::shared_ptr<const PreparedProgram> PrepareProgram(const std::filesystem::path& programFile) {
+std::shared_ptr<const PreparedProgram> PrepareProgram(const std::filesystem::path& programFile,
+                                                      std::string* problem) {
+  const auto refused = [&](std::string why) -> std::shared_ptr<const PreparedProgram> {
+    if (problem != nullptr) *problem = std::move(why);
+    return nullptr;
+  };
   auto prepared = std::make_shared<PreparedProgram>();
   const auto stampOfProgram = Stamp(programFile);
-  if (!stampOfProgram) return nullptr;
+  if (!stampOfProgram) return refused(std::strerror(errno));
   prepared->files.push_back(*stampOfProgram);
-  const auto program = ReadProgramFile(programFile);
+  const auto program = ReadProgramFile(programFile, problem);
   if (!program) return nullptr;
   const auto folder = programFile.parent_path();
   for (const StimulusSpec* spec : {&program->left, &program->right}) {
     if (spec->kind != StimulusSpec::Kind::Wav) continue;
     const auto stamp = Stamp(folder / std::filesystem::path(spec->wavPath));
-    if (!stamp) return nullptr;
+    if (!stamp) return refused(spec->wavPath + ": " + std::strerror(errno));
     prepared->files.push_back(*stamp);
   }
-  prepared->left = MakeStimulus(program->left, folder, Ear::Left);
-  prepared->right = MakeStimulus(program->right, folder, Ear::Right);
+  prepared->left = MakeStimulus(program->left, folder, Ear::Left, problem);
+  if (!prepared->left) return nullptr;
+  prepared->right = MakeStimulus(program->right, folder, Ear::Right, problem);
   if (!prepared->left || !prepared->right) return nullptr;
   return prepared;
 }

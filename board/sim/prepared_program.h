@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board/sim/stimulus.h"
@@ -33,8 +34,10 @@ struct PreparedProgram {
   std::vector<FileStamp> files;
 };
 
-// Nothing when the program file cannot be used (see Board::Load).
-std::shared_ptr<const PreparedProgram> PrepareProgram(const std::filesystem::path& programFile);
+// Nothing when the program file cannot be used (see Board::Load); `problem`,
+// when given, then says why.
+std::shared_ptr<const PreparedProgram> PrepareProgram(const std::filesystem::path& programFile,
+                                                      std::string* problem = nullptr);
 
 // True while every file `program` read still has its stamp.
 bool Unchanged(const PreparedProgram& program);

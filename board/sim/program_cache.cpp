@@ -3,8 +3,9 @@
 
 namespace varnholt::board {
 
-std::shared_ptr<const PreparedProgram> ProgramCache::Get(const std::filesystem::path& programFile) {
-  if (!last_ || last_->files.front().path != programFile || !Unchanged(*last_)) last_ = PrepareProgram(programFile);
+std::shared_ptr<const PreparedProgram> ProgramCache::Get(const std::filesystem::path& programFile,
+                                                         std::string* problem) {
+  if (!last_ || last_->files.front().path != programFile || !Unchanged(*last_)) last_ = PrepareProgram(programFile, problem);
   return last_;
 }
 

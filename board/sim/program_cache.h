@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "board/sim/prepared_program.h"
 
@@ -13,8 +14,9 @@ namespace varnholt::board {
 
 class ProgramCache {
  public:
-  // The prepared program of `programFile`; nothing when it cannot be used.
-  std::shared_ptr<const PreparedProgram> Get(const std::filesystem::path& programFile);
+  // The prepared program of `programFile`; nothing when it cannot be used,
+  // with the reason in `problem` when given.
+  std::shared_ptr<const PreparedProgram> Get(const std::filesystem::path& programFile, std::string* problem = nullptr);
 
  private:
   std::shared_ptr<const PreparedProgram> last_;

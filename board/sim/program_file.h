@@ -27,9 +27,11 @@ struct ProgramFile {
 // Larger files are not program files.
 inline constexpr std::size_t MaxProgramFileBytes = 64 * 1024;
 
-// Nothing when the text is not a valid program file.
-std::optional<ProgramFile> ParseProgramFile(std::string_view text);
-// Nothing when the file is missing, unreadable, too large or invalid.
-std::optional<ProgramFile> ReadProgramFile(const std::filesystem::path& path);
+// Nothing when the text is not a valid program file; `problem`, when given,
+// then says why and on which line ("line 4: the tone's frequency ...").
+std::optional<ProgramFile> ParseProgramFile(std::string_view text, std::string* problem = nullptr);
+// Nothing when the file is missing, unreadable, too large or invalid, with
+// the reason in `problem` when given.
+std::optional<ProgramFile> ReadProgramFile(const std::filesystem::path& path, std::string* problem = nullptr);
 
 }  // namespace varnholt::board

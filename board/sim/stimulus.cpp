@@ -8,7 +8,8 @@
 
 namespace varnholt::board {
 
-std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::filesystem::path& folder, Ear ear) {
+std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::filesystem::path& folder, Ear ear,
+                                       std::string* problem) {
   const std::uint32_t seed = ear == Ear::Left ? 1 : 2;
   switch (spec.kind) {
     case StimulusSpec::Kind::PinkNoise:
@@ -20,8 +21,12 @@ std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::file
     case StimulusSpec::Kind::Silence:
       return std::make_unique<LoopedSamples>(std::vector<float>(1, 0.0f));
     case StimulusSpec::Kind::Wav: {
-      auto samples = ReadWavChannel(folder / std::filesystem::path(spec.wavPath), ear == Ear::Left ? 0 : 1);
-      if (!samples) return nullptr;
+      std::string why;
+      auto samples = ReadWavChannel(folder / std::filesystem::path(spec.wavPath), ear == Ear::Left ? 0 : 1, &why);
+      if (!samples) {
+        if (problem != nullptr) *problem = spec.wavPath + ": " + why;
+        return nullptr;
+      }
       return std::make_unique<LoopedSamples>(std::move(*samples));
     }
   }

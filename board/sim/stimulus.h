@@ -21,7 +21,9 @@ class Stimulus {
 };
 
 // A relative WAV path is taken from `folder`. Nothing when the WAV cannot be
-// used (missing, unreadable, not 24000 Hz, empty).
-std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::filesystem::path& folder, Ear ear);
+// used (missing, unreadable, not 24000 Hz, empty, too long); `problem`, when
+// given, then names the file and says why.
+std::unique_ptr<Stimulus> MakeStimulus(const StimulusSpec& spec, const std::filesystem::path& folder, Ear ear,
+                                       std::string* problem = nullptr);
 
 }  // namespace varnholt::board

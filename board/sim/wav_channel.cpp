@@ -19,19 +19,26 @@ constexpr sf_count_t ChunkFrames = 4096;
 
 }  // namespace
 
-std::optional<std::vector<float>> ReadWavChannel(const std::filesystem::path& path, int channel) {
+std::optional<std::vector<float>> ReadWavChannel(const std::filesystem::path& path, int channel,
+                                                 std::string* problem) {
+  const auto refused = [&](std::string why) -> std::optional<std::vector<float>> {
+    if (problem != nullptr) *problem = std::move(why);
+    return std::nullopt;
+  };
   int fd = -1;
   try {
     fd = InputFile(path).Release();
-  } catch (const OperationError&) {
-    return std::nullopt;
+  } catch (const OperationError& failure) {
+    return refused(failure.what());
   }
   SndfileHandle file(fd, /*close_desc=*/true, SFM_READ);
   const int channels = file.channels();
-  if (file.rawHandle() == nullptr || file.samplerate() != SampleRate || channels < 1 || file.frames() < 1 ||
-      file.frames() > MaxFrames) {
-    return std::nullopt;
+  if (file.rawHandle() == nullptr || channels < 1) return refused(file.strError());
+  if (file.samplerate() != SampleRate) {
+    return refused("at " + std::to_string(file.samplerate()) + " Hz, not " + std::to_string(SampleRate) + " Hz");
   }
+  if (file.frames() < 1) return refused("holds no sound");
+  if (file.frames() > MaxFrames) return refused("longer than ten minutes");
   channel = std::clamp(channel, 0, channels - 1);
   std::vector<float> samples;
   samples.reserve(static_cast<std::size_t>(file.frames()));
@@ -40,7 +47,7 @@ std::optional<std::vector<float>> ReadWavChannel(const std::filesystem::path& pa
   while ((read = file.readf(chunk.data(), ChunkFrames)) > 0) {
     for (sf_count_t f = 0; f < read; ++f) samples.push_back(chunk[static_cast<std::size_t>(f * channels + channel)]);
   }
-  if (samples.empty()) return std::nullopt;
+  if (samples.empty()) return refused("holds no sound");
   return samples;
 }
 

@@ -2,7 +2,9 @@
 #include "board/wire/messages.h"
 
 #include <bit>
+#include <concepts>
 #include <type_traits>
+#include <utility>
 
 namespace varnholt::board::wire {
 
@@ -14,25 +16,24 @@ class Writer {
     bytes_[4] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(type) >> 8);
     bytes_[5] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(type));
   }
-  void U8(std::uint8_t v) { bytes_.push_back(v); }
-  void Bool(bool v) { U8(v ? 1 : 0); }
-  void U32(std::uint32_t v) {
+  void operator()(bool v) { bytes_.push_back(v ? 1 : 0); }
+  void operator()(std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
   }
-  void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-  void U64(std::uint64_t v) {
-    U32(static_cast<std::uint32_t>(v >> 32));
-    U32(static_cast<std::uint32_t>(v));
+  void operator()(std::int32_t v) { (*this)(static_cast<std::uint32_t>(v)); }
+  void operator()(std::uint64_t v) {
+    (*this)(static_cast<std::uint32_t>(v >> 32));
+    (*this)(static_cast<std::uint32_t>(v));
   }
-  void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
-  void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-  void Text(const std::string& text) {
-    U32(static_cast<std::uint32_t>(text.size()));
+  void operator()(std::int64_t v) { (*this)(static_cast<std::uint64_t>(v)); }
+  void operator()(float v) { (*this)(std::bit_cast<std::uint32_t>(v)); }
+  void Text(const std::string& text, std::size_t) {
+    (*this)(static_cast<std::uint32_t>(text.size()));
     bytes_.insert(bytes_.end(), text.begin(), text.end());
   }
-  void WordList(const std::vector<std::uint32_t>& words) {
-    U32(static_cast<std::uint32_t>(words.size()));
-    for (auto w : words) U32(w);
+  void WordList(const std::vector<std::uint32_t>& words, std::size_t) {
+    (*this)(static_cast<std::uint32_t>(words.size()));
+    for (auto w : words) (*this)(w);
   }
   std::vector<std::uint8_t> Finish() {
     const auto body = static_cast<std::uint32_t>(bytes_.size() - HeaderBytes);
@@ -49,52 +50,54 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const std::vector<std::uint8_t>& body) : body_(body) {}
-  bool Ok() const { return ok_; }
   bool Done() const { return ok_ && at_ == body_.size(); }
-  std::uint8_t U8() {
-    if (!Need(1)) return 0;
-    return body_[at_++];
+  void operator()(bool& v) {
+    if (!Need(1)) return;
+    const auto byte = body_[at_++];
+    if (byte > 1) ok_ = false;
+    v = byte == 1;
   }
-  bool Bool() {
-    const auto v = U8();
-    if (v > 1) ok_ = false;
-    return v == 1;
-  }
-  std::uint32_t U32() {
-    if (!Need(4)) return 0;
-    std::uint32_t v = 0;
+  void operator()(std::uint32_t& v) {
+    v = 0;
+    if (!Need(4)) return;
     for (int i = 0; i < 4; ++i) v = (v << 8) | body_[at_++];
-    return v;
   }
-  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  std::uint64_t U64() {
+  void operator()(std::int32_t& v) { v = static_cast<std::int32_t>(U32()); }
+  void operator()(std::uint64_t& v) {
     const std::uint64_t high = U32();
-    return (high << 32) | U32();
+    v = (high << 32) | U32();
   }
-  std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
-  float F32() { return std::bit_cast<float>(U32()); }
-  std::string Text(std::size_t max) {
+  void operator()(std::int64_t& v) {
+    std::uint64_t u = 0;
+    (*this)(u);
+    v = static_cast<std::int64_t>(u);
+  }
+  void operator()(float& v) { v = std::bit_cast<float>(U32()); }
+  void Text(std::string& text, std::size_t max) {
     const std::uint32_t size = U32();
     if (size > max || !Need(size)) {
       ok_ = false;
-      return {};
+      return;
     }
-    std::string text(body_.begin() + static_cast<std::ptrdiff_t>(at_), body_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
+    text.assign(body_.begin() + static_cast<std::ptrdiff_t>(at_), body_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
     at_ += size;
-    return text;
   }
-  std::vector<std::uint32_t> WordList(std::size_t max) {
+  void WordList(std::vector<std::uint32_t>& words, std::size_t max) {
     const std::uint32_t count = U32();
     if (count > max || !Need(std::size_t{count} * 4)) {
       ok_ = false;
-      return {};
+      return;
     }
-    std::vector<std::uint32_t> words(count);
-    for (auto& w : words) w = U32();
-    return words;
+    words.resize(count);
+    for (auto& w : words) (*this)(w);
   }
 
  private:
+  std::uint32_t U32() {
+    std::uint32_t v = 0;
+    (*this)(v);
+    return v;
+  }
   bool Need(std::size_t bytes) {
     if (!ok_ || body_.size() - at_ < bytes) ok_ = false;
     return ok_;
@@ -104,139 +107,175 @@ class Reader {
   bool ok_ = true;
 };
 
-void WriteEar(Writer& w, const EarLevels& ear) {
-  for (const auto* levels : {&ear.inputDb, &ear.gainDb, &ear.outputDb}) {
-    for (float v : *levels) w.F32(v);
+// Each message's type and fields, in their order on the wire: one list for
+// the Writer (const messages) and the Reader alike.
+template <typename M, typename Message>
+concept Is = std::same_as<std::remove_const_t<M>, Message>;
+
+template <typename Io, typename M> requires Is<M, Hello>
+void Fields(Io& io, M& m) {
+  io(m.magic);
+  io(m.version);
+}
+template <typename Io, typename M> requires Is<M, Initialize>
+void Fields(Io& io, M& m) { io.Text(m.path, MaxPathBytes); }
+template <typename Io, typename M> requires Is<M, Close> || Is<M, StatusRequest> || Is<M, Stop>
+void Fields(Io&, M&) {}
+template <typename Io, typename M> requires Is<M, Transmit>
+void Fields(Io& io, M& m) {
+  io(m.code);
+  io(m.payloadBytes);
+}
+template <typename Io, typename M> requires Is<M, ReplySize>
+void Fields(Io& io, M& m) { io(m.code); }
+template <typename Io, typename M> requires Is<M, Get>
+void Fields(Io& io, M& m) { io(m.count); }
+template <typename Io, typename M> requires Is<M, Put>
+void Fields(Io& io, M& m) {
+  io(m.count);
+  io.WordList(m.words, ParamBlockWords);
+}
+template <typename Io, typename M> requires Is<M, Subscribe>
+void Fields(Io& io, M& m) { io(m.rate); }
+template <typename Io, typename M> requires Is<M, Sound>
+void Fields(Io& io, M& m) {
+  io.Text(m.input, MaxPathBytes);
+  io.Text(m.output, MaxPathBytes);
+  io(m.connect);
+}
+template <typename Io, typename M> requires Is<M, Result>
+void Fields(Io& io, M& m) { io(m.value); }
+template <typename Io, typename M> requires Is<M, Words>
+void Fields(Io& io, M& m) {
+  io(m.result);
+  io.WordList(m.words, MaxReplyWords);
+}
+template <typename Io, typename M> requires Is<M, SoundState>
+void Fields(Io& io, M& m) {
+  for (auto* text : {&m.audio, &m.input, &m.output}) io.Text(*text, MaxPathBytes);
+  io(m.rate);
+  io(m.period);
+  io(m.latencyMs);
+  io(m.xruns);
+  io(m.jackLost);
+  io.Text(m.recordingFile, MaxPathBytes);
+  io.Text(m.recordingState, MaxPathBytes);
+  io.Text(m.recordingError, MaxReasonBytes);
+  io(m.recordingBytes);
+  io(m.recordingLimitBytes);
+}
+template <typename Io, typename M> requires Is<M, Status>
+void Fields(Io& io, M& m) {
+  io(m.pid);
+  for (auto* flag : {&m.loaded, &m.programmed, &m.muted, &m.unity}) io(*flag);
+  io(m.clients);
+  io(m.uptimeMs);
+  io(m.blocks);
+  io(m.lateBlocks);
+  io.Text(m.socket, MaxPathBytes);
+  io.Text(m.program, MaxPathBytes);
+  io.Text(m.programProblem, MaxReasonBytes);
+  Fields(io, m.sound);
+}
+template <typename Io, typename M> requires Is<M, SoundResult>
+void Fields(Io& io, M& m) { io.Text(m.error, MaxBodyBytes); }
+template <typename Io, typename M> requires Is<M, SoundWorking>
+void Fields(Io& io, M& m) { io(m.elapsedMs); }
+template <typename Io, typename M> requires Is<M, Busy>
+void Fields(Io& io, M& m) { io(m.clients); }
+template <typename Io, typename M> requires Is<M, EarLevels>
+void Fields(Io& io, M& m) {
+  for (auto* levels : {&m.inputDb, &m.gainDb, &m.outputDb}) {
+    for (auto& v : *levels) io(v);
   }
 }
-
-void ReadEar(Reader& r, EarLevels& ear) {
-  for (auto* levels : {&ear.inputDb, &ear.gainDb, &ear.outputDb}) {
-    for (float& v : *levels) v = r.F32();
-  }
+template <typename Io, typename M> requires Is<M, Snapshot>
+void Fields(Io& io, M& m) {
+  io(m.block);
+  for (auto* flag : {&m.loaded, &m.programmed, &m.muted, &m.unity}) io(*flag);
+  for (auto& ear : m.ears) Fields(io, ear);
 }
 
-std::vector<std::uint8_t> EncodeOne(const Hello& m) {
-  Writer w(Type::Hello);
-  w.U32(m.magic);
-  w.U32(m.version);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Initialize& m) {
-  Writer w(Type::Initialize);
-  w.Text(m.path);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Close&) { return Writer(Type::Close).Finish(); }
-std::vector<std::uint8_t> EncodeOne(const Transmit& m) {
-  Writer w(Type::Transmit);
-  w.I32(m.code);
-  w.I32(m.payloadBytes);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const ReplySize& m) {
-  Writer w(Type::ReplySize);
-  w.I32(m.code);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Put& m) {
-  Writer w(Type::Put);
-  w.I32(m.count);
-  w.WordList(m.words);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Get& m) {
-  Writer w(Type::Get);
-  w.I32(m.count);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const StatusRequest&) { return Writer(Type::StatusRequest).Finish(); }
-std::vector<std::uint8_t> EncodeOne(const Subscribe& m) {
-  Writer w(Type::Subscribe);
-  w.U32(m.rate);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Stop&) { return Writer(Type::Stop).Finish(); }
-std::vector<std::uint8_t> EncodeOne(const Sound& m) {
-  Writer w(Type::Sound);
-  w.Text(m.input);
-  w.Text(m.output);
-  w.Bool(m.connect);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const SoundResult& m) {
-  Writer w(Type::SoundResult);
-  w.Text(m.error);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Busy& m) {
-  Writer w(Type::Busy);
-  w.U32(m.clients);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Result& m) {
-  Writer w(Type::Result);
-  w.I32(m.value);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Words& m) {
-  Writer w(Type::Words);
-  w.I32(m.result);
-  w.WordList(m.words);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Status& m) {
-  Writer w(Type::Status);
-  w.U32(m.pid);
-  for (bool flag : {m.loaded, m.programmed, m.muted, m.unity}) w.Bool(flag);
-  w.U32(m.clients);
-  w.U64(m.uptimeMs);
-  w.I64(m.blocks);
-  w.I64(m.lateBlocks);
-  w.Text(m.socket);
-  w.Text(m.program);
-  const SoundState& sound = m.sound;
-  for (const auto* text : {&sound.audio, &sound.input, &sound.output}) w.Text(*text);
-  w.U32(sound.rate);
-  w.U32(sound.period);
-  w.F32(sound.latencyMs);
-  w.I64(sound.xruns);
-  w.Bool(sound.jackLost);
-  for (const auto* text : {&sound.recordingFile, &sound.recordingState, &sound.recordingError}) w.Text(*text);
-  w.U64(sound.recordingBytes);
-  w.U64(sound.recordingLimitBytes);
-  return w.Finish();
-}
-std::vector<std::uint8_t> EncodeOne(const Snapshot& m) {
-  Writer w(Type::Snapshot);
-  w.I64(m.block);
-  for (bool flag : {m.loaded, m.programmed, m.muted, m.unity}) w.Bool(flag);
-  for (const auto& ear : m.ears) WriteEar(w, ear);
-  return w.Finish();
-}
+// What the fields cannot say: ranges and counts that must agree.
+bool Valid(const Put& m) { return m.words.empty() || m.words.size() == static_cast<std::size_t>(m.count); }
+bool Valid(const Subscribe& m) { return m.rate >= MinSnapshotRate && m.rate <= MaxSnapshotRate; }
+bool Valid(const auto&) { return true; }
 
 template <typename Message>
-std::optional<Message> Finished(const Reader& r, Message&& message) {
-  if (!r.Done()) return std::nullopt;
-  return std::move(message);
+constexpr Type TypeOf = Message::unknown;
+template <>
+constexpr Type TypeOf<Hello> = Type::Hello;
+template <>
+constexpr Type TypeOf<Initialize> = Type::Initialize;
+template <>
+constexpr Type TypeOf<Close> = Type::Close;
+template <>
+constexpr Type TypeOf<Transmit> = Type::Transmit;
+template <>
+constexpr Type TypeOf<ReplySize> = Type::ReplySize;
+template <>
+constexpr Type TypeOf<Put> = Type::Put;
+template <>
+constexpr Type TypeOf<Get> = Type::Get;
+template <>
+constexpr Type TypeOf<StatusRequest> = Type::StatusRequest;
+template <>
+constexpr Type TypeOf<Subscribe> = Type::Subscribe;
+template <>
+constexpr Type TypeOf<Stop> = Type::Stop;
+template <>
+constexpr Type TypeOf<Sound> = Type::Sound;
+template <>
+constexpr Type TypeOf<Result> = Type::Result;
+template <>
+constexpr Type TypeOf<Words> = Type::Words;
+template <>
+constexpr Type TypeOf<Status> = Type::Status;
+template <>
+constexpr Type TypeOf<Snapshot> = Type::Snapshot;
+template <>
+constexpr Type TypeOf<SoundResult> = Type::SoundResult;
+template <>
+constexpr Type TypeOf<SoundWorking> = Type::SoundWorking;
+template <>
+constexpr Type TypeOf<Busy> = Type::Busy;
+
+template <typename Variant>
+std::vector<std::uint8_t> EncodeAny(const Variant& message) {
+  return std::visit(
+      [](const auto& m) {
+        Writer w(TypeOf<std::decay_t<decltype(m)>>);
+        Fields(w, m);
+        return w.Finish();
+      },
+      message);
 }
 
-std::optional<Hello> ReadHello(Reader& r) {
-  Hello m;
-  m.magic = r.U32();
-  m.version = r.U32();
-  return Finished(r, std::move(m));
+// The alternative of `Variant` whose type the frame names, read whole.
+template <typename Variant, std::size_t... I>
+std::optional<Variant> DecodeAny(const Frame& frame, std::index_sequence<I...>) {
+  std::optional<Variant> decoded;
+  const auto tryOne = [&]<typename Message>(std::type_identity<Message>) {
+    if (frame.type != static_cast<std::uint16_t>(TypeOf<Message>)) return;
+    Reader r(frame.body);
+    Message m;
+    Fields(r, m);
+    if (r.Done() && Valid(m)) decoded = std::move(m);
+  };
+  (tryOne(std::type_identity<std::variant_alternative_t<I, Variant>>{}), ...);
+  return decoded;
+}
+
+template <typename Variant>
+std::optional<Variant> DecodeAny(const Frame& frame) {
+  return DecodeAny<Variant>(frame, std::make_index_sequence<std::variant_size_v<Variant>>{});
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> Encode(const Request& request) {
-  return std::visit([](const auto& m) { return EncodeOne(m); }, request);
-}
+std::vector<std::uint8_t> Encode(const Request& request) { return EncodeAny(request); }
 
-std::vector<std::uint8_t> Encode(const Reply& reply) {
-  return std::visit([](const auto& m) { return EncodeOne(m); }, reply);
-}
+std::vector<std::uint8_t> Encode(const Reply& reply) { return EncodeAny(reply); }
 
 std::optional<Frame> TakeFrame(std::vector<std::uint8_t>& buffer, bool& bad) {
   bad = false;
@@ -255,116 +294,27 @@ std::optional<Frame> TakeFrame(std::vector<std::uint8_t>& buffer, bool& bad) {
   return frame;
 }
 
-std::optional<Request> DecodeRequest(const Frame& frame) {
-  Reader r(frame.body);
-  switch (static_cast<Type>(frame.type)) {
-    case Type::Hello:
-      return ReadHello(r);
-    case Type::Initialize: {
-      Initialize m{r.Text(MaxPathBytes)};
-      return Finished(r, std::move(m));
-    }
-    case Type::Close:
-      return Finished(r, Close{});
-    case Type::Transmit: {
-      Transmit m;
-      m.code = r.I32();
-      m.payloadBytes = r.I32();
-      return Finished(r, std::move(m));
-    }
-    case Type::ReplySize: {
-      ReplySize m{r.I32()};
-      return Finished(r, std::move(m));
-    }
-    case Type::Put: {
-      Put m;
-      m.count = r.I32();
-      m.words = r.WordList(ParamBlockWords);
-      if (!m.words.empty() && m.words.size() != static_cast<std::size_t>(m.count)) return std::nullopt;
-      return Finished(r, std::move(m));
-    }
-    case Type::Get: {
-      Get m{r.I32()};
-      return Finished(r, std::move(m));
-    }
-    case Type::StatusRequest:
-      return Finished(r, StatusRequest{});
-    case Type::Subscribe: {
-      Subscribe m{r.U32()};
-      if (m.rate < MinSnapshotRate || m.rate > MaxSnapshotRate) return std::nullopt;
-      return Finished(r, std::move(m));
-    }
-    case Type::Stop:
-      return Finished(r, Stop{});
-    case Type::Sound: {
-      Sound m;
-      m.input = r.Text(MaxPathBytes);
-      m.output = r.Text(MaxPathBytes);
-      m.connect = r.Bool();
-      return Finished(r, std::move(m));
-    }
-    default:
-      return std::nullopt;
-  }
+std::optional<Request> DecodeRequest(const Frame& frame) { return DecodeAny<Request>(frame); }
+
+std::optional<Reply> DecodeReply(const Frame& frame) { return DecodeAny<Reply>(frame); }
+
+bool Fits(const Reply& reply) { return Encode(reply).size() <= HeaderBytes + MaxBodyBytes; }
+
+std::string PathProblem(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return "a path holding a zero byte";
+  if (path.empty() || path.front() != '/') return "not an absolute path";
+  if (path.size() > MaxPathBytes) return "a path longer than " + std::to_string(MaxPathBytes) + " bytes";
+  return {};
 }
 
-std::optional<Reply> DecodeReply(const Frame& frame) {
-  Reader r(frame.body);
-  switch (static_cast<Type>(frame.type)) {
-    case Type::Hello:
-      return ReadHello(r);
-    case Type::Result: {
-      Result m{r.I32()};
-      return Finished(r, std::move(m));
-    }
-    case Type::Words: {
-      Words m;
-      m.result = r.I32();
-      m.words = r.WordList(MaxReplyWords);
-      return Finished(r, std::move(m));
-    }
-    case Type::Status: {
-      Status m;
-      m.pid = r.U32();
-      for (bool* flag : {&m.loaded, &m.programmed, &m.muted, &m.unity}) *flag = r.Bool();
-      m.clients = r.U32();
-      m.uptimeMs = r.U64();
-      m.blocks = r.I64();
-      m.lateBlocks = r.I64();
-      m.socket = r.Text(MaxPathBytes);
-      m.program = r.Text(MaxPathBytes);
-      SoundState& sound = m.sound;
-      for (auto* text : {&sound.audio, &sound.input, &sound.output}) *text = r.Text(MaxPathBytes);
-      sound.rate = r.U32();
-      sound.period = r.U32();
-      sound.latencyMs = r.F32();
-      sound.xruns = r.I64();
-      sound.jackLost = r.Bool();
-      for (auto* text : {&sound.recordingFile, &sound.recordingState, &sound.recordingError}) {
-        *text = r.Text(MaxPathBytes);
-      }
-      sound.recordingBytes = r.U64();
-      sound.recordingLimitBytes = r.U64();
-      return Finished(r, std::move(m));
-    }
-    case Type::SoundResult: {
-      SoundResult m{r.Text(MaxPathBytes)};
-      return Finished(r, std::move(m));
-    }
-    case Type::Busy: {
-      Busy m{r.U32()};
-      return Finished(r, std::move(m));
-    }
-    case Type::Snapshot: {
-      Snapshot m;
-      m.block = r.I64();
-      for (bool* flag : {&m.loaded, &m.programmed, &m.muted, &m.unity}) *flag = r.Bool();
-      for (auto& ear : m.ears) ReadEar(r, ear);
-      return Finished(r, std::move(m));
-    }
-    default:
-      return std::nullopt;
+std::string SoundProblem(const Sound& request) {
+  if (InputIsFile(request.input)) {
+    if (auto problem = PathProblem(request.input); !problem.empty()) return "the input is " + problem;
   }
+  if (OutputIsFile(request.output)) {
+    if (auto problem = PathProblem(request.output); !problem.empty()) return "the output is " + problem;
+  }
+  return {};
 }
 
 }  // namespace varnholt::board::wire

@@ -13,15 +13,20 @@
 // request gets exactly one reply frame, in order; Snapshot frames come only
 // on a connection that subscribed and may arrive between replies.
 //
-// Encode / Decode work field by field; a frame that is short, long, of an
-// unknown type or out of range decodes to nothing.
+// Each message lists its fields once (messages.cpp), for writing and for
+// reading alike; a frame that is short, long, of an unknown type or out of
+// range decodes to nothing.
 #pragma once
 
+#include <limits.h>
+
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,10 +35,15 @@
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
-inline constexpr std::uint32_t Version = 2;
+inline constexpr std::uint32_t Version = 3;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
-inline constexpr std::size_t MaxPathBytes = 4096;
+// A path's bytes, without the terminating zero PATH_MAX counts.
+inline constexpr std::size_t MaxPathBytes = PATH_MAX - 1;
+// A reason or a recording's error as the status carries it.
+inline constexpr std::size_t MaxReasonBytes = 1024;
+// While a sound change runs, its client hears SoundWorking this often.
+inline constexpr std::chrono::milliseconds SoundProgressPeriod{1000};
 // The longest reply of the board.
 inline constexpr std::size_t MaxReplyWords = ReplyWords(CmdReadInputMagnitudes);
 inline constexpr std::uint32_t MinSnapshotRate = 1, MaxSnapshotRate = 50;
@@ -55,14 +65,16 @@ enum class Type : std::uint16_t {
   Status = 66,
   Snapshot = 67,
   SoundResult = 68,
-  Busy = 69,
+  SoundWorking = 69,
+  Busy = 70,
 };
 
 // Requests (client to server).
 struct Hello {
   std::uint32_t magic = Magic, version = Version;
 };
-// Loads the program file (an absolute UTF-8 path); Result 0 or -1.
+// Loads the program file (an absolute path; see PathProblem); Result 0 or
+// -1 (the status's programProblem then says why).
 struct Initialize {
   std::string path;
 };
@@ -95,11 +107,17 @@ struct Subscribe {
 struct Stop {};
 // Where the board's sound comes from and goes to, without resetting it:
 // input "program", "jack" or an absolute WAV path; output "none", "jack" or
-// an absolute WAV path; connect JACK's ports to the system's. SoundResult.
+// an absolute WAV path (see SoundProblem); connect JACK's ports to the
+// system's. SoundWorking every SoundProgressPeriod while the change runs,
+// then SoundResult.
+inline constexpr char ProgramWord[] = "program", JackWord[] = "jack", NoneWord[] = "none";
 struct Sound {
-  std::string input = "program", output = "none";
+  std::string input = ProgramWord, output = NoneWord;
   bool connect = false;
 };
+// Whether an input or output text names a file rather than being a word.
+inline bool InputIsFile(std::string_view input) { return input != ProgramWord && input != JackWord; }
+inline bool OutputIsFile(std::string_view output) { return output != NoneWord && output != JackWord; }
 
 // Replies (server to client).
 struct Result {
@@ -129,11 +147,17 @@ struct Status {
   std::uint64_t uptimeMs = 0;
   std::int64_t blocks = 0, lateBlocks = 0;
   std::string socket, program;
+  // Why the program file did not load; empty when it did or none was named.
+  std::string programProblem;
   SoundState sound;
 };
 // Empty when the sound was applied, else why not (the old sound runs on).
 struct SoundResult {
   std::string error;
+};
+// The sound change asked for still runs, this long so far.
+struct SoundWorking {
+  std::uint32_t elapsedMs = 0;
 };
 // In place of Hello: the server serves `clients` clients, the most it takes.
 struct Busy {
@@ -152,7 +176,7 @@ struct Snapshot {
 
 using Request =
     std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound>;
-using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, Busy>;
+using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, SoundWorking, Busy>;
 
 // One whole frame, header included.
 std::vector<std::uint8_t> Encode(const Request& request);
@@ -171,5 +195,14 @@ std::optional<Frame> TakeFrame(std::vector<std::uint8_t>& buffer, bool& bad);
 
 std::optional<Request> DecodeRequest(const Frame& frame);
 std::optional<Reply> DecodeReply(const Frame& frame);
+
+// Whether the reply's frame stays within MaxBodyBytes.
+bool Fits(const Reply& reply);
+
+// Why a program or sound file path cannot go to the server (empty when it
+// can): not absolute, holding a zero byte, or longer than MaxPathBytes.
+std::string PathProblem(const std::string& path);
+// The same for a sound request's input and output (the words aside).
+std::string SoundProblem(const Sound& request);
 
 }  // namespace varnholt::board::wire

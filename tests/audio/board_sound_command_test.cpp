@@ -123,8 +123,20 @@ TEST_F(BoardSoundCommand, OtherClientsAreServedWhileTheSoundChanges) {
   ::kill(jack.Pid(), SIGCONT);
   EXPECT_EQ(status.status, 0) << status.err;
   EXPECT_EQ(change.status, 1);
-  EXPECT_EQ(change.err, "varnholt: the board's sound is unchanged: the JACK server does not answer\n");
+  EXPECT_EQ(change.err,
+            "varnholt: changing the board's sound (1 s)\n"
+            "varnholt: the board's sound is unchanged: the JACK server does not answer\n");
   EXPECT_EQ(Status()["audio"], "none");
+}
+
+TEST_F(BoardSoundCommand, ALongChangeIsWaitedForWithAProgressLine) {
+  // A minute at 384 kHz: converting it to the board's rate takes seconds.
+  WriteSound(folder_ / "long.wav", {384000, 1, Tone(1000.0, 0.1, 384000, 384000 * 60)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  Run({"board", "start", "--idle-exit", "30"});
+  const ProgramRun change = RunVarnholt({"board", "sound", "--input", (folder_ / "long.wav").string()});
+  EXPECT_EQ(change.status, 0) << change.err;
+  EXPECT_EQ(change.err, "varnholt: changing the board's sound (1 s)\n");
+  EXPECT_EQ(Status()["input"], (folder_ / "long.wav").string());
 }
 
 }  // namespace

@@ -35,20 +35,20 @@ constexpr double InputDbSpl = 60.0, PrescribedDbSpl = 80.0;
 class BoardSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(loop_.Load(VARNHOLT_DEFAULT_PROGRAM_FILE));
+    ASSERT_TRUE(board_.Load(VARNHOLT_DEFAULT_PROGRAM_FILE));
     EveryBand("0", "100", "20").Write(folder_ / "fitting.HAC");
     const auto block = fitting::LoadFitting(folder_ / "fitting.HAC", std::nullopt).block;
-    loop_.WithBoard([&](Board& board) { board.Program(block); });
+    board_.WithBoard([&](Board& board) { board.Program(block); });
   }
 
   bool Programmed() {
-    return loop_.WithBoard([](Board& board) { return board.Programmed(); });
+    return board_.WithBoard([](Board& board) { return board.Programmed(); });
   }
 
   static void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
   TemporaryFolder folder_;
-  server::BoardEngineLoop loop_;
+  server::LockedBoard board_;
 };
 
 TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTheBoard) {
@@ -56,19 +56,19 @@ TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTh
   const auto tone = cli::test::Tone(1000.0, SineAmplitude(InputDbSpl), 44100, 44100);
   cli::test::WriteSound(folder_ / "tone.wav", {44100, 2, Interleave({tone, tone})});
   BoardSound sound;
-  sound.Start(loop_);
+  sound.Start(board_);
   sound.Apply(ParseSoundSettings("tone.wav", "out.wav", false, folder_.path()));
-  SoundStatus status = sound.Status();
+  wire::SoundState status = sound.State();
   EXPECT_EQ(status.audio, "file");
-  EXPECT_EQ(status.rate, 24000);
+  EXPECT_EQ(status.rate, 24000u);
   Wait(1.5);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "out.wav"));
 
   sound.Apply(SoundSettings{});  // back to the program's stimuli: the recording is put in place
-  status = sound.Status();
+  status = sound.State();
   EXPECT_EQ(status.audio, "none");
-  ASSERT_TRUE(status.recording.has_value());
-  EXPECT_EQ(status.recording->error, "");
+  EXPECT_EQ(status.recordingState, "done");
+  EXPECT_EQ(status.recordingError, "");
   EXPECT_TRUE(Programmed());
 
   const cli::test::Sound recorded = cli::test::ReadSound(folder_ / "out.wav");
@@ -85,11 +85,11 @@ TEST_F(BoardSoundTest, AToneFileIsRecordedAtThePrescribedLevelWithoutResettingTh
 TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) {
   JackServer server;
   BoardSound sound;
-  sound.Start(loop_);
+  sound.Start(board_);
   sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
-  SoundStatus status = sound.Status();
+  wire::SoundState status = sound.State();
   EXPECT_EQ(status.audio, "jack");
-  EXPECT_EQ(status.rate, 48000);
+  EXPECT_EQ(status.rate, 48000u);
   EXPECT_EQ(status.period, 128u);
   EXPECT_GT(status.latencyMs, 1000.0 * (64 + 2 * 64) / 24000);  // engine, two periods and more
 
@@ -110,25 +110,25 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
   ASSERT_GT(recorded.size(), 12000u);
   EXPECT_NEAR(audio_test::LevelDbSpl(recorded, recorded.size() - 6000, recorded.size()), PrescribedDbSpl, 1.0);
   probe.Stop();
-  EXPECT_EQ(sound.Status().xruns, 0);
+  EXPECT_EQ(sound.State().xruns, 0);
 
   // Without its JACK server the board runs its program's stimuli again.
   sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
   server.Stop();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!sound.Status().jackLost && std::chrono::steady_clock::now() < end) Wait(0.05);
-  status = sound.Status();
+  while (!sound.State().jackLost && std::chrono::steady_clock::now() < end) Wait(0.05);
+  status = sound.State();
   EXPECT_TRUE(status.jackLost);
   EXPECT_EQ(status.audio, "none");
-  const auto before = loop_.Blocks();
+  const auto before = board_.Blocks();
   Wait(0.2);
-  EXPECT_GT(loop_.Blocks(), before);
+  EXPECT_GT(board_.Blocks(), before);
 }
 
 TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {
   BoardSound sound;
-  sound.Start(loop_);
-  const auto blocks = [&] { return loop_.Blocks(); };
+  sound.Start(board_);
+  const auto blocks = [&] { return board_.Blocks(); };
   setenv("JACK_DEFAULT_SERVER", "varnholt-test-no-such-server", 1);
   audio_test::QuietJack();
   struct Case {
@@ -149,7 +149,7 @@ TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()).substr(0, c.error.size()), c.error);
     }
-    EXPECT_EQ(sound.Status().audio, "none");
+    EXPECT_EQ(sound.State().audio, "none");
     const auto before = blocks();
     Wait(0.1);
     EXPECT_GT(blocks(), before);

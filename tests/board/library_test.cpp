@@ -194,6 +194,25 @@ TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
   ExpectUnloaded();
 }
 
+TEST_F(LibraryTest, AProgramFileTheServerCannotUseIsNamedWithItsReason) {
+  if (Embedded()) GTEST_SKIP() << "the server gives the reason";
+  TempFolder folder;
+  const auto file = folder.Write("high.OUT", "sample_rate = 24000\nblock_size = 128\nleft = tone 12000 70\nright = silence\n");
+  const auto log = folder.path() / "stderr.txt";
+  const int savedError = ::dup(STDERR_FILENO);
+  const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(logFd, STDERR_FILENO);
+  Initialize(file.string());
+  ::dup2(savedError, STDERR_FILENO);
+  ::close(savedError);
+  ::close(logFd);
+  ExpectUnloaded();
+  std::ifstream said(log);
+  const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "varnholtdll: cannot use the DSP program file " + file.string() +
+                      ": line 3: the tone's frequency must be above 0 and below 12000 Hz, not '12000'\n");
+}
+
 TEST_F(LibraryTest, PathIsWindows1252AndEndsAtItsLength) {
   TempFolder folder;
   const std::string program = "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n";

@@ -80,6 +80,8 @@ TEST_F(BoardCommand, BadStartsChangeNothing) {
       {{"board", "start", "--program", (folder_.path() / "missing.OUT").string()}, 1},
       {{"board", "start", "--idle-exit", "-1"}, 2},
       {{"board", "start", "--idle-exit", "soon"}, 2},
+      {{"board", "start", "--idle-exit", "31536001"}, 2},
+      {{"board", "start", "--idle-exit", "4294967306"}, 2},
       {{"board"}, 2},
       {{"board", "restart"}, 2},
   };
@@ -113,6 +115,22 @@ TEST_F(BoardCommand, SomethingNotASocketAtTheSocketPathIsNamed) {
     EXPECT_TRUE(std::filesystem::is_symlink(socket) || std::filesystem::exists(socket)) << c.what;
     std::filesystem::remove_all(socket.parent_path());
   }
+}
+
+TEST_F(BoardCommand, StatusShowsAnyProgramPathAsOneLineAndAsJson) {
+  const auto program = folder_.Write("p\nloaded: false\xff.OUT",
+                                     "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
+  ASSERT_EQ(RunVarnholt({"board", "start", "--program", program.string(), "--idle-exit", "30"}).status, 0);
+  const auto text = RunVarnholt({"board", "status"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.find("\nloaded: false"), std::string::npos) << "no forged line:\n" << text.out;
+  EXPECT_NE(text.out.find("program: " + folder_.path().string() + "/p\\nloaded: false\xff.OUT\n"), std::string::npos)
+      << text.out;
+
+  const auto json = RunVarnholt({"board", "status", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "varnholt: bytes that are not UTF-8 in a path are shown as U+FFFD\n");
+  EXPECT_EQ(nlohmann::json::parse(json.out)["program"], folder_.path().string() + "/p\nloaded: false\uFFFD.OUT");
 }
 
 }  // namespace

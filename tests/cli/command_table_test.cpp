@@ -3,6 +3,8 @@
 // flags, `-` and `--`, subcommands, help anywhere, and the usage errors.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "command/command_line.h"
 #include "command/usage_text.h"
 
@@ -93,6 +95,40 @@ TEST(CommandTable, TypedValuesThatDoNotReadAreUsageErrors) {
     EXPECT_STREQ(error.what(), "--format takes one of text, csv, json, not 'xml'");
   }
   EXPECT_EQ(arguments.Choice("--missing", {"a"}), std::nullopt);
+}
+
+TEST(CommandTable, WholeNumbersAreReadWithoutWrappingAround) {
+  const struct {
+    std::string text;
+    std::optional<std::int32_t> value;  // nothing: a UsageError naming the range
+  } cases[] = {
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$7FFFFFFF", 2147483647},
+      {"0x10", 16},
+      {" 5", 5},
+      {"2147483648", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"18446744073709551617", std::nullopt},
+      {"4294967396", std::nullopt},
+      {"$FFFFFFFF", std::nullopt},
+      {"-2147483649", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Arguments arguments({}, {{"--attack", c.text}});
+    if (c.value) {
+      EXPECT_EQ(arguments.WholeNumber("--attack", "blocks"), c.value) << c.text;
+      continue;
+    }
+    try {
+      arguments.WholeNumber("--attack", "blocks");
+      ADD_FAILURE() << c.text;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), "--attack takes -2147483648 to 2147483647 blocks, not '" + c.text + "'");
+    }
+  }
+  const Arguments small({}, {{"--rate", "51"}});
+  EXPECT_THROW(small.WholeNumber("--rate", "snapshots a second", 1, 50), UsageError);
 }
 
 }  // namespace

@@ -53,6 +53,23 @@ TEST_F(FitCommand, WritesAFittingWhoseBlockCarriesTheRulesRows) {
   EXPECT_EQ(words[ReleaseWord].substr(words[ReleaseWord].size() - 2), " 9");
 }
 
+TEST_F(FitCommand, NumbersOutOfRangeAreUsageErrorsNamingTheRange) {
+  const auto audiogram = folder_.Write("flat.csv", "frequency,left,right\n1000,40,40\n");
+  const auto out = folder_ / "flat.HAC";
+  for (const std::string attack : {"99999999999", "18446744073709551617", "-1"}) {
+    const ProgramRun fit = RunVarnholt({"fit", audiogram.string(), "-o", out.string(), "--attack", attack});
+    EXPECT_EQ(fit.status, 2) << attack;
+    EXPECT_NE(fit.err.find("varnholt: --attack takes 0 to 2147483647 blocks, not '" + attack + "'"), std::string::npos)
+        << fit.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  ASSERT_EQ(RunVarnholt({"fit", audiogram.string(), "-o", out.string()}).status, 0);
+  const ProgramRun block = RunVarnholt({"block", out.string(), "--calibration", "4294967396"});
+  EXPECT_EQ(block.status, 2);
+  EXPECT_NE(block.err.find("--calibration takes -2147483648 to 2147483647 dB, not '4294967396'"), std::string::npos)
+      << block.err;
+}
+
 TEST_F(FitCommand, ThresholdListsGiveTheSameFileAsTheCsv) {
   const auto audiogram = folder_.Write("a.csv", "frequency,left,right\n500,20,\n2000,55,30\n4000,,65\n");
   const auto fromFile = folder_ / "file.HAC", fromLists = folder_ / "lists.HAC";

@@ -87,6 +87,8 @@ TEST_F(RunningBoard, WrongCommandLinesAreUsageErrors) {
            {"watch", "--rate", "0"},
            {"watch", "--rate", "51"},
            {"watch", "--count", "0"},
+           {"watch", "--rate", "4294967297"},
+           {"read", "inputs", "--calibration", "4294967396"},
            {"mute", "now"},
            {"program"}}) {
     const ProgramRun run = RunVarnholt(arguments);

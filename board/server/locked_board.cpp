@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/server/board_engine_loop.h"
+#include "board/server/locked_board.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,11 +8,11 @@
 
 namespace varnholt::board::server {
 
-BoardEngineLoop::BoardEngineLoop() : board_(std::make_unique<Board>()) {}
+LockedBoard::LockedBoard() : board_(std::make_unique<Board>()) {}
 
-BoardEngineLoop::~BoardEngineLoop() = default;
+LockedBoard::~LockedBoard() = default;
 
-void BoardEngineLoop::RunProgramBlocks(int count) {
+void LockedBoard::RunProgramBlocks(int count) {
   for (int i = 0; i < count; ++i) {
     std::lock_guard guard(lock_);
     if (!board_->Loaded()) return;
@@ -21,7 +21,7 @@ void BoardEngineLoop::RunProgramBlocks(int count) {
   }
 }
 
-bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+bool LockedBoard::TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
   std::unique_lock guard(lock_, std::try_to_lock);
   if (!guard.owns_lock()) {
     if (outLeft != nullptr) std::fill(outLeft, outLeft + BlockSize, 0.0f);
@@ -39,11 +39,11 @@ bool BoardEngineLoop::TryRunBlock(const float* inLeft, const float* inRight, flo
   return true;
 }
 
-bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
+bool LockedBoard::Load(const std::filesystem::path& programFile, std::string* problem) {
   // The new board is built (files read, noise made, unless the file is the
   // one loaded last and unchanged) without holding the clock up; the old
   // one is destroyed after the swap, also outside.
-  const auto program = programs_.Get(programFile);
+  const auto program = programs_.Get(programFile, problem);
   auto fresh = std::make_unique<Board>();
   const bool loaded = program != nullptr;
   if (loaded) fresh->Load(*program);
@@ -55,7 +55,7 @@ bool BoardEngineLoop::Load(const std::filesystem::path& programFile) {
   return loaded;
 }
 
-void BoardEngineLoop::Unload() {
+void LockedBoard::Unload() {
   auto empty = std::make_unique<Board>();
   empty->Unload();
   std::lock_guard guard(lock_);

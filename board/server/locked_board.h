@@ -13,16 +13,17 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "board/sim/board.h"
 #include "board/sim/program_cache.h"
 
 namespace varnholt::board::server {
 
-class BoardEngineLoop {
+class LockedBoard {
  public:
-  BoardEngineLoop();
-  ~BoardEngineLoop();
+  LockedBoard();
+  ~LockedBoard();
 
   // --- Clock side: one caller at a time, the clock in use. ---
 
@@ -38,11 +39,12 @@ class BoardEngineLoop {
 
   // --- Request side: the socket thread. ---
 
-  // Starts afresh from the program file; true when it loaded. Until the next
+  // Starts afresh from the program file; true when it loaded, else
+  // `problem`, when given, says why. Until the next
   // Load the board remembers the path. A board loaded from the same file
   // as last time, unchanged since, reuses its stimuli: the same as a fresh
   // load, without making them again.
-  bool Load(const std::filesystem::path& programFile);
+  bool Load(const std::filesystem::path& programFile, std::string* problem = nullptr);
   void Unload();
   // Calls `call(Board&)` with the board held.
   template <typename Call>
