@@ -6,16 +6,15 @@
 #include <cmath>
 
 #include "board/sim/tone_stimulus.h"
-#include "dsp/param_block.h"
+#include "fitting/loaded_fitting.h"
 #include "fitting/prescription_fit.h"
 
 namespace varnholt::fitting {
 namespace {
 
+// The block a configuration programs, at the start knee calibration.
 ParameterWords WordsOf(const Configuration& configuration) {
-  EarTable left, right;
-  ApplyCells(configuration, left, right);
-  return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
+  return FittingOf(configuration, StartKneeCalibration).block;
 }
 
 // 0 dB in every band, the knee at 130 dB SPL.

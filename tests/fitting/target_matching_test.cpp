@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "config/hac_writer.h"
-#include "dsp/param_block.h"
+#include "fitting/loaded_fitting.h"
 
 namespace varnholt::fitting {
 namespace {
 
+// The block a configuration programs, at the start knee calibration.
 ParameterWords WordsOf(const Configuration& configuration) {
-  EarTable left, right;
-  ApplyCells(configuration, left, right);
-  return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
+  return FittingOf(configuration, StartKneeCalibration).block;
 }
 
 // The differences of a configuration measured afresh, as a speech check does.
