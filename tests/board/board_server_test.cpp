@@ -22,47 +22,19 @@
 #include "board/wire/messages.h"
 #include "board/wire/ready_signal.h"
 #include "tests/board/board_test_support.h"
+#include "tests/board/raw_peer.h"
 #include "tests/board/server_process.h"
 
 namespace varnholt::board {
 namespace {
 
 using client::BoardConnection;
+using testing::RawPeer;
 using testing::ServerProcess;
 using testing::TempFolder;
 using testing::Value;
 
 constexpr char ToneProgram[] = "sample_rate = 24000\nblock_size = 128\nleft = tone 1875 70\nright = silence\n";
-
-// A socket connection that speaks raw bytes.
-class RawClient {
- public:
-  explicit RawClient(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() { ::close(fd_); }
-  bool Connected() const { return connected_; }
-  void Send(const std::vector<std::uint8_t>& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  // True when the server closed the connection within the deadline.
-  bool ClosedByServer(std::chrono::milliseconds deadline = std::chrono::seconds(2)) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    std::uint8_t chunk[4096];
-    while (std::chrono::steady_clock::now() < until) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (got <= 0) return true;
-    }
-    return false;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
 
 std::vector<std::uint8_t> Bytes(const wire::Request& request) { return wire::Encode(request); }
 
@@ -162,7 +134,7 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
       {"second hello", Joined(hello, hello)},
   };
   for (const auto& c : cases) {
-    RawClient raw(Socket());
+    RawPeer raw(Socket());
     ASSERT_TRUE(raw.Connected()) << c.name;
     raw.Send(c.bytes);
     EXPECT_TRUE(raw.ClosedByServer()) << c.name;
@@ -170,13 +142,13 @@ TEST_F(BoardServerTest, BadFramesCloseOnlyTheirConnectionWithOneLogLine) {
   }
   {
     // A peer that never says Hello is closed after a while.
-    RawClient silent(Socket());
+    RawPeer silent(Socket());
     ASSERT_TRUE(silent.Connected());
     EXPECT_TRUE(silent.ClosedByServer(std::chrono::seconds(5)));
   }
   {
     // A frame cut short by the peer going away is no harm either.
-    RawClient raw(Socket());
+    RawPeer raw(Socket());
     auto mute = Bytes(wire::Transmit{CmdMute, 0});
     mute.resize(10);
     raw.Send(Joined(hello, mute));

@@ -23,63 +23,17 @@
 #include "board/server/server_log.h"
 #include "board/wire/messages.h"
 #include "tests/board/board_test_support.h"
+#include "tests/board/raw_peer.h"
 #include "tests/board/server_process.h"
 
 namespace varnholt::board {
 namespace {
 
+using testing::RawPeer;
 using testing::ServerProcess;
 using testing::TempFolder;
 
 constexpr char ToneProgram[] = "sample_rate = 24000\nblock_size = 128\nleft = tone 1875 70\nright = silence\n";
-
-// A connection that sends raw frames and reads the replies.
-class RawPeer {
- public:
-  explicit RawPeer(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    timeval wait{5, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  }
-  ~RawPeer() { ::close(fd_); }
-  bool Connected() const { return connected_; }
-  // False once the server closed the connection.
-  bool Send(const std::vector<std::uint8_t>& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  bool Send(const wire::Request& request) { return Send(wire::Encode(request)); }
-  // The next reply other than SoundWorking; nothing when the connection ended.
-  std::optional<wire::Reply> Next() {
-    while (true) {
-      bool bad = false;
-      if (auto frame = wire::TakeFrame(in_, bad)) {
-        auto reply = wire::DecodeReply(*frame);
-        if (reply && std::holds_alternative<wire::SoundWorking>(*reply)) continue;
-        return reply;
-      }
-      if (bad) return std::nullopt;
-      std::uint8_t chunk[4096];
-      const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (got <= 0) return std::nullopt;
-      in_.insert(in_.end(), chunk, chunk + got);
-    }
-  }
-  template <typename Reply>
-  std::optional<Reply> Call(const wire::Request& request) {
-    if (!Send(request)) return std::nullopt;
-    const auto reply = Next();
-    if (const auto* typed = reply ? std::get_if<Reply>(&*reply) : nullptr) return *typed;
-    return std::nullopt;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-  std::vector<std::uint8_t> in_;
-};
 
 std::string Text(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
