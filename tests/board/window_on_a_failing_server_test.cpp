@@ -24,6 +24,28 @@
 
 using varnholt::board::testing::ServerProcess;
 
+// A folder that is the working folder for the test's span, holding the
+// window's DSP program file and the private socket the library is pointed at.
+struct PrivateBoardFolder {
+  PrivateBoardFolder()
+      : socket(folder.path() / "run" / "board.sock"),
+        program(folder.Write(varnholt::DspProgramFileName,
+                             "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n")),
+        previousFolder(std::filesystem::current_path()) {
+    ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
+    std::filesystem::current_path(folder.path());
+  }
+  ~PrivateBoardFolder() {
+    std::filesystem::current_path(previousFolder);
+    ::unsetenv("VARNHOLT_BOARD_SOCKET");
+  }
+
+  varnholt::test_support::TemporaryFolder folder;
+  std::filesystem::path socket;
+  std::filesystem::path program;
+  std::filesystem::path previousFolder;
+};
+
 class WindowOnAFailingServerTest : public QObject {
   Q_OBJECT
 
@@ -40,14 +62,10 @@ class WindowOnAFailingServerTest : public QObject {
 
  private slots:
   void stoppedThenKilledServerGivesTheEmptyReportWithinTheDeadline() {
-    varnholt::test_support::TemporaryFolder folder;
-    const auto socket = folder.path() / "run" / "board.sock";
-    ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
-    const auto program = folder.Write(varnholt::DspProgramFileName,
-                                      "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
+    const PrivateBoardFolder board;
+    const auto& socket = board.socket;
+    const auto& program = board.program;
     ServerProcess server(socket);
-    const auto previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
     varnholt::ui::FakePrompts prompts;
     {
       varnholt::LibraryPort library(varnholt::LinkedLibrary());
@@ -81,22 +99,16 @@ class WindowOnAFailingServerTest : public QObject {
       QCOMPARE(killed, empty);
       QVERIFY2(killedTook < healthyTook + 300, qPrintable(QString::number(killedTook)));
     }
-    std::filesystem::current_path(previousFolder);
-    ::unsetenv("VARNHOLT_BOARD_SOCKET");
   }
 
   // The new server has no program loaded, as a board after a power cycle:
   // "Program Values" loads the window's DSP program file on it again, then
   // programs it.
   void aServerKilledAndStartedAgainGetsTheProgramAndTheProgramming() {
-    varnholt::test_support::TemporaryFolder folder;
-    const auto socket = folder.path() / "run" / "board.sock";
-    ::setenv("VARNHOLT_BOARD_SOCKET", socket.c_str(), 1);
-    const auto program = folder.Write(varnholt::DspProgramFileName,
-                                      "sample_rate = 24000\nblock_size = 128\nleft = silence\nright = silence\n");
+    const PrivateBoardFolder board;
+    const auto& socket = board.socket;
+    const auto& program = board.program;
     auto server = std::make_unique<ServerProcess>(socket);
-    const auto previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
     varnholt::ui::FakePrompts prompts;
     {
       varnholt::LibraryPort library(varnholt::LinkedLibrary());
@@ -117,8 +129,6 @@ class WindowOnAFailingServerTest : public QObject {
       QCOMPARE(status->program, program.string());
       QVERIFY(status->programmed);
     }
-    std::filesystem::current_path(previousFolder);
-    ::unsetenv("VARNHOLT_BOARD_SOCKET");
   }
 };
 
