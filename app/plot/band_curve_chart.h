@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One band's input/output curve drawn onto a chart: the board's static gain
-// rule for the band's programmed factors, from 0 to 130 dB SPL in, and the
-// two points its table rows were fitted to. The chart and its level axes
-// belong to the caller, so a figure or a live view can hold any number of bands.
+// rule for the band's programmed factors, from 0 dB SPL in to the highest
+// level the tables hold, and the two points its table rows were fitted to.
+// The chart and its level axes belong to the caller, so a figure or a live view can hold any number of bands.
 #pragma once
 
 #include <QChart>
@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "fitting/band_curves.h"
+#include "tables/level_limits.h"
 
 namespace varnholt::plot {
 
 inline constexpr double LowestInputDbSpl = 0.0;
-inline constexpr double HighestInputDbSpl = 130.0;
+inline constexpr double HighestInputDbSpl = HighestLevelDbSpl;
 
 // What one band's curve is drawn from.
 struct BandCurve {
