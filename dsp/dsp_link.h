@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "dsp/dsp_port.h"
@@ -74,10 +73,5 @@ class DspLink {
   DspPort& port_;
   Sleep sleep_;
 };
-
-// The length-prefixed 8-bit text handed to VH_Initialize: the first 255
-// characters of the UTF-8 path, converted to Windows-1252, cut to 255 bytes,
-// after one length byte. No terminator.
-std::vector<unsigned char> LengthPrefixedPath(std::string_view utf8Path);
 
 }  // namespace varnholt

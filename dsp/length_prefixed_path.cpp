@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
+#include "dsp/length_prefixed_path.h"
 
-#include "dsp/dsp_link.h"
+#include <algorithm>
+#include <string>
+
 #include "text/ansi_code_page.h"
 
 namespace varnholt {

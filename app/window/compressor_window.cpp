@@ -17,6 +17,7 @@
 #include "app/window/library_presence.h"
 #include "app/window/start_texts.h"
 #include "app/window/window_icon.h"
+#include "dsp/length_prefixed_path.h"
 #include "tables/table_layout.h"
 #include "text/ansi_code_page.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/length_prefixed_path.h"
 #include "tests/support/recording_port.h"
 
 namespace varnholt {
