@@ -70,11 +70,7 @@ class CompressorWindow : public QMainWindow {
 
   // Read-back reports.
   void OnReadGains();
-  void OnReadTxFunction();
-  void OnReadTxInUse();
-  void OnReadKnees();
-  void OnReadInputMagnitudes();
-  void OnReadAttackRelease();
+  void OnRead(std::int32_t code);
 
   // Configuration files.
   void OnSaveConfiguration();

@@ -3,12 +3,14 @@
 // inside Guarded, so an error ends it with the error box and the window goes on.
 #include <QAction>
 #include <QPushButton>
+#include <utility>
 
 #include "app/toolkit/guarded.h"
 #include "app/toolkit/labeled_edit.h"
 #include "app/toolkit/level_scroll_bar.h"
 #include "app/toolkit/string_grid.h"
 #include "app/window/compressor_window.h"
+#include "protocol/dsp_protocol.h"
 
 namespace varnholt::ui {
 
@@ -30,11 +32,13 @@ void CompressorWindow::WireEvents() {
   onClick(programButton_, &CompressorWindow::OnProgram);
   onClick(muteButton_, &CompressorWindow::OnMute);
   onClick(unityGainButton_, &CompressorWindow::OnUnityGain);
-  onClick(readTxFunctionButton_, &CompressorWindow::OnReadTxFunction);
-  onClick(readTxInUseButton_, &CompressorWindow::OnReadTxInUse);
-  onClick(readKneesButton_, &CompressorWindow::OnReadKnees);
-  onClick(readInputMagnitudesButton_, &CompressorWindow::OnReadInputMagnitudes);
-  onClick(readAttackReleaseButton_, &CompressorWindow::OnReadAttackRelease);
+  for (const auto& [button, code] : {std::pair{readTxFunctionButton_, CmdReadTxFunction},
+                                     std::pair{readTxInUseButton_, CmdReadTxInUse},
+                                     std::pair{readKneesButton_, CmdReadKnees},
+                                     std::pair{readInputMagnitudesButton_, CmdReadInputMagnitudes},
+                                     std::pair{readAttackReleaseButton_, CmdReadAttackRelease}}) {
+    connect(button, &QPushButton::clicked, this, [this, code] { Guarded(prompts_, [this, code] { OnRead(code); }); });
+  }
 
   onChange(attackEdit_, &CompressorWindow::OnAttackChange);
   onChange(releaseEdit_, &CompressorWindow::OnReleaseChange);

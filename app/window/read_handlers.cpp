@@ -20,23 +20,9 @@ void CompressorWindow::OnReadGains() {
   prompts_.Report(Text(GainReport(reply)));
 }
 
-void CompressorWindow::OnReadTxFunction() {
-  prompts_.Report(Text(GainReport(link_.Read(CmdReadTxFunction))));
-}
-
-void CompressorWindow::OnReadTxInUse() {
-  prompts_.Report(Text(TxInUseReport(link_.Read(CmdReadTxInUse), samplingRate_)));
-}
-
-void CompressorWindow::OnReadKnees() { prompts_.Report(Text(KneeReport(link_.Read(CmdReadKnees)))); }
-
-void CompressorWindow::OnReadInputMagnitudes() {
-  prompts_.Report(
-      Text(InputMagnitudeReport(link_.Read(CmdReadInputMagnitudes), samplingRate_, kneeCalibration_)));
-}
-
-void CompressorWindow::OnReadAttackRelease() {
-  prompts_.Report(Text(AttackReleaseReport(link_.Read(CmdReadAttackRelease))));
+// The other five: the report of the read `code`.
+void CompressorWindow::OnRead(std::int32_t code) {
+  prompts_.Report(Text(ReportText(code, link_.Read(code), {samplingRate_, kneeCalibration_})));
 }
 
 }  // namespace varnholt::ui
