@@ -5,6 +5,7 @@
 #include "board/shim/embedded_board.h"
 
 #include <chrono>
+#include <string>
 
 #include "board/engine/real_fft.h"
 #include "board/sim/block_pacer.h"
@@ -21,6 +22,7 @@ struct State {
   Board board;
   BlockPacer pacer;
   ProgramCache programs;
+  std::string programProblem;
 };
 
 std::chrono::nanoseconds Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
@@ -49,7 +51,8 @@ std::int32_t Guarded(std::int32_t failure, Call call) noexcept {
 std::int32_t Initialize(const char* programFile) {
   return Guarded(Failed, [&](State& s) {
     s.board.Unload();
-    const auto program = programFile == nullptr ? nullptr : s.programs.Get(programFile);
+    s.programProblem.clear();
+    const auto program = programFile == nullptr ? nullptr : s.programs.Get(programFile, &s.programProblem);
     if (program == nullptr) return Failed;
     s.board.Load(*program);
     s.pacer.Start(Now());
@@ -89,7 +92,15 @@ std::int32_t Fetch(std::int32_t* buffer, std::int32_t count) {
   });
 }
 
-constexpr Calls TheCalls{Initialize, Close, Transmit, ReplyBytes, Put, Fetch};
+const char* ProgramProblem() {
+  try {
+    return Current().programProblem.c_str();
+  } catch (...) {
+    return "";
+  }
+}
+
+constexpr Calls TheCalls{Initialize, Close, Transmit, ReplyBytes, Put, Fetch, ProgramProblem};
 
 }  // namespace
 

@@ -29,6 +29,9 @@ struct Calls {
   std::int32_t (*replyBytes)(std::int32_t code);
   std::int32_t (*put)(const std::int32_t* words, std::int32_t count);
   std::int32_t (*fetch)(std::int32_t* buffer, std::int32_t count);
+  // Why the last initialize could not use its program file, for a person;
+  // empty when it loaded one (or was given none).
+  const char* (*programProblem)();
 };
 
 using Entry = const Calls* (*)();

@@ -135,6 +135,12 @@ std::string ServerProgramProblem(Library& library, const std::filesystem::path& 
   return ProgramFileProblem(path);
 }
 
+// The embedded board's word on why the program file did not load, else a guess.
+std::string EmbeddedProgramProblem(Library& library, const std::filesystem::path& path) {
+  const std::string problem = library.board->programProblem();
+  return problem.empty() ? ProgramFileProblem(path) : problem;
+}
+
 void SayOnStandardError(const std::string& line) {
   const std::string text = "varnholtdll: " + line + "\n";
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
@@ -228,7 +234,7 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
     }
     if (result != Done) {
       SayOnStandardError("cannot use the DSP program file " + path.string() + ": " +
-                         (library.embedded ? ProgramFileProblem(path) : ServerProgramProblem(library, path)));
+                         (library.embedded ? EmbeddedProgramProblem(library, path) : ServerProgramProblem(library, path)));
     } else if (!library.embedded) {
       library.program = path;
     }

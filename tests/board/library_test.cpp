@@ -194,8 +194,7 @@ TEST_F(LibraryTest, MissingOrInvalidProgramFileLeavesTheBoardUnloaded) {
   ExpectUnloaded();
 }
 
-TEST_F(LibraryTest, AProgramFileTheServerCannotUseIsNamedWithItsReason) {
-  if (Embedded()) GTEST_SKIP() << "the server gives the reason";
+TEST_F(LibraryTest, AProgramFileTheBoardCannotUseIsNamedWithItsReason) {
   TempFolder folder;
   const auto file = folder.Write("high.OUT", "sample_rate = 24000\nblock_size = 128\nleft = tone 12000 70\nright = silence\n");
   const auto log = folder.path() / "stderr.txt";
