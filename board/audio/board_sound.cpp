@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "board/audio/sound_clocks.h"
+#include "board/server/monotonic_block_clock.h"
 
 namespace varnholt::board::audio {
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/audio/sound_clocks.h"
 
+#include "board/server/monotonic_block_clock.h"
+
 namespace varnholt::board::audio {
 
 void JackBlockClock::Start(server::LockedBoard& board) {

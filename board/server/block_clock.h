@@ -5,11 +5,7 @@
 // The clock decides when blocks run and runs them itself, from its own thread
 // or from a callback it is given; nothing else runs blocks.
 //
-// MonotonicBlockClock, the default, keeps a thread that sleeps on the
-// monotonic clock and runs the blocks that fell due (188 a second), catching
-// up like BlockPacer: at most two seconds' worth at once, a longer gap is
-// skipped and counted as late blocks. It runs the board's program, or what
-// it is given (a sound route's blocks, for a file in or out).
+// MonotonicBlockClock (monotonic_block_clock.h) is the default.
 //
 // An audio clock plugs in the same way: Start() registers with the audio
 // device and returns; the device's real-time callback gathers 128 samples
@@ -19,12 +15,6 @@
 // a late block, so a request can never stall the audio thread. Stop()
 // deregisters the callback and returns only when no callback is running.
 #pragma once
-
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 namespace varnholt::board::server {
 
@@ -37,27 +27,6 @@ class BlockClock {
   virtual void Start(LockedBoard& board) = 0;
   // After it returns, no call into the board is in progress or will come.
   virtual void Stop() = 0;
-};
-
-class MonotonicBlockClock final : public BlockClock {
- public:
-  // Runs that many blocks that fell due.
-  using RunBlocks = std::function<void(LockedBoard& board, int blocks)>;
-
-  // By default the blocks run the board's program (RunProgramBlocks).
-  explicit MonotonicBlockClock(RunBlocks runBlocks = {});
-  ~MonotonicBlockClock() override { Stop(); }
-  void Start(LockedBoard& board) override;
-  void Stop() override;
-
- private:
-  void Run(LockedBoard& board);
-
-  RunBlocks runBlocks_;
-  std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
 };
 
 }  // namespace varnholt::board::server

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/server/monotonic_block_clock.h"
+
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "board/server/block_clock.h"
 #include "board/server/locked_board.h"
 #include "board/sim/block_pacer.h"
 #include "protocol/dsp_protocol.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/server/block_clock.h"
+#include "board/server/monotonic_block_clock.h"
 #include "board/server/locked_board.h"
 #include "tests/board/board_test_support.h"
 
