@@ -38,7 +38,7 @@ BandRows RowsFor(const GainTargets& targets);
 double BoardGainDb(const BandRows& rows, double inputDbSpl);
 
 struct BandFit {
-  int band = 0;  // 1..16
+  int band = 0;  // 1..BandCount
   double frequencyHz = 0.0;
   GainTargets targets;
   BandRows rows;

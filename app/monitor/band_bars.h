@@ -39,7 +39,7 @@ class BandBars : public QWidget {
   // down to its bottom, values that are not finite draw no bar.
   void SetValues(std::size_t kind, const Values& values);
   const Values& ValuesOf(std::size_t kind) const { return values_[kind]; }
-  void SetBand(int band);  // 1..16
+  void SetBand(int band);  // 1..BandCount
   int Band() const { return band_; }
 
   QSize sizeHint() const override;

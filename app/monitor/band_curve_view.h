@@ -30,7 +30,7 @@ class BandCurveView : public QWidget {
 
   // The board's curves, or none (no program loaded): the curves go.
   void SetCurves(const std::optional<ProgrammedCurves>& curves);
-  void SetBand(int band);  // 1..16
+  void SetBand(int band);  // 1..BandCount
   // The live point of the chosen band in dB SPL; none hides it.
   void SetOperatingPoint(std::optional<QPointF> point);
 
