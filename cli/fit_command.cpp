@@ -48,7 +48,7 @@ std::int32_t Blocks(const Arguments& arguments, std::string_view option, std::in
 constexpr std::chrono::seconds QuietMatchTime{1};
 
 fitting::MatchResult Matched(const fitting::Prescription& prescription, std::int32_t attack, std::int32_t release) {
-  ProgressBar bar(stderr, isatty(fileno(stderr)) == 1);
+  ProgressBar bar(stderr, isatty(fileno(stderr)) == 1, "matching");
   const auto start = std::chrono::steady_clock::now();
   return fitting::MatchToTargets(
       prescription, attack, release,

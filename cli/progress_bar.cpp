@@ -26,7 +26,7 @@ void ProgressBar::Show(double fraction) {
   lastPercent_ = percent;
   const int filled = percent * BarWidth / 100;
   const std::string bar = std::string(filled, '#') + std::string(BarWidth - filled, '.');
-  std::fprintf(terminal_, "\rprocessing [%s] %3d%%", bar.c_str(), percent);
+  std::fprintf(terminal_, "\r%s [%s] %3d%%", label_.c_str(), bar.c_str(), percent);
   std::fflush(terminal_);
 }
 

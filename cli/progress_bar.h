@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace varnholt::cli {
 
 class ProgressBar {
  public:
-  // Draws nothing unless `shown`.
-  ProgressBar(std::FILE* terminal, bool shown) : terminal_(terminal), shown_(shown) {}
+  // Draws nothing unless `shown`; `label` names what runs ("measuring").
+  ProgressBar(std::FILE* terminal, bool shown, std::string label = "processing")
+      : terminal_(terminal), shown_(shown), label_(std::move(label)) {}
   // Ends the line when anything was drawn.
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
@@ -21,6 +24,7 @@ class ProgressBar {
  private:
   std::FILE* terminal_;
   bool shown_;
+  std::string label_;
   int lastPercent_ = -1;
 };
 

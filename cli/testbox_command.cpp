@@ -130,7 +130,7 @@ void RunTestBox(const Arguments& arguments, const SheetDrawer& drawSheet) {
                              .signalSeconds = testbox::PlayedSeconds(device),
                              .ears = {}};
   {
-    ProgressBar bar(stderr, isatty(fileno(stderr)) == 1);
+    ProgressBar bar(stderr, isatty(fileno(stderr)) == 1, "measuring");
     const auto start = std::chrono::steady_clock::now();
     try {
       report.ears = testbox::MeasureDevice(device, ears, [&](double fraction) {

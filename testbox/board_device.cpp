@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testbox/board_device.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "board/engine/compressor_engine.h"
+#include "files/temporary_folder.h"
+#include "testbox/interrupt_catch.h"
 #include "testbox/stereo_wav.h"
 
 namespace varnholt::testbox {
@@ -20,28 +20,6 @@ constexpr auto PollInterval = std::chrono::milliseconds(100);
 // A recording that does not grow for this long has stalled.
 constexpr auto StallDeadline = std::chrono::seconds(2);
 constexpr std::uint64_t RecordedBytesPerFrame = 2 * sizeof(float);
-
-// A folder of our own for the two files, removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* parent = std::getenv("TMPDIR");
-    std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/varnholt-testbox-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + pattern);
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-  std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 board::wire::Status RequireStatus(board::client::BoardConnection& board) {
   auto status = board.GetStatus();
@@ -84,7 +62,10 @@ class SoundRestore {
 int BoardDevice::SampleRate() const { return varnholt::SampleRate; }
 
 EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& progress) {
-  const PrivateFolder folder;
+  // Made first and gone last: an interrupted run ends once the board's
+  // sound is back and the folder is gone.
+  const InterruptCatch interrupts;
+  const TemporaryFolder folder("varnholt-testbox-");
   const auto input = folder / "signal.wav", output = folder / "recording.wav";
   // The input file loops: silence after the signal, so what is recorded
   // past its end is the margin.
@@ -100,6 +81,7 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
   auto lastMove = SteadyClock::now();
   for (std::uint64_t bytes = 0; bytes < wanted;) {
     std::this_thread::sleep_for(PollInterval);
+    interrupts.ThrowIfCaught();
     const board::wire::SoundState now = RequireStatus(board_).sound;
     if (now.recordingState == "failed") throw std::runtime_error("the board's recording failed: " + now.recordingError);
     if (now.recordingBytes != bytes) {

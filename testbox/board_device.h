@@ -2,7 +2,9 @@
 // The running board as a device under test, through its sound path only:
 // the signal becomes the board's looped input file, its output is recorded
 // to a file for as long as the signal lasts, then the board's sound goes
-// back to what it was. Programming is the caller's (as `varnholt program`).
+// back to what it was, also when SIGINT, SIGTERM or SIGHUP interrupt the
+// run (which then ends the program). Programming is the caller's (as
+// `varnholt program`).
 #pragma once
 
 #include <filesystem>

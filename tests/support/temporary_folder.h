@@ -1,55 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the test ends; and whole-file reads and writes for test data.
+// The program's temporary folder for a test, with a listing and writes of
+// test data; and whole-file reads and writes.
 #pragma once
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "files/temporary_folder.h"
+
 namespace varnholt::test_support {
 
-class TemporaryFolder {
+class TemporaryFolder : public varnholt::TemporaryFolder {
  public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnholt-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
+  TemporaryFolder() : varnholt::TemporaryFolder("varnholt-test-") {}
 
   // Names of everything in the folder, sorted.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
 
   // Writes a file (and the folders on its way) and returns its path.
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    const auto file = path_ / name;
+    const auto file = path() / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::string FileBytes(const std::filesystem::path& path) {
