@@ -11,11 +11,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "files/ending_signals.h"
+
 namespace varnholt {
 namespace {
 
 constexpr int SlotCount = 64;
-constexpr std::array<int, 3> EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
 
@@ -46,7 +47,7 @@ void CallEarlierHandler(int signal, siginfo_t* info, void* context) {
       return;
     }
   }
-  ::_exit(128 + signal);
+  ::_exit(EndingStatus(signal));
 }
 
 extern "C" void RemoveTemporariesOnSignal(int signal, siginfo_t* info, void* context) {

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+
 namespace varnholt::testbox {
 
 namespace {
-
-constexpr std::array<int, 3> EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t caughtSignal = 0;
 
@@ -47,7 +46,7 @@ InterruptCatch::~InterruptCatch() {
     }
   }
   std::fflush(nullptr);
-  ::_exit(128 + signal);
+  ::_exit(EndingStatus(signal));
 }
 
 void InterruptCatch::ThrowIfCaught() const {

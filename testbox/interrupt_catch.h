@@ -14,6 +14,8 @@
 
 #include <array>
 
+#include "files/ending_signals.h"
+
 namespace varnholt::testbox {
 
 class InterruptCatch {
@@ -27,8 +29,8 @@ class InterruptCatch {
   void ThrowIfCaught() const;
 
  private:
-  std::array<struct sigaction, 3> earlier_{};
-  std::array<bool, 3> installed_{};
+  std::array<struct sigaction, EndingSignals.size()> earlier_{};
+  std::array<bool, EndingSignals.size()> installed_{};
 };
 
 }  // namespace varnholt::testbox
