@@ -35,7 +35,7 @@ left_running() {
 }
 
 cd "$bin_dir" || fail "no folder $bin_dir"
-env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR HOME="$home" \
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR HOME="$home" QT_QPA_PLATFORM=xcb \
   VARNHOLT_BOARD_SOCKET="$work/board/board.sock" VARNHOLT_BOARD_IDLE_EXIT=2 \
   ./varnholt-compression >"$work/window.log" 2>&1 &  # a process it leaves must not hold our output
 window=$!
