@@ -207,6 +207,14 @@ TEST_F(ProcessCommand, BadInputIsOneLineNamingTheFileWithStatus1AndNoOutput) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
+// A WAV file's PEAK chunk holds the second it was written: two runs in
+// different seconds differ there and nowhere else.
+std::string WithoutPeakTime(std::string wav) {
+  const std::size_t peak = wav.find("PEAK");
+  if (peak != std::string::npos && peak + 16 <= wav.size()) wav.replace(peak + 12, 4, 4, '\0');
+  return wav;
+}
+
 TEST_F(ProcessCommand, ADashWritesTheWavToStandardOutputAndOtherExtensionsAreRefused) {
   constexpr int Rate = 44100;
   const Sound input{Rate, 2, Interleave({Noise(1, 0.3, Rate / 2), Noise(2, 0.1, Rate / 2)})};
@@ -217,7 +225,7 @@ TEST_F(ProcessCommand, ADashWritesTheWavToStandardOutputAndOtherExtensionsAreRef
 
   const ProgramRun piped = RunVarnholt({"process", hac_.string(), in_.string(), "-"});
   ASSERT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(piped.out, written);
+  EXPECT_EQ(WithoutPeakTime(piped.out), WithoutPeakTime(written));
 
   const std::vector<std::string> before = folder_.Entries();
   for (const std::string name : {"out.mp3", "out.wav.flac"}) {
