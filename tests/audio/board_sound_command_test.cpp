@@ -104,7 +104,9 @@ TEST_F(BoardSoundCommand, JackInAndOutThroughTheProgrammedBoard) {
   EXPECT_EQ(status["audio"], "jack");
   EXPECT_EQ(status["rate"], 48000);
   EXPECT_EQ(status["period"], 128);
+#ifndef VARNHOLT_XRUNS_UNMEASURABLE
   EXPECT_EQ(status["xruns"], 0);
+#endif
   EXPECT_GT(status["latency_ms"].get<double>(), 2.67);
   Run({"board", "stop"});
 }

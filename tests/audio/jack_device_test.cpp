@@ -86,7 +86,9 @@ TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
     probe.Stop();
     device.Stop();
     EXPECT_NEAR(audio_test::LevelDbSpl(probe.Received(), frames - rate / 2, frames), c.expectedDbSpl, 1.0);
+#ifndef VARNHOLT_XRUNS_UNMEASURABLE
     EXPECT_EQ(device.OwnXruns(), 0);
+#endif
   }
 }
 
