@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fitting/gain_figures.h"
+
+#include "fitting/loaded_fitting.h"
+#include "fitting/target_matching.h"
+#include "tables/table_layout.h"
+
+namespace varnholt::fitting {
+
+GainFigures GainFiguresOf(const std::vector<SpeechLevelResult>& measured, const std::optional<Prescription>& targets) {
+  GainFigures figures;
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (const SpeechLevelResult& result : measured) {
+      LevelGainFigure level;
+      level.speechDbSpl = result.speechDbSpl;
+      for (int band = 0; band < BandCount; ++band) {
+        const BandLevels& levels = result.bands[e][band];
+        BandGainFigure& figure = level.bands[band];
+        figure.frequencyHz = BandFrequency(band + 1, SampleRate);
+        figure.measuredGainDb = levels.GainDb();
+        if (targets) figure.targetGainDb = TargetGainAt(targets->Of(ear)[band].targets, levels.inputDbSpl);
+      }
+      if (targets) level.rmsDifferenceDb = RmsDifferenceDb(result.bands, targets->Of(ear), ear);
+      figures.ears[e].push_back(level);
+    }
+  }
+  return figures;
+}
+
+GainFigures MeasureGainFigures(const Configuration& configuration, const std::optional<Prescription>& targets) {
+  const Fitting fitting = FittingOf(configuration, std::nullopt);
+  return GainFiguresOf(CheckWithSpeech(fitting.block, SpeechLevelsDbSpl), targets);
+}
+
+}  // namespace varnholt::fitting
