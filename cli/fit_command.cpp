@@ -87,7 +87,11 @@ void RunFit(const Arguments& arguments) {
   } catch (const OperationError& error) {
     throw FileFailure(output, error.what());
   }
-  if (match) PrintMatchFigures(*match->figures, std::cout);
+  if (match) {
+    // The warnings judge the plain fit's rows; a match's own figures say how close it came.
+    PrintMatchFigures(*match->figures, std::cout);
+    return;
+  }
   for (const std::string& warning : fitting::UnreachableTargetWarnings(prescription)) {
     std::cerr << "varnholt: warning: " << warning << '\n';
   }
@@ -109,8 +113,9 @@ CommandSpec FitCommand() {
           "AUDIOGRAM is a CSV file with the header frequency,left,right: frequency in\n"
           "Hz (125 to 16000), thresholds in dB HL (-10 to 120), an empty cell for a\n"
           "frequency not tested, # starts a comment. Thresholds at the band\n"
-          "frequencies are interpolated over log frequency. One warning line is\n"
-          "printed for each band and ear whose targets the board cannot reach.\n"
+          "frequencies are interpolated over log frequency. Without --match, one\n"
+          "warning line is printed for each band and ear whose targets the board\n"
+          "cannot reach with steady sounds.\n"
           "Rules: fig6 (Killion and Fikret-Pasa, 1993), nal-r (Byrne and Dillon,\n"
           "1986). Both are starting points, not a clinical fitting.\n"
           "With --match the rows are then matched to the targets as verify measures\n"

@@ -71,6 +71,7 @@ TEST(FitMatchCommand, PrintsWhatVerifyMeasuresInTheFileAndRepeatsItself) {
   ASSERT_EQ(fit.status, 0) << fit.err;
   const Figures printed = MatchedFigures(fit.out);
   ASSERT_EQ(printed.size(), 6u) << fit.out;
+  EXPECT_EQ(fit.err.find("warning"), std::string::npos) << "the plain fit's warnings do not judge a match";
 
   const ProgramRun verify =
       RunVarnholt({"verify", matched.string(), "--audiogram", audiogram.string(), "--csv"});
