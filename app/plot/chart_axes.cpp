@@ -3,13 +3,11 @@
 
 #include <cmath>
 
+#include "fitting/audiogram_edit.h"
+#include "protocol/dsp_protocol.h"
+#include "tables/table_layout.h"
+
 namespace varnholt::plot {
-
-namespace {
-
-constexpr int LabelledHz[] = {125, 250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 12000};
-
-}  // namespace
 
 QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
   auto* axis = new QValueAxis;
@@ -30,9 +28,11 @@ QCategoryAxis* MakeLogFrequencyAxis(const QString& title, double lowHz, double h
   axis->setRange(LogFrequency(lowHz), LogFrequency(highHz));
   axis->setStartValue(LogFrequency(lowHz));
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  for (const int hz : LabelledHz) {
+  const auto label = [&](double hz) {
     if (hz >= lowHz && hz <= highHz) axis->append(QString::number(hz), LogFrequency(hz));
-  }
+  };
+  for (const double hz : fitting::AudiometricFrequenciesHz) label(hz);
+  label(SampleRate / 2.0);
   return axis;
 }
 
@@ -41,5 +41,12 @@ void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y
   series->attachAxis(x);
   series->attachAxis(y);
 }
+
+QCategoryAxis* MakeBandFrequencyAxis() {
+  constexpr double LowestShownHz = 500.0, HighestShownHz = 13000.0;
+  return MakeLogFrequencyAxis("band frequency (Hz)", LowestShownHz, HighestShownHz);
+}
+
+double BandPlace(int band) { return LogFrequency(BandFrequency(band, SampleRate)); }
 
 }  // namespace varnholt::plot

@@ -21,6 +21,12 @@ QValueAxis* MakeAxis(const QString& title, double low, double high, double tickI
 QCategoryAxis* MakeLogFrequencyAxis(const QString& title, double lowHz, double highHz);
 double LogFrequency(double hz);
 
+// The log frequency axis of figures per band: from half an octave below the
+// lowest band to a little above the highest (the board's top, 12000 Hz).
+QCategoryAxis* MakeBandFrequencyAxis();
+// Where a band's points go on that axis (1..BandCount).
+double BandPlace(int band);
+
 // Adds `series` to the chart and attaches it to `x` and `y` (already on it).
 void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y);
 

@@ -119,7 +119,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
   const AxisRange range = RangeOf(all, 0.0);
 
   QChart* chart = NewChart(QString("%1: gain against frequency").arg(EarName(ear)));
-  auto* x = MakeAxis("frequency (Hz)", 0.0, SampleRate / 2.0, 1500.0);
+  auto* x = MakeBandFrequencyAxis();
   auto* y = MakeAxis("gain (dB)", range.low, range.high, LevelTicks(range));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -129,7 +129,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
     series->setPen(QPen(QColor(GainLevelColours[level]), GainLevelPenWidths[level]));
     series->setPointsVisible(true);
     for (int band = 1; band <= BandCount; ++band) {
-      series->append(BandFrequency(band, SampleRate), std::max(gains[level][band - 1], range.low));
+      series->append(BandPlace(band), std::max(gains[level][band - 1], range.low));
     }
     Attach(*chart, series, x, y);
   }

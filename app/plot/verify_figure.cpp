@@ -21,15 +21,10 @@ namespace varnholt::plot {
 namespace {
 
 constexpr double TitleHeight = 50.0;
-// The frequency axis: from half an octave below the lowest band to a little
-// above the highest (the board's top, 12000 Hz).
-constexpr double LowestShownHz = 500.0, HighestShownHz = 13000.0;
 constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a261", "#e76f51", "#9b2226",
                                         "#6a4c93", "#1982c4"};
 
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
-
-double BandPlace(int band) { return LogFrequency(BandFrequency(band, SampleRate)); }
 
 QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
                  Ear side) {
@@ -45,7 +40,7 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
   chart->legend()->setAlignment(Qt::AlignRight);
   // Each legend entry a short piece of its line (dashed for the inputs) or its marker.
   chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-  auto* x = MakeLogFrequencyAxis("band frequency (Hz)", LowestShownHz, HighestShownHz);
+  auto* x = MakeBandFrequencyAxis();
   // Points are appended once the axis is known: a band cut to silence (-inf)
   // is drawn along the bottom of the chart.
   struct Pending {
