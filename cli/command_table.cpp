@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/plot_helper.h"
 #include "cli/sheet_helper.h"
+#include "command/fitting_window_command.h"
 #include "command/monitor_command.h"
 #include "command/plot_command.h"
 #include "command/verify_command.h"
@@ -13,6 +14,8 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       BlockCommand(),
       BoardCommand(),
       FitCommand(),
+      FittingWindowCommand(
+          [argv](const FittingWindowOptions&) { HandOverToHelper(FittingHelperName, "the fitting window", argv); }),
       MonitorCommand([argv](const MonitorOptions&) { HandOverToHelper(MonitorHelperName, "the monitor", argv); }),
       MuteCommand(),
       PlotCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),

@@ -11,6 +11,8 @@ namespace varnholt::cli {
 inline constexpr const char* PlotHelperName = "varnholt-plot";
 // The live view of `varnholt monitor`, found the same way.
 inline constexpr const char* MonitorHelperName = "varnholt-monitor";
+// The fitting window of `varnholt fitting`, found the same way.
+inline constexpr const char* FittingHelperName = "varnholt-fitting";
 
 // Replaces this process with varnholt-plot from the running program's
 // folder, else from the helpers' folder, with the same arguments. Returns only by throwing CommandFailure

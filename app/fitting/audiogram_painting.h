@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The audiogram as every audiogram is drawn: frequency on a log axis (125 to
+// 8000 Hz), hearing level from -10 to 120 dB HL growing downwards, the right
+// ear as red circles and the left as blue crosses, each joined by lines.
+// Painted the same on the window and in the report.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <optional>
+
+#include "app/fitting/plot_frame.h"
+#include "fitting/audiogram.h"
+
+namespace varnholt::fitting_window {
+
+inline const QColor RightEarColour{200, 20, 20};
+inline const QColor LeftEarColour{20, 60, 200};
+QColor EarColour(Ear ear);
+
+// Where the keyboard is on the audiogram: an ear and an audiometric frequency.
+struct AudiogramCursor {
+  Ear ear = Ear::Right;
+  double frequencyHz = 1000.0;
+};
+
+// The frame of an audiogram painted in `bounds`.
+PlotFrame AudiogramFrame(const QRectF& bounds);
+
+void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
+                    const std::optional<AudiogramCursor>& cursor = std::nullopt);
+
+}  // namespace varnholt::fitting_window

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fitting/board_programming.h"
+
+#include <string>
+
+#include "board/client/board_connection.h"
+#include "board/client/server_port.h"
+#include "dsp/dsp_link.h"
+#include "errors/operation_error.h"
+
+namespace varnholt::fitting_window {
+
+void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) {
+  std::string error;
+  bool noServer = false;
+  auto connection = board::client::BoardConnection::Connect(socket, error, &noServer);
+  if (!connection) {
+    throw OperationError(noServer ? "No board is running at " + socket.string() +
+                                        " (start the window or `varnholt board start`); nothing was programmed"
+                                  : "Cannot reach the board: " + error + "; nothing was programmed");
+  }
+  board::client::ServerPort port(*connection);
+  DspLink link(port);
+  switch (link.Program(block)) {
+    case ExchangeOutcome::Done:
+      return;
+    case ExchangeOutcome::NoProgram:
+      throw OperationError("The board has no DSP program loaded (start the window, or `varnholt board start "
+                           "--program FILE.OUT`); nothing was programmed");
+    case ExchangeOutcome::LinkLost:
+      throw OperationError("The board server did not answer within " +
+                           board::client::DeadlineText(board::client::CallDeadline) + " or closed the connection");
+  }
+}
+
+}  // namespace varnholt::fitting_window

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fitting/fitting_report.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "app/fitting/audiogram_painting.h"
+#include "app/fitting/gain_chart_painting.h"
+#include "errors/operation_error.h"
+#include "files/replacement_file.h"
+#include "fitting/audiogram_edit.h"
+#include "tables/ear_table.h"
+#include "tables/start_values.h"
+#include "tables/table_layout.h"
+
+namespace varnholt::fitting_window {
+
+namespace {
+
+// Units per inch of the page: those of the screen, so the pictures are painted as on the window.
+constexpr int PageResolution = 96;
+constexpr double Margin = 36.0;
+
+// A grid of texts, the first column and row bold, in `bounds`.
+void PaintTextGrid(QPainter& painter, const QRectF& bounds, const std::vector<QStringList>& rows,
+                   double firstColumnShare) {
+  if (rows.empty()) return;
+  const double rowHeight = bounds.height() / static_cast<double>(rows.size());
+  const double firstWidth = bounds.width() * firstColumnShare;
+  const auto columns = static_cast<double>(rows.front().size() - 1);
+  const double width = (bounds.width() - firstWidth) / columns;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const double y = bounds.top() + rowHeight * static_cast<double>(r);
+    painter.setPen(QColor(215, 215, 215));
+    painter.drawLine(QPointF(bounds.left(), y + rowHeight), QPointF(bounds.right(), y + rowHeight));
+    painter.setPen(Qt::black);
+    for (qsizetype c = 0; c < rows[r].size(); ++c) {
+      const QRectF cell = c == 0 ? QRectF(bounds.left(), y, firstWidth, rowHeight)
+                                 : QRectF(bounds.left() + firstWidth + width * static_cast<double>(c - 1), y, width,
+                                          rowHeight);
+      QFont font = painter.font();
+      font.setBold(r == 0 || c == 0);
+      painter.setFont(font);
+      painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, rows[r][c]);
+    }
+  }
+  QFont font = painter.font();
+  font.setBold(false);
+  painter.setFont(font);
+}
+
+std::vector<QStringList> AudiogramRows(const fitting::Audiogram& audiogram) {
+  std::vector<QStringList> rows{{"Hz", "Right", "Left"}};
+  const auto text = [](const std::optional<double>& value) { return value ? QString::number(*value) : QString("–"); };
+  for (const double hz : fitting::AudiometricFrequenciesHz) {
+    rows.push_back({QString::number(hz), text(fitting::ThresholdAt(audiogram.right, hz)),
+                    text(fitting::ThresholdAt(audiogram.left, hz))});
+  }
+  return rows;
+}
+
+std::vector<QStringList> TableRows(const EarTable& table) {
+  std::vector<QStringList> rows;
+  for (int row = 0; row < RowCount; ++row) {
+    QStringList cells;
+    for (int column = 0; column < ColumnCount; ++column) cells << QString::fromStdString(table.Cell(column, row));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+}  // namespace
+
+void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingReport& report) {
+  const QRectF body = page.adjusted(Margin, Margin, -Margin, -Margin);
+  QFont font = painter.font();
+  font.setPointSizeF(8.0);
+  painter.setFont(font);
+  const double line = QFontMetricsF(painter.font()).height();
+
+  QFont title = font;
+  title.setPointSizeF(14.0);
+  title.setBold(true);
+  painter.setFont(title);
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignLeft | Qt::AlignVCenter,
+                   "Fitting report");
+  painter.setFont(font);
+  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
+                   report.date.toString(Qt::ISODate));
+  double y = body.top() + line * 2.4;
+  painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString("Rule: %1 · attack %2 blocks · release %3 blocks")
+                       .arg(QString::fromUtf8(fitting::RuleTitle(report.rule).data(),
+                                              static_cast<qsizetype>(fitting::RuleTitle(report.rule).size())))
+                       .arg(report.attackBlocks)
+                       .arg(report.releaseBlocks));
+  y += line * 1.6;
+
+  const double audiogramHeight = body.height() * 0.3;
+  PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.66, audiogramHeight), report.audiogram);
+  PaintTextGrid(painter, QRectF(body.left() + body.width() * 0.7, y, body.width() * 0.3, audiogramHeight),
+                AudiogramRows(report.audiogram), 0.34);
+  y += audiogramHeight + line;
+
+  const double chartHeight = body.height() * 0.22;
+  for (const Ear ear : {Ear::Right, Ear::Left}) {
+    PaintGainChart(painter, QRectF(body.left(), y, body.width(), chartHeight), ear, report.figures.Of(ear));
+    y += chartHeight + line * 0.5;
+  }
+
+  EarTable left, right;
+  LayOutEarTables(left, right, StartSamplingRate);
+  ApplyCells(report.configuration, left, right);
+  const double tableHeight = (body.bottom() - y - line * 2) / 2.0;
+  for (const Ear ear : {Ear::Right, Ear::Left}) {
+    painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     ear == Ear::Right ? "Right ear table" : "Left ear table");
+    y += line;
+    PaintTextGrid(painter, QRectF(body.left(), y, body.width(), tableHeight - line * 0.2),
+                  TableRows(ear == Ear::Right ? right : left), 0.16);
+    y += tableHeight;
+  }
+}
+
+void SaveFittingReport(const std::filesystem::path& path, const FittingReport& report) {
+  QByteArray pdf;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle("Fitting report");
+    writer.setCreator("varnholt-fitting");
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(PageResolution);
+    QPainter painter;
+    if (!painter.begin(&writer)) throw OperationError(path.string() + ": the report could not be drawn");
+    PaintFittingReport(painter, QRectF(0, 0, writer.width(), writer.height()), report);
+    painter.end();
+  }
+  try {
+    ReplaceFileContents(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+  } catch (const OperationError& error) {
+    throw OperationError(path.string() + ": " + error.what());
+  }
+}
+
+}  // namespace varnholt::fitting_window

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fitting window's handlers of files and the board: the audiogram CSV,
+// the .HAC fitting, programming the board and the report. A file or board
+// that fails shows an error box and changes nothing.
+#include <QDate>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "app/fitting/board_programming.h"
+#include "app/fitting/fitting_report.h"
+#include "app/fitting/fitting_window.h"
+#include "config/hac_file.h"
+#include "errors/operation_error.h"
+#include "fitting/audiogram_saving.h"
+#include "fitting/loaded_fitting.h"
+#include "tables/read_int_text.h"
+
+namespace varnholt::fitting_window {
+
+namespace {
+
+const QString AudiogramFilter = "Audiograms (*.csv *.CSV)";
+const QString FittingFilter = "Fittings (*.HAC *.hac)";
+const QString ReportFilter = "PDF files (*.pdf)";
+
+std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toStdString()); }
+
+// An attack or release text as the spin box shows it.
+int BlocksOf(const std::string& text, const QSpinBox& box) {
+  return std::clamp(ReadIntText(text).value, box.minimum(), box.maximum());
+}
+
+}  // namespace
+
+bool FittingWindow::OpenAudiogram(const std::filesystem::path& path) {
+  try {
+    OnAudiogramEdited(fitting::ReadAudiogramFile(path));
+    status_->setText(QString("Audiogram %1").arg(QString::fromStdString(path.filename().string())));
+    return true;
+  } catch (const std::exception& error) {  // AudiogramError or OperationError
+    prompts_.Error(QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+bool FittingWindow::OpenConfiguration(const std::filesystem::path& path) {
+  try {
+    const Configuration configuration = LoadConfigurationFile(path);
+    fitting::FittingOf(configuration, std::nullopt);  // a level that overflows stops it here
+    {
+      const QSignalBlocker attackBlocker(attack_), releaseBlocker(release_);
+      attack_->setValue(BlocksOf(configuration.attack, *attack_));
+      release_->setValue(BlocksOf(configuration.release, *release_));
+    }
+    SetConfiguration(configuration);
+    status_->setText(QString("Fitting %1").arg(QString::fromStdString(path.filename().string())));
+    return true;
+  } catch (const std::exception& error) {
+    prompts_.Error(QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+void FittingWindow::OnOpenAudiogram() {
+  if (const auto name = prompts_.OpenFileName("Open audiogram", AudiogramFilter)) OpenAudiogram(PathOf(*name));
+}
+
+void FittingWindow::OnSaveAudiogram() {
+  Guard([this] {
+    const auto name = prompts_.SaveFileName("Save audiogram", AudiogramFilter, "csv");
+    if (!name) return;
+    fitting::SaveAudiogramFile(PathOf(*name), audiogram_);
+    status_->setText(QString("Audiogram saved to %1").arg(*name));
+  });
+}
+
+void FittingWindow::OnOpenConfiguration() {
+  if (const auto name = prompts_.OpenFileName("Open fitting", FittingFilter)) OpenConfiguration(PathOf(*name));
+}
+
+void FittingWindow::OnSaveConfiguration() {
+  Guard([this] {
+    const auto name = prompts_.SaveFileName("Save fitting", FittingFilter, "HAC");
+    if (!name) return;
+    try {
+      SaveConfigurationFile(PathOf(*name), configuration_);
+    } catch (const OperationError& error) {
+      throw OperationError(name->toStdString() + ": " + error.what());
+    }
+    status_->setText(QString("Fitting saved to %1").arg(*name));
+  });
+}
+
+void FittingWindow::OnProgram() {
+  Guard([this] {
+    ProgramBoard(socket_, fitting::FittingOf(configuration_, std::nullopt).block);
+    status_->setText("The board is programmed with this fitting");
+  });
+}
+
+void FittingWindow::OnSaveReport() {
+  Guard([this] {
+    const auto name = prompts_.SaveFileName("Save fitting report", ReportFilter, "pdf");
+    if (!name) return;
+    SaveFittingReport(PathOf(*name), {.date = QDate::currentDate(),
+                                      .rule = static_cast<fitting::Rule>(rule_->currentData().toInt()),
+                                      .attackBlocks = attack_->value(),
+                                      .releaseBlocks = release_->value(),
+                                      .audiogram = audiogram_,
+                                      .figures = figures_,
+                                      .configuration = configuration_});
+    status_->setText(QString("Report saved to %1").arg(*name));
+  });
+}
+
+}  // namespace varnholt::fitting_window

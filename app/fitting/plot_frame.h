@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The frame the fitting window's charts are painted in, on the screen and in
+// the report alike: a log frequency axis across (labelled at the audiometric
+// frequencies in its range and at the board's top), a value axis up or down,
+// grid lines, axis titles and a title.
+#pragma once
+
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+namespace varnholt::fitting_window {
+
+struct PlotAxes {
+  double lowHz = 0.0;
+  double highHz = 0.0;
+  double topValue = 0.0;     // the value at the top edge
+  double bottomValue = 0.0;  // the value at the bottom edge (above or below topValue)
+  double valueStep = 10.0;   // grid lines and labels
+  QString frequencyTitle;
+  QString valueTitle;
+};
+
+class PlotFrame {
+ public:
+  // The plot area inside `bounds`, leaving room for the title, labels and axis titles.
+  PlotFrame(const QRectF& bounds, const PlotAxes& axes);
+
+  const QRectF& Area() const { return area_; }
+  const PlotAxes& Axes() const { return axes_; }
+  QPointF At(double hz, double value) const;
+  double XOf(double hz) const;
+  double YOf(double value) const;
+  double HzAt(double x) const;
+  double ValueAt(double y) const;
+
+  // Background, grid, labels, axis titles and the title above the area.
+  void Paint(QPainter& painter, const QString& title) const;
+
+ private:
+  QRectF bounds_;
+  QRectF area_;
+  PlotAxes axes_;
+};
+
+}  // namespace varnholt::fitting_window
