@@ -25,6 +25,9 @@ AudiogramTable::AudiogramTable(QWidget* parent)
   for (const double hz : AudiometricFrequenciesHz) frequencies << QString("%1 Hz").arg(hz);
   setVerticalHeaderLabels(frequencies);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMinimumWidth(verticalHeader()->sizeHint().width() + 2 * horizontalHeader()->sectionSizeHint(0));
+  setMaximumWidth(minimumWidth() * 5 / 4);
   horizontalHeader()->setSectionsClickable(false);
   verticalHeader()->setSectionsClickable(false);
   setSelectionMode(QAbstractItemView::SingleSelection);

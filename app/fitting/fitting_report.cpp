@@ -116,12 +116,15 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   LayOutEarTables(left, right, StartSamplingRate);
   ApplyCells(report.configuration, left, right);
   const double tableHeight = (body.bottom() - y - line * 2) / 2.0;
+  QFont small = font;
+  small.setPointSizeF(6.5);
+  painter.setFont(small);
   for (const Ear ear : {Ear::Right, Ear::Left}) {
     painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                      ear == Ear::Right ? "Right ear table" : "Left ear table");
     y += line;
     PaintTextGrid(painter, QRectF(body.left(), y, body.width(), tableHeight - line * 0.2),
-                  TableRows(ear == Ear::Right ? right : left), 0.16);
+                  TableRows(ear == Ear::Right ? right : left), 0.2);
     y += tableHeight;
   }
 }

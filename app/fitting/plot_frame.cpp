@@ -52,14 +52,25 @@ void PlotFrame::Paint(QPainter& painter, const QString& title) const {
 
   std::vector<double> labelled(fitting::AudiometricFrequenciesHz.begin(), fitting::AudiometricFrequenciesHz.end());
   labelled.push_back(SampleRate / 2.0);
-  for (const double hz : labelled) {
-    if (hz < axes_.lowHz || hz > axes_.highHz) continue;
-    const double x = XOf(hz);
-    painter.setPen(grid);
-    painter.drawLine(QPointF(x, area_.top()), QPointF(x, area_.bottom()));
-    painter.setPen(text);
-    const QString label = hz >= 1000.0 ? QString::number(hz / 1000.0) + "k" : QString::number(hz);
-    painter.drawText(QRectF(x - 40.0, area_.bottom() + 2.0, 80.0, line), Qt::AlignHCenter | Qt::AlignTop, label);
+  // Octaves of 125 Hz are labelled first; the others where they touch no label.
+  std::vector<std::pair<double, double>> taken;
+  for (const bool octaves : {true, false}) {
+    for (const double hz : labelled) {
+      if (hz < axes_.lowHz || hz > axes_.highHz) continue;
+      const double octave = std::log2(hz / labelled.front());
+      if (octaves != (std::abs(octave - std::round(octave)) < 1e-9)) continue;
+      const double x = XOf(hz);
+      painter.setPen(grid);
+      painter.drawLine(QPointF(x, area_.top()), QPointF(x, area_.bottom()));
+      const QString label = hz >= 1000.0 ? QString::number(hz / 1000.0) + "k" : QString::number(hz);
+      const double half = metrics.horizontalAdvance(label) / 2.0 + line * 0.2;
+      const bool touches = std::any_of(taken.begin(), taken.end(),
+                                       [&](const auto& span) { return x + half > span.first && x - half < span.second; });
+      if (touches) continue;
+      taken.emplace_back(x - half, x + half);
+      painter.setPen(text);
+      painter.drawText(QRectF(x - 40.0, area_.bottom() + 2.0, 80.0, line), Qt::AlignHCenter | Qt::AlignTop, label);
+    }
   }
   const double low = std::min(axes_.topValue, axes_.bottomValue), high = std::max(axes_.topValue, axes_.bottomValue);
   for (double value = std::ceil(low / axes_.valueStep) * axes_.valueStep; value <= high + 1e-9;
