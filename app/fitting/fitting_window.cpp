@@ -122,6 +122,7 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
   editors_.insert(editors_.end(), tuning_.begin(), tuning_.end());
   Wire();
   SetMatching(false);
+  RefreshFigures();
   resize(1500, 980);
   SetConfiguration(configuration_);
 }
@@ -232,6 +233,7 @@ void FittingWindow::Wire() {
   connect(&runner_, &MatchRunner::Finished, this, &FittingWindow::OnMatchFinished);
   connect(&runner_, &MatchRunner::Failed, this, [this](const QString& why) {
     SetMatching(false);
+    RefreshFigures();
     prompts_.Error(why);
   });
   connect(&measurer_, &SpeechMeasurer::Measured, this, &FittingWindow::OnMeasured);
