@@ -38,19 +38,20 @@ void PaintEar(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting:
 
 QColor EarColour(Ear ear) { return ear == Ear::Right ? RightEarColour : LeftEarColour; }
 
-PlotFrame AudiogramFrame(const QRectF& bounds) {
+PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font) {
   return PlotFrame(bounds, {.lowHz = LowestShownHz,
                             .highHz = HighestShownHz,
                             .topValue = fitting::LowestThresholdDbHl,
                             .bottomValue = fitting::HighestThresholdDbHl,
                             .valueStep = 10.0,
                             .frequencyTitle = "frequency (Hz)",
-                            .valueTitle = "hearing level (dB HL)"});
+                            .valueTitle = "hearing level (dB HL)"},
+                   font);
 }
 
 void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
                     const std::optional<AudiogramCursor>& cursor) {
-  const PlotFrame frame = AudiogramFrame(bounds);
+  const PlotFrame frame = AudiogramFrame(bounds, painter.font());
   frame.Paint(painter, "Audiogram: right ear O, left ear X");
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

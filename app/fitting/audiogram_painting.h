@@ -25,8 +25,8 @@ struct AudiogramCursor {
   double frequencyHz = 1000.0;
 };
 
-// The frame of an audiogram painted in `bounds`.
-PlotFrame AudiogramFrame(const QRectF& bounds);
+// The frame of an audiogram painted in `bounds` with `font`.
+PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font);
 
 void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
                     const std::optional<AudiogramCursor>& cursor = std::nullopt);

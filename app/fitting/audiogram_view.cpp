@@ -60,7 +60,7 @@ void AudiogramView::SetEditedEar(Ear ear) {
 }
 
 QPointF AudiogramView::PlaceOf(double frequencyHz, double thresholdDbHl) const {
-  return AudiogramFrame(QRectF(rect())).At(frequencyHz, thresholdDbHl);
+  return AudiogramFrame(QRectF(rect()), font()).At(frequencyHz, thresholdDbHl);
 }
 
 fitting::EarThresholds& AudiogramView::EditedPoints() {
@@ -117,7 +117,7 @@ void AudiogramView::paintEvent(QPaintEvent*) {
 
 void AudiogramView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  const PlotFrame frame = AudiogramFrame(QRectF(rect()));
+  const PlotFrame frame = AudiogramFrame(QRectF(rect()), font());
   const QPointF at = event->position();
   if (!frame.Area().adjusted(-8, -8, 8, 8).contains(at)) return;
   dragging_ = true;
@@ -126,7 +126,7 @@ void AudiogramView::mousePressEvent(QMouseEvent* event) {
 
 void AudiogramView::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
-  SetAt(cursor_.frequencyHz, AudiogramFrame(QRectF(rect())).ValueAt(event->position().y()));
+  SetAt(cursor_.frequencyHz, AudiogramFrame(QRectF(rect()), font()).ValueAt(event->position().y()));
 }
 
 void AudiogramView::mouseReleaseEvent(QMouseEvent* event) {

@@ -87,7 +87,8 @@ void PaintGainChart(QPainter& painter, const QRectF& bounds, Ear ear,
                                 .bottomValue = low,
                                 .valueStep = 10.0,
                                 .frequencyTitle = "band frequency (Hz)",
-                                .valueTitle = "gain (dB)"});
+                                .valueTitle = "gain (dB)"},
+                        painter.font());
   frame.Paint(painter, QString("%1 ear: gain for speech").arg(ear == Ear::Left ? "Left" : "Right"));
   painter.save();
   painter.fillRect(legend, Qt::white);

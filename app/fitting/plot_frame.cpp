@@ -16,8 +16,8 @@ constexpr double TitleLines = 1.6, LabelLines = 1.3;
 
 }  // namespace
 
-PlotFrame::PlotFrame(const QRectF& bounds, const PlotAxes& axes) : bounds_(bounds), axes_(axes) {
-  const QFontMetricsF metrics{QFont()};
+PlotFrame::PlotFrame(const QRectF& bounds, const PlotAxes& axes, const QFont& font) : bounds_(bounds), axes_(axes) {
+  const QFontMetricsF metrics(font);
   const double line = metrics.height();
   const double left = line * LabelLines + metrics.horizontalAdvance("-120") + line * 0.5;
   area_ = bounds.adjusted(left, line * TitleLines, -line, -line * (2 * LabelLines + 0.2));

@@ -5,6 +5,7 @@
 // grid lines, axis titles and a title.
 #pragma once
 
+#include <QFont>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -24,8 +25,9 @@ struct PlotAxes {
 
 class PlotFrame {
  public:
-  // The plot area inside `bounds`, leaving room for the title, labels and axis titles.
-  PlotFrame(const QRectF& bounds, const PlotAxes& axes);
+  // The plot area inside `bounds`, leaving room for the title, labels and axis
+  // titles written in `font` (the painter's).
+  PlotFrame(const QRectF& bounds, const PlotAxes& axes, const QFont& font);
 
   const QRectF& Area() const { return area_; }
   const PlotAxes& Axes() const { return axes_; }
