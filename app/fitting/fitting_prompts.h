@@ -11,7 +11,7 @@ namespace varnholt::fitting_window {
 class FittingPrompts {
  public:
   virtual ~FittingPrompts() = default;
-  // Error box: error icon, one OK.
+  // Error box: error icon, one OK, the text ErrorBoxText(message).
   virtual void Error(const QString& message) = 0;
   // The chosen file, or nothing when cancelled. `filter` as QFileDialog takes it.
   virtual std::optional<QString> OpenFileName(const QString& title, const QString& filter) = 0;

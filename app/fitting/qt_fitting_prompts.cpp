@@ -4,7 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "errors/operation_error.h"
+#include "app/toolkit/configuration_dialogs.h"
+#include "app/toolkit/error_box_text.h"
 
 namespace varnholt::fitting_window {
 
@@ -19,12 +20,13 @@ std::optional<QString> Chosen(QFileDialog& dialog) {
 
 void QtFittingPrompts::Error(const QString& message) {
   QMessageBox box(QMessageBox::Critical, FittingWindowTitle,
-                  QString::fromStdString(ErrorBoxText(message.toStdString())), QMessageBox::Ok, parent_);
+                  ui::ErrorBoxText(message), QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 std::optional<QString> QtFittingPrompts::OpenFileName(const QString& title, const QString& filter) {
+  ui::KeepDialogHistoryInMemory();
   QFileDialog dialog(parent_, title, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -33,6 +35,7 @@ std::optional<QString> QtFittingPrompts::OpenFileName(const QString& title, cons
 
 std::optional<QString> QtFittingPrompts::SaveFileName(const QString& title, const QString& filter,
                                                       const QString& suffix) {
+  ui::KeepDialogHistoryInMemory();
   QFileDialog dialog(parent_, title, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
