@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -92,10 +92,14 @@ class EarsToFile {
 class StandardOutputStaging {
  public:
   StandardOutputStaging() {
-    const char* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || *folder == '\0') folder = "/tmp";
-    descriptor_ = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) throw FileFailure(folder, std::string("cannot make a temporary file: ") + std::strerror(errno));
+    // The system's temporary folder, found as every temporary folder of ours is.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) throw FileFailure("temporary file", "no folder for temporary files: " + error.message());
+    descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor_ < 0) {
+      throw FileFailure(folder.string(), std::string("cannot make a temporary file: ") + std::strerror(errno));
+    }
   }
   ~StandardOutputStaging() { ::close(descriptor_); }
   StandardOutputStaging(const StandardOutputStaging&) = delete;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "command/arguments.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "command/command.h"
 #include "tables/read_int_text.h"
 
 namespace varnholt::cli {
