@@ -11,7 +11,6 @@
 
 #include "app/fitting/qt_fitting_prompts.h"
 #include "fitting/prescription_rules.h"
-#include "fitting/target_matching.h"
 #include "tables/ear_table.h"
 #include "tables/start_values.h"
 
