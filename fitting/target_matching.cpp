@@ -145,11 +145,23 @@ double RmsDifferenceDb(const EarBandLevels& measured, const EarFit& targets, Ear
 }
 
 MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attackBlocks,
-                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop) {
+                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop,
+                           const std::optional<Configuration>& current) {
   const Configuration start = ConfigurationOf(prescription, attackBlocks, releaseBlocks);
-  MatchResult result{start, std::nullopt, false};
-  Steps steps(progress, static_cast<int>((MatchRounds + 1) * LevelCount));
+  // The fitting in use, when it is another one of the same times and calibration.
+  std::optional<Configuration> inUse;
+  if (current && current->cells != start.cells && current->attack == start.attack &&
+      current->release == start.release && current->kneeCalibration == start.kneeCalibration) {
+    inUse = current;
+  }
+  MatchResult result{inUse.value_or(start), std::nullopt, false};
+  Steps steps(progress, static_cast<int>((MatchRounds + 1 + (inUse ? 1 : 0)) * LevelCount));
 
+  std::optional<Measurement> inUseMeasured;
+  if (inUse && !(inUseMeasured = Measure(*inUse, steps, stop))) {
+    result.cancelled = true;
+    return result;
+  }
   const std::optional<Measurement> plain = Measure(start, steps, stop);
   if (!plain) {
     result.cancelled = true;
@@ -160,14 +172,28 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
   Aims aims{};
   for (Ear ear : BothEars) {
     const int e = EarIndex(ear);
-    figures.before[e] = figures.after[e] = Differences(*plain, prescription, ear);
-    best[e] = TablesOf(start);
+    figures.before[e] = figures.after[e] = Differences(inUse ? *inUseMeasured : *plain, prescription, ear);
+    best[e] = TablesOf(result.configuration);
     for (int band = 0; band < BandCount; ++band) {
       for (std::size_t level = 0; level < LevelCount; ++level) {
         aims[e][band][level] = TargetAt(prescription, ear, band, (*plain)[level][e][band].inputDbSpl);
       }
     }
   }
+  // Each ear keeps a measured fitting that is better than its best so far and
+  // no worse at any level than the one the match started from.
+  const auto keepWhereBetter = [&](const Configuration& candidate, const Measurement& measured) {
+    const EarTables tables = TablesOf(candidate);
+    for (Ear ear : BothEars) {
+      const int e = EarIndex(ear);
+      const LevelDifferences differences = Differences(measured, prescription, ear);
+      if (NoWorseAtAnyLevel(differences, figures.before[e]) && SquareSum(differences) < SquareSum(figures.after[e])) {
+        figures.after[e] = differences;
+        best[e] = tables;
+      }
+    }
+  };
+  if (inUse) keepWhereBetter(start, *plain);
 
   Configuration previous = start;
   Measurement measured = *plain;
@@ -180,15 +206,7 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
         break;
       }
       measured = *next;
-      const EarTables tables = TablesOf(candidate);
-      for (Ear ear : BothEars) {
-        const int e = EarIndex(ear);
-        const LevelDifferences differences = Differences(measured, prescription, ear);
-        if (NoWorseAtAnyLevel(differences, figures.before[e]) && SquareSum(differences) < SquareSum(figures.after[e])) {
-          figures.after[e] = differences;
-          best[e] = tables;
-        }
-      }
+      keepWhereBetter(candidate, measured);
       previous = candidate;
     } else {
       steps.Done(static_cast<int>(LevelCount));  // the same rows measure the same

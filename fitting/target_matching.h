@@ -17,7 +17,7 @@
 // past it. Each round measures, then moves every aim by its measured error and
 // writes the rows again (Max Output the loud level through the high gain, and
 // above the knee), all through the tables' own level rules. The best fitting
-// of every ear is kept: one no worse than the plain fit at any level (by more
+// of every ear is kept: one no worse than the fitting it started from at any level (by more
 // than UnnoticedDifferenceDb), with the smallest sum of squared differences
 // over the three levels.
 #pragma once
@@ -54,14 +54,14 @@ using EarLevelDifferences = std::array<LevelDifferences, 2>;
 double RmsDifferenceDb(const EarBandLevels& measured, const EarFit& targets, Ear ear);
 
 struct MatchFigures {
-  EarLevelDifferences before;  // the plain fit
+  EarLevelDifferences before;  // the fitting it started from: the plain fit, or the one in use
   EarLevelDifferences after;   // the fitting returned
 };
 
 struct MatchResult {
   // The best fitting found; the plain fit when nothing better was found.
   Configuration configuration;
-  // Nothing only when cancelled before the plain fit was measured.
+  // Nothing only when cancelled before the fittings it starts from were measured.
   std::optional<MatchFigures> figures;
   bool cancelled = false;
 };
@@ -73,7 +73,14 @@ using MatchProgress = std::function<void(double)>;
 // matches both ears. `stop` is looked at before every measurement; once
 // stopped, the best fitting so far is returned. The same inputs give the
 // same configuration.
+//
+// `current`, the fitting in use (loaded or tuned since), when it has the same
+// attack, release and knee calibration texts as that plain fit but other rows:
+// the match then starts from it, measures it first, reports it as `before`,
+// and returns no ear worse than it at any level (nor worse overall); the plain
+// fit is one more candidate.
 MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attackBlocks,
-                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop);
+                           std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop,
+                           const std::optional<Configuration>& current = std::nullopt);
 
 }  // namespace varnholt::fitting

@@ -38,7 +38,6 @@ QSpinBox* BlocksBox(const QString& name, int value) {
   auto* box = new QSpinBox;
   box->setRange(0, LongestTimeBlocks);
   box->setValue(value);
-  box->setSuffix(" blocks");
   box->setAccessibleName(name);
   return box;
 }
@@ -156,8 +155,8 @@ QWidget* FittingWindow::MakeRulePanel() {
   rule_->addItem("NAL-R", static_cast<int>(fitting::Rule::NalR));
   rule_->setAccessibleName("Rule");
   layout->addRow(LabelFor("R&ule:", rule_), rule_);
-  layout->addRow(LabelFor("&Attack:", attack_), attack_);
-  layout->addRow(LabelFor("Re&lease:", release_), release_);
+  layout->addRow(LabelFor("&Attack (blocks):", attack_), attack_);
+  layout->addRow(LabelFor("Re&lease (blocks):", release_), release_);
   return box;
 }
 
@@ -195,7 +194,7 @@ QWidget* FittingWindow::MakeTuningPanel() {
   for (const fitting::TuningHandle handle : fitting::TuningHandles) {
     const QString name = QString::fromUtf8(fitting::TuningHandleName(handle).data(),
                                            static_cast<qsizetype>(fitting::TuningHandleName(handle).size()));
-    layout->addWidget(new QLabel(QString("\"%1\"").arg(name)), 2, column, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(name), 2, column, Qt::AlignHCenter);
     for (const int step : {1, -1}) {
       auto* button = Button(step > 0 ? "+1 dB" : "−1 dB", QString("%1 %2 1 dB").arg(name, step > 0 ? "up" : "down"));
       connect(button, &QPushButton::clicked, this, [this, handle, step] { OnTune(handle, step); });

@@ -88,7 +88,7 @@ void FittingWindow::OnMatch() {
     if (!targets) throw OperationError("The audiogram needs thresholds in both ears to match to its targets");
     SetMatching(true);
     matchFigures_->setText("Matching…");
-    runner_.Start(*targets, attack_->value(), release_->value());
+    runner_.Start(*targets, attack_->value(), release_->value(), configuration_);
   });
 }
 

@@ -14,16 +14,16 @@ MatchRunner::~MatchRunner() {
 }
 
 void MatchRunner::Start(const fitting::Prescription& prescription, std::int32_t attackBlocks,
-                        std::int32_t releaseBlocks) {
+                        std::int32_t releaseBlocks, const Configuration& inUse) {
   if (running_) return;
   if (thread_.joinable()) thread_.join();  // the last one, already finished
   running_ = true;
-  thread_ = std::jthread([this, prescription, attackBlocks, releaseBlocks](std::stop_token stop) {
+  thread_ = std::jthread([this, prescription, attackBlocks, releaseBlocks, inUse](std::stop_token stop) {
     const auto post = [this](auto call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); };
     try {
       auto result = fitting::MatchToTargets(
           prescription, attackBlocks, releaseBlocks,
-          [this, &post](double fraction) { post([this, fraction] { emit Progressed(fraction); }); }, stop);
+          [this, &post](double fraction) { post([this, fraction] { emit Progressed(fraction); }); }, stop, inUse);
       post([this, result = std::move(result)] {
         running_ = false;
         emit Finished(result);

@@ -21,8 +21,9 @@ class MatchRunner : public QObject {
   // Stops a match under way and waits for it.
   ~MatchRunner() override;
 
-  // Starts a match; does nothing while one runs.
-  void Start(const fitting::Prescription& prescription, std::int32_t attackBlocks, std::int32_t releaseBlocks);
+  // Starts a match from the fitting in use; does nothing while one runs.
+  void Start(const fitting::Prescription& prescription, std::int32_t attackBlocks, std::int32_t releaseBlocks,
+             const Configuration& inUse);
   void Cancel();
   bool Running() const { return running_; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/hac_writer.h"
+#include "fitting/fine_tuning.h"
 #include "fitting/loaded_fitting.h"
 
 namespace varnholt::fitting {
@@ -86,7 +87,9 @@ TEST_P(TargetMatching, ClosesTheGapToTheTargetsAndNeverLosesGround) {
       SCOPED_TRACE((ear == Ear::Left ? "left at " : "right at ") + std::to_string(SpeechLevelsDbSpl[level]));
       const double before = result.figures->before[e][level], after = result.figures->after[e][level];
       EXPECT_LE(after, before + UnnoticedDifferenceDb);
-      if (c.withinRows) EXPECT_LE(after, std::max(2.0, 0.6 * before));
+      if (c.withinRows) {
+        EXPECT_LE(after, std::max(2.0, 0.6 * before));
+      }
       EXPECT_NEAR(remeasured[e][level], after, 1e-9);
     }
   }
@@ -161,6 +164,46 @@ TEST(TargetMatchingRun, ACancelledMatchKeepsTheBestSoFarAndIsNeverWorse) {
       EXPECT_LT(SquareSum(result.figures->after[0]), SquareSum(result.figures->before[0]));
     }
   }
+}
+
+// A fitting in use (the plain fit tuned by hand) is measured first, reported
+// as where the match started, and never made worse; one of other times or
+// calibration is not what the match starts from.
+TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
+  const Prescription& prescription = SlopingPrescription();
+  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  EarTable left, right;
+  ApplyCells(plain, left, right);
+  FineTune(left, TuningHandle::Overall, 1, BandCount, +3);
+  FineTune(right, TuningHandle::Soft, 1, 8, -2);
+  const Configuration inUse = CaptureConfiguration(left, right, plain.attack, plain.release, plain.kneeCalibration);
+  const EarLevelDifferences inUseFigures = Remeasured(inUse, prescription);
+
+  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}, inUse);
+  ASSERT_TRUE(result.figures);
+  const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (std::size_t level = 0; level < SpeechLevelsDbSpl.size(); ++level) {
+      EXPECT_NEAR(result.figures->before[e][level], inUseFigures[e][level], 1e-9);
+      EXPECT_LE(result.figures->after[e][level], result.figures->before[e][level] + UnnoticedDifferenceDb);
+      EXPECT_NEAR(remeasured[e][level], result.figures->after[e][level], 1e-9);
+    }
+  }
+
+  std::stop_source stop;
+  const MatchResult stopped = MatchToTargets(
+      prescription, DefaultAttackBlocks, DefaultReleaseBlocks, [&](double) { stop.request_stop(); },
+      stop.get_token(), inUse);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.figures);
+  EXPECT_EQ(FileText(stopped.configuration), FileText(inUse));
+
+  Configuration otherCalibration = inUse;
+  otherCalibration.kneeCalibration = "90";
+  EXPECT_EQ(FileText(MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}, otherCalibration)
+                         .configuration),
+            FileText(MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}).configuration));
 }
 
 }  // namespace
