@@ -68,14 +68,23 @@ void AudiogramTable::OnItemChanged(QTableWidgetItem* changed) {
   bool number = false;
   const double value = text.toDouble(&number);
   bool edited = false;
+  QString refusal;
   if (text.isEmpty()) {
     edited = fitting::ClearThreshold(ear, hz);
-  } else if (number && std::isfinite(value)) {
+  } else if (!number || !std::isfinite(value)) {
+    refusal = QString("\"%1\" is not a hearing level: type a number of dB HL, or empty the cell").arg(text);
+  } else if (value < fitting::LowestThresholdDbHl || value > fitting::HighestThresholdDbHl) {
+    refusal = QString("%1 dB HL is outside %2 to %3 dB HL")
+                  .arg(text)
+                  .arg(fitting::LowestThresholdDbHl)
+                  .arg(fitting::HighestThresholdDbHl);
+  } else {
     const double snapped = fitting::SnappedThresholdDbHl(value);
     edited = fitting::ThresholdAt(ear, hz) != snapped;
     fitting::SetThreshold(ear, hz, snapped);
   }
   Fill();  // the value as it now stands, or back to it
+  if (!refusal.isEmpty()) emit Refused(refusal);
   if (edited) emit Edited(audiogram_);
 }
 

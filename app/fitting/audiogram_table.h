@@ -2,7 +2,8 @@
 // The audiogram as a table, beside its picture: a row per audiometric
 // frequency, a column per ear (right, left), thresholds in dB HL. Typing a
 // number sets the threshold (to the nearest 5 dB step), emptying a cell
-// clears it; text that is not a number is put back. Assistive technology
+// clears it; text that is not a hearing level is put back and the reason
+// given. Assistive technology
 // reads the audiogram's values here.
 #pragma once
 
@@ -24,6 +25,8 @@ class AudiogramTable : public QTableWidget {
 
  signals:
   void Edited(const varnholt::fitting::Audiogram& audiogram);
+  // Typed text that was not taken, and why.
+  void Refused(const QString& why);
 
  private:
   void Fill();

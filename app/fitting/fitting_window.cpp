@@ -218,6 +218,7 @@ void FittingWindow::Wire() {
           [this](int index) { audiogramView_->SetEditedEar(index == 0 ? Ear::Right : Ear::Left); });
   connect(audiogramView_, &AudiogramView::Edited, this, &FittingWindow::OnAudiogramEdited);
   connect(audiogramTable_, &AudiogramTable::Edited, this, &FittingWindow::OnAudiogramEdited);
+  connect(audiogramTable_, &AudiogramTable::Refused, status_, &QLabel::setText);
   connect(openAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnOpenAudiogram);
   connect(saveAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnSaveAudiogram);
   connect(rule_, &QComboBox::currentIndexChanged, this, &FittingWindow::RefreshFigures);

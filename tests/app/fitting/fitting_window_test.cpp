@@ -164,8 +164,16 @@ class FittingWindowTest : public QObject {
     QCOMPARE(Cell(table, 500, Ear::Left), QString("25"));
     QCOMPARE(Cell(table, 500, Ear::Right), QString());
 
-    // Typing into the table moves the picture's point; text that is no number is put back.
-    for (const auto& [typed, shown] : std::vector<std::pair<QString, QString>>{{"52", "50"}, {"abc", "50"}, {"", ""}}) {
+    // Typing into the table moves the picture's point; text that is no hearing level is put back,
+    // and the status line says why.
+    const struct {
+      QString typed, shown, why;
+    } typings[] = {{"52", "50", ""},
+                   {"abc", "50", "\"abc\" is not a hearing level"},
+                   {"500", "50", "500 dB HL is outside -10 to 120 dB HL"},
+                   {"", "", ""}};
+    for (const auto& [typed, shown, why] : typings) {
+      Named<QLabel>(window, "Status").clear();
       table.setCurrentCell(RowOf(4000), 1, QItemSelectionModel::ClearAndSelect);
       table.editItem(table.currentItem());
       QWidget* editor = QApplication::focusWidget();
@@ -177,6 +185,8 @@ class FittingWindowTest : public QObject {
       QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&table));
       QCOMPARE(Cell(table, 4000, Ear::Left), shown);
       QCOMPARE(varnholt::fitting::ThresholdAt(view.Shown().left, 4000).has_value(), !shown.isEmpty());
+      const QString status = Named<QLabel>(window, "Status").text();
+      QVERIFY2(why.isEmpty() ? status.isEmpty() : status.startsWith(why), qPrintable(typed + ": " + status));
     }
     QCOMPARE(window.CurrentAudiogram().right.size(), std::size_t{2});  // 1500 and 2000 Hz
     QCOMPARE(window.CurrentAudiogram().left.size(), std::size_t{1});
