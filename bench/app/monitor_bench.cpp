@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QTest>
@@ -80,13 +79,3 @@ void BM_MonitorAt20PerSecondAgainstPaused(benchmark::State& state) {
 BENCHMARK(BM_MonitorAt20PerSecondAgainstPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QApplication application(qtArgc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
