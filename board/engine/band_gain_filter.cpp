@@ -63,7 +63,7 @@ BandFilterDesign::~BandFilterDesign() = default;
 void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
   taps.fill(0.0f);
   if (std::all_of(gains.begin(), gains.end(), [&](float g) { return g == gains[0]; })) {
-    taps[0] = gains[0];  // one gain for every frequency: no filtering, no delay
+    taps[FilterTaps - 1] = gains[0];  // one gain for every frequency: no filtering, no delay
     return;
   }
   // The zero-phase impulse response of the gains, one period of it.
@@ -96,12 +96,12 @@ void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
   fft.Forward();
   for (int k = 0; k < DesignFft::SpectrumSize; ++k) fft.Spectrum()[k] = std::exp(fft.Spectrum()[k]);
   fft.Inverse();
-  for (int n = 0; n < FilterTaps; ++n) taps[n] = time[n] / DesignFft::Size;
+  for (int n = 0; n < FilterTaps; ++n) taps[FilterTaps - 1 - n] = time[n] / DesignFft::Size;
 }
 
 BandGainFilter::BandGainFilter() : faded_(HopSize) {
   gains_.fill(1.0f);
-  taps_[0] = 1.0f;
+  taps_[FilterTaps - 1] = 1.0f;
   previous_ = taps_;
 }
 
@@ -114,9 +114,17 @@ void BandGainFilter::SetGains(BandFilterDesign& design, const BinGains& gains) {
 }
 
 float BandGainFilter::Apply(const Taps& taps) const {
-  const float* recent = history_.data() + position_ + FilterTaps - 1;  // the newest, then older ones
+  // The taps are kept last first, so both run oldest first; partial sums
+  // side by side let the compiler use vector instructions.
+  const float* recent = history_.data() + position_;
+  constexpr int Lanes = 8;
+  static_assert(FilterTaps % Lanes == 0);
+  std::array<float, Lanes> sums{};
+  for (int n = 0; n < FilterTaps; n += Lanes) {
+    for (int lane = 0; lane < Lanes; ++lane) sums[lane] += taps[n + lane] * recent[n + lane];
+  }
   float sum = 0.0f;
-  for (int n = 0; n < FilterTaps; ++n) sum += taps[n] * *(recent - n);
+  for (float part : sums) sum += part;
   return sum;
 }
 

@@ -35,7 +35,8 @@ class BandFilterDesign {
 
   BandFilterDesign();
   ~BandFilterDesign();
-  // Taps with the overlap-add's magnitude response for `gains` (bins 0..64).
+  // Taps with the overlap-add's magnitude response for `gains` (bins 0..64),
+  // the last one first: taps[FilterTaps - 1] weighs the newest sample.
   void Design(const BinGains& gains, Taps& taps);
 
  private:

@@ -38,7 +38,7 @@ TEST(LockedBoard, LiveBlockNeverWaitsForARequestHoldingTheBoard) {
   EXPECT_EQ(board.LateBlocks(), 1);
   EXPECT_EQ(board.Blocks(), 0);
 
-  // Free again: live input goes through, delayed by the overlap-add.
+  // Free again: live input goes through.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(board.TryRunSamples(in.data(), nullptr, outLeft.data(), nullptr, BlockSize));
   EXPECT_NEAR(outLeft[100], 0.5f, 1e-4f);
   EXPECT_EQ(board.Blocks(), 3);
