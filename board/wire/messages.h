@@ -130,8 +130,9 @@ struct Words {
 };
 // Where the delay from the board's input to its output comes from, in ms:
 // under JACK the conversion to 24 kHz and back, the silence the output
-// starts with so that it never runs short, the engine's filter, and JACK's
-// period (what a client sends reaches another in the next period).
+// starts with beyond what the converters hold back (so that it never runs
+// short), the engine's filter, and JACK's period (what a client sends
+// reaches another in the next period).
 struct LatencyParts {
   float conversionInMs = 0.0f, gatheringMs = 0.0f, filterMs = 0.0f, conversionOutMs = 0.0f, periodMs = 0.0f;
   float TotalMs() const { return conversionInMs + gatheringMs + filterMs + conversionOutMs + periodMs; }
