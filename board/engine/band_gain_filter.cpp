@@ -38,6 +38,9 @@ const std::array<float, ReachLags + 1>& LagTaper() {
   return taper;
 }
 
+// Relative change of a gain (0.001 dB) below which the taps stay.
+constexpr float SmallestGainChange = 1.1513e-4f;
+
 // Weight of the new taps at each sample of a change: the rising half of the
 // squared square-root Hann window, the share a frame takes over its
 // predecessor in the overlap-add.
@@ -83,7 +86,8 @@ void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
   }
   fft.Forward();
   for (int k = 0; k < DesignFft::SpectrumSize; ++k) {
-    fft.Spectrum()[k] = std::log(std::max(std::abs(fft.Spectrum()[k]), SmallestMagnitude));
+    // A zero-phase response: its spectrum is real.
+    fft.Spectrum()[k] = std::log(std::max(std::abs(fft.Spectrum()[k].real()), SmallestMagnitude));
   }
   // Real cepstrum of the log magnitude, folded onto positive quefrencies.
   fft.Inverse();
@@ -94,7 +98,10 @@ void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
   }
   // Back to a spectrum: its exponential is the minimum-phase response.
   fft.Forward();
-  for (int k = 0; k < DesignFft::SpectrumSize; ++k) fft.Spectrum()[k] = std::exp(fft.Spectrum()[k]);
+  for (int k = 0; k < DesignFft::SpectrumSize; ++k) {
+    const std::complex<float> logarithm = fft.Spectrum()[k];
+    fft.Spectrum()[k] = std::polar(std::exp(logarithm.real()), logarithm.imag());
+  }
   fft.Inverse();
   for (int n = 0; n < FilterTaps; ++n) taps[FilterTaps - 1 - n] = time[n] / DesignFft::Size;
 }
@@ -106,7 +113,11 @@ BandGainFilter::BandGainFilter() : faded_(HopSize) {
 }
 
 void BandGainFilter::SetGains(BandFilterDesign& design, const BinGains& gains) {
-  if (gains == gains_) return;
+  const bool equal = std::all_of(gains.begin(), gains.end(), [&](float g) { return g == gains[0]; });
+  const bool close = std::equal(gains.begin(), gains.end(), gains_.begin(), [](float now, float made) {
+    return std::abs(now - made) <= SmallestGainChange * std::abs(made);
+  });
+  if (gains == gains_ || (close && !equal)) return;
   gains_ = gains;
   previous_ = taps_;  // gains change once a block, after the last change ended
   design.Design(gains, taps_);

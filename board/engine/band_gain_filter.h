@@ -52,8 +52,10 @@ class BandGainFilter {
   // Passes the sound at gain 1.
   BandGainFilter();
 
-  // Moves to new per-bin gains over the next hop; the same gains as in
-  // force change nothing.
+  // Moves to new per-bin gains over the next hop. Gains within 0.001 dB of
+  // those the taps were made for change nothing (a smoothed gain creeps
+  // toward its target for a long time), unless they are all equal, which
+  // the taps then follow exactly.
   void SetGains(BandFilterDesign& design, const BinGains& gains);
   // Filters `count` samples; `in` and `out` may be the same.
   void Run(const float* in, float* out, int count);
@@ -62,7 +64,7 @@ class BandGainFilter {
   using Taps = BandFilterDesign::Taps;
   float Apply(const Taps& taps) const;
 
-  BinGains gains_{};
+  BinGains gains_{};  // those the taps were made for
   Taps taps_{}, previous_{};
   // The last FilterTaps inputs, kept twice so they always lie in a row.
   std::array<float, 2 * FilterTaps> history_{};
