@@ -15,6 +15,7 @@
 #include "board/client/server_start.h"
 #include "board/server/board_server.h"
 #include "board/wire/socket_path.h"
+#include "cli/board_latency.h"
 #include "cli/board_session.h"
 #include "cli/commands.h"
 #include "errors/command_failure.h"
@@ -140,6 +141,17 @@ void Stop(const Arguments&) {
   std::cout << "board stopped (pid " << status->pid << ")\n";
 }
 
+// Milliseconds to two decimals, as the status shows them.
+double Rounded(double ms) { return std::round(ms * 100.0) / 100.0; }
+
+nlohmann::ordered_json LatencyJson(const board::wire::LatencyParts& parts) {
+  return {
+      {"conversion_in_ms", Rounded(parts.conversionInMs)}, {"gathering_ms", Rounded(parts.gatheringMs)},
+      {"filter_ms", Rounded(parts.filterMs)},           {"conversion_out_ms", Rounded(parts.conversionOutMs)},
+      {"period_ms", Rounded(parts.periodMs)},
+  };
+}
+
 void Status(const Arguments& arguments) {
   auto board = ConnectToRunningBoard();
   const auto status = board.GetStatus();
@@ -161,7 +173,8 @@ void Status(const Arguments& arguments) {
       {"output", status->sound.output},
       {"rate", status->sound.rate},
       {"period", status->sound.period},
-      {"latency_ms", std::round(status->sound.latencyMs * 100.0) / 100.0},
+      {"latency_ms", Rounded(status->sound.latency.TotalMs())},
+      {"latency", LatencyJson(status->sound.latency)},
       {"xruns", status->sound.xruns},
   };
   if (!status->programProblem.empty()) json["program_problem"] = status->programProblem;
@@ -188,6 +201,11 @@ void Status(const Arguments& arguments) {
     return;
   }
   for (const auto& [key, value] : json.items()) {
+    if (key == "latency") continue;  // told on the latency_ms line
+    if (key == "latency_ms") {
+      std::cout << key << ": " << value.dump() << " " << LatencyLine(status->sound.latency) << "\n";
+      continue;
+    }
     std::cout << key << ": " << EscapeControls(value.is_string() ? value.get<std::string>()
                                                    : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "\n";
   }
@@ -198,7 +216,7 @@ void Status(const Arguments& arguments) {
 CommandSpec BoardCommand() {
   return {
       .name = "board",
-      .synopsis = "start|stop|status|sound",
+      .synopsis = "start|stop|status|sound|latency",
       .summary = "start, stop or look at the board server the window and varnholt share",
       .description = "The simulated board runs in its own process, varnholt-board, which the window\n"
                      "starts when it needs it and every tool on the machine shares. Its socket is\n"
@@ -238,10 +256,11 @@ CommandSpec BoardCommand() {
                                  "not load, if so), whether it is loaded, programmed, muted or at 0 dB,\n"
                                  "the other clients, its uptime,\n"
                                  "the blocks it ran and missed, and its sound: audio (none, file or jack),\n"
-                                 "input, output, rate and period of its clock, latency_ms (the engine's\n"
-                                 "delay plus, under JACK, rate conversion and gathering into blocks both\n"
-                                 "ways and one period in and one out), xruns (JACK periods it played\n"
-                                 "short or took too long for) and the recording, if any.\n",
+                                 "input, output, rate and period of its clock, latency_ms with its parts\n"
+                                 "(latency in JSON: under JACK the rate conversion in and out, the\n"
+                                 "silence its output starts with, and one JACK period; always the\n"
+                                 "engine's filter), xruns (JACK periods it played short or took too long\n"
+                                 "for) and the recording, if any.\n",
                   .options = {{"--json", "", "one JSON object instead of lines"}},
                   .run = Status,
               },
@@ -264,6 +283,20 @@ CommandSpec BoardCommand() {
                               {"--output", "OUT", "none, jack, or a WAV file to record to"},
                               {"--connect", "", "connect the JACK ports to the system's capture and playback"}},
                   .run = Sound,
+              },
+              {
+                  .name = "latency",
+                  .synopsis = "[--count N]",
+                  .summary = "measure the running board's delay on JACK with clicks",
+                  .description =
+                      "Sends N clicks (default 10, a fifth of a second apart) from the JACK client\n"
+                      "varnholt-latency into varnholt-board:in_left and finds each again in what\n"
+                      "out_left gives back; then the same through the client's own ports wired\n"
+                      "to each other, JACK's own loop. Prints the measured delay (mean, least\n"
+                      "and most) against the delay the board's status computes, with its parts.\n"
+                      "The board's input and output must both be jack.\n",
+                  .options = {{"--count", "N", "clicks to send, 1 to 1000"}},
+                  .run = MeasureBoardLatency,
               },
           },
   };

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Live sound through the board server on a JACK server with the dummy driver
-// (48 kHz, 128-frame periods), both started here and stopped at the end.
+// (48 kHz), both started here and stopped at the end.
 //
-// ClickLatency: the delay of a click sent by a JACK client into
-// varnholt-board:in_left until it arrives back from out_left (arg 1), against
-// the same client's send port wired straight to its receive port (arg 0):
-// JACK's own delay for such a loop. Manual time: one iteration is one click.
+// ClickLatency/P/B: with JACK periods of P frames (32, 64, 128), the delay of
+// a click sent by a JACK client into varnholt-board:in_left until it arrives
+// back from out_left (B = 1), against the same client's send port wired
+// straight to its receive port (B = 0): JACK's own delay for such a loop,
+// in the same run. Manual time: one iteration is one click. Counters: the
+// delay in ms and, through the board, the board's own latency as its status
+// computes it and the xruns of its own so far.
 //
-// ServerCpu: the server's CPU time over wall time for 5 s while it processes
-// live sound from and to JACK (arg 1), against the same server running the
-// program's stimuli on its own clock (arg 0).
+// ServerCpu/P/L: the server's CPU time over wall time for 5 s while it
+// processes live sound from and to JACK (L = 1) at periods of P frames,
+// against the same server running the program's stimuli on its own clock
+// (L = 0).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -71,6 +75,20 @@ class LiveBoard {
     probe_.Stop();
     ::kill(server_, SIGTERM);
     ::waitpid(server_, nullptr, 0);
+  }
+
+  // Asks JACK for periods of `frames` and waits until the probe runs at them.
+  void Period(int frames) {
+    if (jack_get_buffer_size(probe_.Client()) == static_cast<jack_nframes_t>(frames)) return;
+    if (jack_set_buffer_size(probe_.Client(), static_cast<jack_nframes_t>(frames)) != 0) {
+      throw std::runtime_error("JACK will not change its period");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  varnholt::board::wire::SoundState SoundState() {
+    const auto status = connection_->GetStatus();
+    if (!status) throw std::runtime_error("the board server does not answer");
+    return status->sound;
   }
 
   void Sound(const std::string& input, const std::string& output) {
@@ -156,7 +174,8 @@ void ServerCpu(benchmark::State& state) {
 
 void MeasureClickLatency(benchmark::State& state) {
   LiveBoard& board = TheBoard();
-  const bool throughBoard = state.range(0) == 1;
+  board.Period(static_cast<int>(state.range(0)));
+  const bool throughBoard = state.range(1) == 1;
   if (throughBoard) {
     board.Sound("jack", "jack");
     board.Route("varnholt-board:in_left", "varnholt-board:out_left");
@@ -170,12 +189,18 @@ void MeasureClickLatency(benchmark::State& state) {
     total += seconds;
   }
   state.counters["latency_ms"] = 1000.0 * total / static_cast<double>(state.iterations());
+  if (throughBoard) {
+    const auto sound = board.SoundState();
+    state.counters["computed_ms"] = sound.latency.TotalMs();
+    state.counters["own_xruns"] = static_cast<double>(sound.xruns);
+  }
   state.SetLabel(throughBoard ? "in_left to out_left through the board" : "JACK loop alone");
 }
 
 void MeasureServerCpu(benchmark::State& state) {
   LiveBoard& board = TheBoard();
-  const bool live = state.range(0) == 1;
+  board.Period(static_cast<int>(state.range(0)));
+  const bool live = state.range(1) == 1;
   if (live) {
     board.Sound("jack", "jack");
     board.Route("varnholt-board:in_left", "varnholt-board:out_left");
@@ -193,10 +218,15 @@ void MeasureServerCpu(benchmark::State& state) {
   }
   board.SendNoise(false);
   state.counters["cpu_percent_of_one_core"] = 100.0 * share;
+  state.counters["own_xruns"] = static_cast<double>(board.SoundState().xruns);
   state.SetLabel(live ? "live sound through JACK" : "program stimuli on its own clock");
 }
 
-BENCHMARK(ClickLatency)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ServerCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ClickLatency)
+    ->ArgsProduct({{32, 64, 128}, {0, 1}})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ServerCpu)->ArgsProduct({{64}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace varnholt::board::audio {
 
 namespace {
 
-// The engine's delay: what remains of a frame after its hop (64 samples).
+// The engine's delay: its filter's, at equal gains.
 double EngineLatencyMs(server::LockedBoard& board) {
   const int samples = board.WithBoard([](Board& held) { return held.Engine() ? held.Engine()->LatencySamples() : 0; });
   return 1000.0 * samples / SampleRate;
@@ -155,18 +155,17 @@ wire::SoundState BoardSound::State() const {
   state.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
   state.input = InputText(settings);
   state.output = OutputText(settings);
-  double latencyMs = board_ != nullptr ? EngineLatencyMs(*board_) : 0.0;
   state.jackLost = jackLost_;
   if (jack_) {
     state.rate = static_cast<std::uint32_t>(jack_->Rate());
     state.period = static_cast<std::uint32_t>(jack_->Period());
-    latencyMs += jack_->DelayMs();
+    state.latency = jack_->Latency();
     state.xruns = jack_->OwnXruns();
   } else {
     state.rate = SampleRate;
     state.period = BlockSize;
   }
-  state.latencyMs = static_cast<float>(latencyMs);
+  state.latency.filterMs = static_cast<float>(board_ != nullptr ? EngineLatencyMs(*board_) : 0.0);
   const auto recording = route_->Recorder() != nullptr ? std::optional(route_->Recorder()->Report()) : lastRecording_;
   if (recording) {
     state.recordingFile = recording->target.string();

@@ -55,8 +55,9 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
   // The same for the server's requests: paths arrive absolute.
   std::string Apply(const wire::Sound& request) override;
   // audio "none", "file" or "jack"; rate and period of the clock (JACK's,
-  // else the board's 24000 and a block); latency: the engine's delay plus,
-  // under JACK, conversion and gathering both ways and a period each way;
+  // else the board's 24000 and a block); latency: the engine's filter
+  // delay plus, under JACK, conversion both ways, the output's starting
+  // silence and one period;
   // xruns: JACK periods this board played short or late; jackLost: the JACK
   // server went away (back to the program's stimuli); the current or last
   // recording.

@@ -35,8 +35,7 @@ JackDevice::JackDevice(const JackSettings& settings) {
     const std::size_t period = jack_get_buffer_size(client_);
     adapter_ = std::make_unique<PeriodAdapter>(rate_, std::max(period, LargestPeriodPrepared));
     adapter_->Prepare(period);
-    period_ = adapter_->Period();
-    delayFrames_ = adapter_->DelayFrames();
+    TakeDelays();
     jack_set_process_callback(client_, &JackDevice::OnProcess, this);
     jack_on_info_shutdown(client_, &JackDevice::OnShutdown, this);
   } catch (...) {
@@ -50,7 +49,7 @@ JackDevice::~JackDevice() {
   jack_client_close(client_);
 }
 
-void JackDevice::Start(BlockHandler& handler) {
+void JackDevice::Start(SampleHandler& handler) {
   if (lost_) throw std::runtime_error("the JACK server has gone away");
   handler_ = &handler;
   if (active_) return;
@@ -83,8 +82,22 @@ void JackDevice::Stop() {
   active_ = false;
 }
 
-double JackDevice::DelayMs() const {
-  return 1000.0 * static_cast<double>(delayFrames_.load() + 2 * period_.load()) / rate_;
+void JackDevice::TakeDelays() {
+  period_ = adapter_->Period();
+  delayFrames_ = adapter_->DelayFrames();
+  conversionInMs_ = adapter_->ConversionInMs();
+  conversionOutMs_ = adapter_->ConversionOutMs();
+}
+
+wire::LatencyParts JackDevice::Latency() const {
+  const double msPerFrame = 1000.0 / rate_;
+  wire::LatencyParts parts;
+  parts.conversionInMs = static_cast<float>(conversionInMs_.load());
+  parts.conversionOutMs = static_cast<float>(conversionOutMs_.load());
+  const double adapterMs = static_cast<double>(delayFrames_.load()) * msPerFrame;
+  parts.gatheringMs = static_cast<float>(std::max(0.0, adapterMs - conversionInMs_.load() - conversionOutMs_.load()));
+  parts.periodMs = static_cast<float>(static_cast<double>(period_.load()) * msPerFrame);
+  return parts;
 }
 
 void JackDevice::Connect(bool capture) {
@@ -126,11 +139,10 @@ int JackDevice::OnProcess(jack_nframes_t frames, void* self) {
   const auto buffer = [&](std::size_t port) { return static_cast<float*>(jack_port_get_buffer(device.ports_[port], frames)); };
   if (frames != device.adapter_->Period() && frames <= LargestPeriodPrepared) {
     device.adapter_->Prepare(frames);
-    device.period_ = frames;
-    device.delayFrames_ = device.adapter_->DelayFrames();
+    device.TakeDelays();
   }
   device.inCallback_ = true;
-  BlockHandler* handler = device.handler_.load();
+  SampleHandler* handler = device.handler_.load();
   if (handler == nullptr) {
     std::fill(buffer(2), buffer(2) + frames, 0.0f);
     std::fill(buffer(3), buffer(3) + frames, 0.0f);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's JACK client: ports in_left, in_right, out_left and out_right.
 // While started, JACK's process callback converts every period to the
-// board's 24 kHz blocks and back (PeriodAdapter) and hands each block to a
-// BlockHandler, so the JACK period is the clock of whatever the handler runs.
+// board's 24 kHz and back (PeriodAdapter) and hands what it holds to a
+// SampleHandler at once, so the JACK period is the clock of whatever the
+// handler runs.
 //
 // The callback allocates nothing, takes no lock and does no I/O. A JACK
 // server that is gone or does not answer makes the constructor throw within
@@ -18,8 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "board/audio/block_handler.h"
 #include "board/audio/period_adapter.h"
+#include "board/audio/sample_handler.h"
+#include "board/wire/messages.h"
 
 namespace varnholt::board::audio {
 
@@ -39,7 +41,7 @@ class JackDevice {
 
   // Starts calling `handler` (which outlives its use), activating the
   // client when it is not running yet. Throws std::runtime_error with the reason.
-  void Start(BlockHandler& handler);
+  void Start(SampleHandler& handler);
   // Stops calling the handler and plays silence; the client stays active
   // and keeps its connections. Returns once the handler is out of use.
   void Detach();
@@ -54,9 +56,9 @@ class JackDevice {
 
   int Rate() const { return rate_; }
   std::size_t Period() const { return period_.load(); }
-  // Delay added between the ports, in ms: conversion and gathering into
-  // blocks both ways, plus one period in and one out.
-  double DelayMs() const;
+  // Delay between the ports but the engine's filter (filterMs stays 0):
+  // conversion both ways, the output's starting silence and one period.
+  wire::LatencyParts Latency() const;
   // Periods this client played short or spent longer on than the period
   // lasts (its own CPU time, so a busy machine's delays are not counted).
   std::int64_t OwnXruns() const { return ownXruns_.load(); }
@@ -67,15 +69,18 @@ class JackDevice {
   static int OnProcess(jack_nframes_t frames, void* self);
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
   void Connect(bool capture);
+  // Takes the adapter's delays after a Prepare.
+  void TakeDelays();
 
   jack_client_t* client_ = nullptr;
   std::array<jack_port_t*, 4> ports_{};  // in_left, in_right, out_left, out_right
   int rate_ = 0;
   std::unique_ptr<PeriodAdapter> adapter_;
-  std::atomic<BlockHandler*> handler_{nullptr};
+  std::atomic<SampleHandler*> handler_{nullptr};
   std::atomic<bool> inCallback_{false};
   bool active_ = false;
   std::atomic<std::size_t> period_{0}, delayFrames_{0};
+  std::atomic<double> conversionInMs_{0.0}, conversionOutMs_{0.0};
   std::atomic<std::int64_t> ownXruns_{0};
   std::atomic<bool> lost_{false};
 };

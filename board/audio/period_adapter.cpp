@@ -10,12 +10,12 @@ namespace varnholt::board::audio {
 namespace {
 
 // The board block played back as captured, for the dry runs.
-class PassThrough final : public BlockHandler {
+class PassThrough final : public SampleHandler {
  public:
-  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
-                float* playRight) noexcept override {
-    std::copy(captureLeft, captureLeft + BlockSize, playLeft);
-    std::copy(captureRight, captureRight + BlockSize, playRight);
+  void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
+                  int count) noexcept override {
+    std::copy(captureLeft, captureLeft + count, playLeft);
+    std::copy(captureRight, captureRight + count, playRight);
   }
 };
 
@@ -24,6 +24,10 @@ class PassThrough final : public BlockHandler {
 std::size_t DryRunPeriods(int rate, std::size_t period) {
   return std::max<std::size_t>(64, static_cast<std::size_t>(rate) / period);
 }
+
+// Stretches a converter's delay is measured over: its filter fills within a
+// few, and the most it owes repeats with the pattern of frame counts.
+constexpr std::size_t ConverterRunStretches = 64;
 
 }  // namespace
 
@@ -94,30 +98,57 @@ void PeriodAdapter::Prepare(std::size_t period) {
     }
   }
   delayFrames_ = loudestAt - clickAt;
+
+  const std::size_t boardStretch =
+      std::max<std::size_t>(1, period_ * static_cast<std::size_t>(SampleRate) / static_cast<std::size_t>(deviceRate_));
+  Restart(0);
+  conversionInMs_ = ConverterDelayMs(down_, deviceRate_, SampleRate, period_, board_);
+  Restart(0);
+  conversionOutMs_ = ConverterDelayMs(up_, SampleRate, deviceRate_, boardStretch, device_);
   Restart(silence_);
 }
 
+double PeriodAdapter::ConverterDelayMs(StreamResampler& converter, int fromRate, int toRate, std::size_t stretch,
+                                       FrameQueue& out) {
+  // The converter places its output in time exactly, but holds back what it
+  // cannot yet interpolate: the most it owes is its delay.
+  const std::size_t stretches = ConverterRunStretches;
+  std::fill(interleaved_.begin(), interleaved_.begin() + 2 * stretch, 0.0f);
+  double owed = 0.0;
+  std::size_t made = 0;
+  for (std::size_t p = 1; p <= stretches; ++p) {
+    out.Clear();
+    made += converter.Convert(interleaved_.data(), stretch, out.Back(), out.Room());
+    const double due = static_cast<double>(p * stretch) * toRate / fromRate;
+    owed = std::max(owed, due - static_cast<double>(made));
+  }
+  out.Clear();
+  return 1000.0 * owed / toRate;
+}
+
 std::size_t PeriodAdapter::Gather(const float* inLeft, const float* inRight, std::size_t frames,
-                                  BlockHandler& handler) {
+                                  SampleHandler& handler) {
   for (std::size_t i = 0; i < frames; ++i) {
     interleaved_[2 * i] = inLeft != nullptr ? inLeft[i] : 0.0f;
     interleaved_[2 * i + 1] = inRight != nullptr ? inRight[i] : 0.0f;
   }
   board_.Added(down_.Convert(interleaved_.data(), frames, board_.Back(), board_.Room()));
-  while (board_.Frames() >= BlockSize && played_.Room() >= BlockSize) {
+  while (board_.Frames() > 0 && played_.Room() > 0) {
+    const std::size_t part = std::min({board_.Frames(), played_.Room(), std::size_t{BlockSize}});
     const float* frame = board_.Front();
-    for (int i = 0; i < BlockSize; ++i) {
-      captureLeft_[static_cast<std::size_t>(i)] = frame[2 * i];
-      captureRight_[static_cast<std::size_t>(i)] = frame[2 * i + 1];
+    for (std::size_t i = 0; i < part; ++i) {
+      captureLeft_[i] = frame[2 * i];
+      captureRight_[i] = frame[2 * i + 1];
     }
-    handler.RunBlock(captureLeft_.data(), captureRight_.data(), playLeft_.data(), playRight_.data());
+    handler.RunSamples(captureLeft_.data(), captureRight_.data(), playLeft_.data(), playRight_.data(),
+                       static_cast<int>(part));
     float* out = played_.Back();
-    for (int i = 0; i < BlockSize; ++i) {
-      out[2 * i] = playLeft_[static_cast<std::size_t>(i)];
-      out[2 * i + 1] = playRight_[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < part; ++i) {
+      out[2 * i] = playLeft_[i];
+      out[2 * i + 1] = playRight_[i];
     }
-    played_.Added(BlockSize);
-    board_.Drop(BlockSize);
+    played_.Added(part);
+    board_.Drop(part);
   }
   const std::size_t queued = up_.Convert(played_.Front(), played_.Frames(), device_.Back(), device_.Room());
   device_.Added(queued);
@@ -139,7 +170,7 @@ std::size_t PeriodAdapter::Play(float* outLeft, float* outRight, std::size_t fra
 }
 
 bool PeriodAdapter::Process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                            std::size_t frames, BlockHandler& handler) noexcept {
+                            std::size_t frames, SampleHandler& handler) noexcept {
   std::size_t short_ = 0;
   for (std::size_t done = 0; done < frames; done += maxPeriod_) {
     const std::size_t part = std::min(maxPeriod_, frames - done);

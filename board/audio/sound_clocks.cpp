@@ -10,14 +10,14 @@ void JackBlockClock::Start(server::LockedBoard& board) {
   device_.Start(*this);
 }
 
-void JackBlockClock::RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
-                              float* playRight) noexcept {
-  route_.RunBlock(*board_, captureLeft, captureRight, playLeft, playRight);
+void JackBlockClock::RunSamples(const float* captureLeft, const float* captureRight, float* playLeft,
+                                float* playRight, int count) noexcept {
+  route_.RunSamples(*board_, captureLeft, captureRight, playLeft, playRight, count);
 }
 
 std::unique_ptr<server::BlockClock> TimedRouteClock(SoundRoute& route) {
   return std::make_unique<server::MonotonicBlockClock>([&route](server::LockedBoard& board, int blocks) {
-    for (int i = 0; i < blocks; ++i) route.RunBlock(board, nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < blocks; ++i) route.RunSamples(board, nullptr, nullptr, nullptr, nullptr, BlockSize);
   });
 }
 

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "board/audio/block_handler.h"
+#include "board/audio/sample_handler.h"
 #include "board/audio/jack_device.h"
 #include "board/audio/sound_route.h"
 #include "board/server/block_clock.h"
 
 namespace varnholt::board::audio {
 
-class JackBlockClock final : public server::BlockClock, private BlockHandler {
+class JackBlockClock final : public server::BlockClock, private SampleHandler {
  public:
   // Both outlive the clock.
   JackBlockClock(JackDevice& device, SoundRoute& route) : device_(device), route_(route) {}
@@ -25,8 +25,8 @@ class JackBlockClock final : public server::BlockClock, private BlockHandler {
   void Stop() override { device_.Detach(); }
 
  private:
-  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
-                float* playRight) noexcept override;
+  void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
+                  int count) noexcept override;
 
   JackDevice& device_;
   SoundRoute& route_;

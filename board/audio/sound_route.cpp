@@ -9,27 +9,38 @@ SoundRoute::SoundRoute(const SoundSettings& settings, std::unique_ptr<WavInput> 
                        std::unique_ptr<WavRecorder> recorder)
     : settings_(settings), file_(std::move(file)), recorder_(std::move(recorder)) {}
 
-void SoundRoute::RunBlock(server::LockedBoard& board, const float* captureLeft, const float* captureRight,
-                          float* playLeft, float* playRight) noexcept {
+void SoundRoute::RunSamples(server::LockedBoard& board, const float* captureLeft, const float* captureRight,
+                            float* playLeft, float* playRight, int count) noexcept {
   const float* inLeft = nullptr;  // null: the program's stimuli
   const float* inRight = nullptr;
   if (settings_.input == SoundInput::File && file_) {
-    file_->Fill(fileLeft_.data(), fileRight_.data());
+    file_->Fill(fileLeft_.data(), fileRight_.data(), count);
     inLeft = fileLeft_.data();
     inRight = fileRight_.data();
   } else if (settings_.input == SoundInput::Jack && captureLeft != nullptr) {
     inLeft = captureLeft;
     inRight = captureRight;
   }
-  board.TryRunBlock(inLeft, inRight, outLeft_.data(), outRight_.data());
-  if (recorder_) recorder_->Push(outLeft_.data(), outRight_.data());
+  board.TryRunSamples(inLeft, inRight, outLeft_.data(), outRight_.data(), count);
+  if (recorder_) {
+    for (int done = 0; done < count;) {
+      const int part = std::min(count - done, BlockSize - recorded_);
+      std::copy_n(outLeft_.begin() + done, part, recordLeft_.begin() + recorded_);
+      std::copy_n(outRight_.begin() + done, part, recordRight_.begin() + recorded_);
+      done += part;
+      recorded_ += part;
+      if (recorded_ < BlockSize) break;
+      recorder_->Push(recordLeft_.data(), recordRight_.data());
+      recorded_ = 0;
+    }
+  }
   if (playLeft == nullptr) return;
   if (settings_.output == SoundOutput::Jack) {
-    std::copy(outLeft_.begin(), outLeft_.end(), playLeft);
-    std::copy(outRight_.begin(), outRight_.end(), playRight);
+    std::copy_n(outLeft_.begin(), count, playLeft);
+    std::copy_n(outRight_.begin(), count, playRight);
   } else {
-    std::fill(playLeft, playLeft + BlockSize, 0.0f);
-    std::fill(playRight, playRight + BlockSize, 0.0f);
+    std::fill(playLeft, playLeft + count, 0.0f);
+    std::fill(playRight, playRight + count, 0.0f);
   }
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One board block with the sound's input and output in place: the input
-// from the program's stimuli, a looped file or the device's capture; the
-// output to nothing, the recorder and/or the device. Runs on the clock's
-// thread (the real-time thread under JACK): copies only, never waits.
+// The board's sound with its input and output in place, a stretch of
+// samples at a time: the input from the program's stimuli, a looped file or
+// the device's capture; the output to nothing, the recorder (a block at a
+// time) and/or the device. Runs on the clock's thread (the real-time thread
+// under JACK): copies only, never waits.
 #pragma once
 
 #include <memory>
@@ -19,10 +20,11 @@ class SoundRoute {
   // `file` is used when the input is a file, `recorder` when the output is.
   SoundRoute(const SoundSettings& settings, std::unique_ptr<WavInput> file, std::unique_ptr<WavRecorder> recorder);
 
-  // One block through `loop`. Capture may be null (no device); play, when
-  // given, gets the output if the output is the device, else silence.
-  void RunBlock(server::LockedBoard& board, const float* captureLeft, const float* captureRight, float* playLeft,
-                float* playRight) noexcept;
+  // `count` samples (1 to a block) through `board`. Capture may be null (no
+  // device); play, when given, gets the output if the output is the
+  // device, else silence.
+  void RunSamples(server::LockedBoard& board, const float* captureLeft, const float* captureRight,
+                  float* playLeft, float* playRight, int count) noexcept;
 
   const SoundSettings& Settings() const { return settings_; }
   WavRecorder* Recorder() const { return recorder_.get(); }
@@ -32,6 +34,9 @@ class SoundRoute {
   std::unique_ptr<WavInput> file_;
   std::unique_ptr<WavRecorder> recorder_;
   std::array<float, BlockSize> fileLeft_{}, fileRight_{}, outLeft_{}, outRight_{};
+  // Output gathered for the recorder, which takes whole blocks.
+  std::array<float, BlockSize> recordLeft_{}, recordRight_{};
+  int recorded_ = 0;
 };
 
 }  // namespace varnholt::board::audio

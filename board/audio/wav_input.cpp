@@ -60,8 +60,8 @@ WavInput::WavInput(const std::filesystem::path& path) {
   right_.resize(left_.size());
 }
 
-void WavInput::Fill(float* left, float* right) noexcept {
-  for (int n = 0; n < BlockSize; ++n) {
+void WavInput::Fill(float* left, float* right, int count) noexcept {
+  for (int n = 0; n < count; ++n) {
     left[n] = left_[position_];
     right[n] = right_[position_];
     if (++position_ == left_.size()) position_ = 0;

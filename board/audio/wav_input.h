@@ -21,8 +21,8 @@ class WavInput {
   // minutes", "holds no sound").
   explicit WavInput(const std::filesystem::path& path);
 
-  // The next 128 samples per ear; copies only, for the real-time thread.
-  void Fill(float* left, float* right) noexcept;
+  // The next `count` samples per ear; copies only, for the real-time thread.
+  void Fill(float* left, float* right, int count) noexcept;
   std::size_t Frames() const { return left_.size(); }
 
  private:

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/engine/compressor_engine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
+#include "board/engine/band_gain_filter.h"
 #include "board/engine/band_level.h"
 #include "board/engine/engine_parameters.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
-#include "board/engine/overlap_add.h"
+#include "board/engine/frame_analysis.h"
 #include "board/engine/real_fft.h"
 #include "board/engine/static_band_gain.h"
 
@@ -25,7 +27,12 @@ constexpr int BandOfFftBin(int k) { return k == 0 ? 0 : BandOfBin(k - 1); }
 
 struct CompressorEngine::State {
   RealFft fft;
-  std::array<OverlapAdd, 2> ears;
+  std::array<FrameAnalysis, 2> ears;
+  BandFilterDesign design;
+  std::array<BandGainFilter, 2> filters;
+  // The current block's input so far, per ear.
+  std::array<std::array<float, BlockSize>, 2> gathered{};
+  int gatheredSamples = 0;
   EngineParameters parameters = EngineParameters::Unprogrammed();
   Mode mode = Mode::Compress;
   double attackStep = 1.0;
@@ -48,7 +55,7 @@ struct CompressorEngine::State {
   }
 
   // Mean power over the block's frames of each bin, in magnitude units.
-  std::array<double, BinCount> BinPowers(const OverlapAdd& ear) const {
+  std::array<double, BinCount> BinPowers(const FrameAnalysis& ear) const {
     std::array<double, BinCount> power{};
     for (int k = 1; k <= BinCount; ++k) {
       double sum = 0.0;
@@ -91,23 +98,36 @@ void CompressorEngine::Mute() { state_->mode = Mode::Muted; }
 
 void CompressorEngine::UnityGain() { state_->mode = Mode::Unity; }
 
-void CompressorEngine::ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+int CompressorEngine::Process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                              int count) {
   State& s = *state_;
   const std::array<const float*, 2> in{inLeft, inRight};
   const std::array<float*, 2> out{outLeft, outRight};
-  for (int e = 0; e < 2; ++e) {
-    s.ears[e].Analyse(s.fft, in[e]);
-    s.inputPower[e] = s.BinPowers(s.ears[e]);
-    s.UpdateGains(e, s.inputPower[e]);
+  int blocks = 0;
+  for (int done = 0; done < count;) {
+    const int part = std::min(count - done, BlockSize - s.gatheredSamples);
+    for (int e = 0; e < 2; ++e) {
+      std::copy(in[e] + done, in[e] + done + part, s.gathered[e].begin() + s.gatheredSamples);
+      s.filters[e].Run(in[e] + done, out[e] + done, part);
+    }
+    done += part;
+    s.gatheredSamples += part;
+    if (s.gatheredSamples < BlockSize) break;
+    s.gatheredSamples = 0;
+    ++blocks;
+    for (int e = 0; e < 2; ++e) {
+      s.ears[e].Analyse(s.fft, s.gathered[e].data());
+      s.inputPower[e] = s.BinPowers(s.ears[e]);
+      s.UpdateGains(e, s.inputPower[e]);
+      BandGainFilter::BinGains binGains{};
+      for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfFftBin(k)]);
+      s.filters[e].SetGains(s.design, binGains);
+    }
   }
-  for (int e = 0; e < 2; ++e) {
-    std::array<float, RealFft::SpectrumSize> binGains{};
-    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfFftBin(k)]);
-    s.ears[e].Synthesise(s.fft, binGains, out[e]);
-  }
+  return blocks;
 }
 
-int CompressorEngine::LatencySamples() const { return FrameSize - HopSize; }
+int CompressorEngine::LatencySamples() const { return 0; }
 
 std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
   const State& s = *state_;

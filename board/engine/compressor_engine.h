@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples,
-// a 128-point FFT with weighted overlap-add, 16 bands of 4 bins, a static gain
-// rule per band and ear, and attack/release smoothing of the gains.
-// No clock of its own: the caller feeds it block by block.
+// The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples
+// analysed as two 128-point FFT frames, 16 bands of 4 bins, a static gain
+// rule per band and ear, and attack/release smoothing of the gains. The gains
+// a block decides reach the sound through a short linear-phase filter per ear
+// (band_gain_filter.h) from the block's end on, so the sound is held back by
+// the filter's delay only, whatever stretches it arrives in.
+// No clock of its own: the caller feeds it samples.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +34,16 @@ class CompressorEngine {
   void Mute();
   // Both inputs pass at gain 1 until the next Program.
   void UnityGain();
-  // One block of 128 samples per ear in and out (pointers to 128 floats each).
-  // Input and output may be the same buffers.
-  void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
-  // The fixed delay of the overlap-add, in samples.
+  // `count` samples per ear in and out (any count, 0 included); every 128th
+  // sample taken in completes a block, whose gains apply from the next
+  // sample on. Input and output may be the same buffers. Returns the blocks
+  // completed.
+  int Process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+  // Process of one block of 128 samples per ear.
+  void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+    Process(inLeft, inRight, outLeft, outRight, BlockSize);
+  }
+  // The fixed delay of the filter, in samples.
   int LatencySamples() const;
   // Reply words of the read commands (layouts in protocol/dsp_protocol.h);
   // empty for any other code.

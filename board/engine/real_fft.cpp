@@ -12,7 +12,8 @@ std::mutex& FftPlannerLock() {
   return lock;
 }
 
-RealFft::RealFft() {
+template <int Points>
+BasicRealFft<Points>::BasicRealFft() {
   std::lock_guard guard(FftPlannerLock());
   time_ = fftwf_alloc_real(Size);
   spectrum_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(SpectrumSize));
@@ -25,20 +26,27 @@ RealFft::RealFft() {
   }
 }
 
-RealFft::~RealFft() {
+template <int Points>
+BasicRealFft<Points>::~BasicRealFft() {
   std::lock_guard guard(FftPlannerLock());
   ReleaseLocked();
 }
 
-void RealFft::ReleaseLocked() {
+template <int Points>
+void BasicRealFft<Points>::ReleaseLocked() {
   if (forward_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(forward_));
   if (inverse_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
   fftwf_free(spectrum_);
   fftwf_free(time_);
 }
 
-void RealFft::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
+template <int Points>
+void BasicRealFft<Points>::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
 
-void RealFft::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
+template <int Points>
+void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
+
+template class BasicRealFft<128>;
+template class BasicRealFft<512>;
 
 }  // namespace varnholt::board

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A 128-point real FFT pair (forward and unnormalised inverse) working on its
-// own buffers, with plans made once at construction.
+// A real FFT pair (forward and unnormalised inverse) working on its own
+// buffers, with plans made once at construction: RealFft, the engine's 128
+// points, and the longer one the band gain filter is designed with.
 #pragma once
 
 #include <complex>
@@ -12,15 +13,16 @@ namespace varnholt::board {
 // call from two threads at once: every plan is made and destroyed under this.
 std::mutex& FftPlannerLock();
 
-class RealFft {
+template <int Points>
+class BasicRealFft {
  public:
-  static constexpr int Size = 128;
+  static constexpr int Size = Points;
   static constexpr int SpectrumSize = Size / 2 + 1;
 
-  RealFft();
-  ~RealFft();
-  RealFft(const RealFft&) = delete;
-  RealFft& operator=(const RealFft&) = delete;
+  BasicRealFft();
+  ~BasicRealFft();
+  BasicRealFft(const BasicRealFft&) = delete;
+  BasicRealFft& operator=(const BasicRealFft&) = delete;
 
   float* Time() { return time_; }
   std::complex<float>* Spectrum() { return spectrum_; }
@@ -37,5 +39,10 @@ class RealFft {
   void* forward_;
   void* inverse_;
 };
+
+// Made for these sizes only (real_fft.cpp).
+extern template class BasicRealFft<128>;
+extern template class BasicRealFft<512>;
+using RealFft = BasicRealFft<128>;
 
 }  // namespace varnholt::board

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The analysis and synthesis window of the overlap-add: a periodic square-root
-// Hann window of 128 points, sin(pi n / 128). Its square sums to exactly 1 at
-// a hop of 64, so analysis and synthesis together reproduce the input.
+// The analysis window of the engine's frames: a periodic square-root Hann
+// window of 128 points, sin(pi n / 128). Its square sums to exactly 1 at a hop
+// of 64, so as analysis and synthesis window of an overlap-add it would
+// reproduce the input; the band gain filter takes its response from that.
 #pragma once
 
 #include <array>

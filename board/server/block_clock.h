@@ -8,9 +8,9 @@
 // MonotonicBlockClock (monotonic_block_clock.h) is the default.
 //
 // An audio clock plugs in the same way: Start() registers with the audio
-// device and returns; the device's real-time callback gathers 128 samples
-// per ear at 24 kHz (converting rates as it must) and calls
-// loop.TryRunBlock(in, out) once per block. TryRunBlock never waits: when a
+// device and returns; the device's real-time callback converts each period
+// to 24 kHz as it must and calls board.TryRunSamples(in, out, count) on what
+// it holds, without waiting for a whole block. TryRunSamples never waits: when a
 // client request holds the board at that instant it writes silence and counts
 // a late block, so a request can never stall the audio thread. Stop()
 // deregisters the callback and returns only when no callback is running.

@@ -21,21 +21,17 @@ void LockedBoard::RunProgramBlocks(int count) {
   }
 }
 
-bool LockedBoard::TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+bool LockedBoard::TryRunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                int count) {
   std::unique_lock guard(lock_, std::try_to_lock);
-  if (!guard.owns_lock()) {
-    if (outLeft != nullptr) std::fill(outLeft, outLeft + BlockSize, 0.0f);
-    if (outRight != nullptr) std::fill(outRight, outRight + BlockSize, 0.0f);
+  if (!guard.owns_lock() || !board_->Loaded()) {
+    if (outLeft != nullptr) std::fill(outLeft, outLeft + count, 0.0f);
+    if (outRight != nullptr) std::fill(outRight, outRight + count, 0.0f);
+    if (guard.owns_lock()) return true;
     ++lateBlocks_;
     return false;
   }
-  if (!board_->Loaded()) {
-    if (outLeft != nullptr) std::fill(outLeft, outLeft + BlockSize, 0.0f);
-    if (outRight != nullptr) std::fill(outRight, outRight + BlockSize, 0.0f);
-    return true;
-  }
-  board_->RunBlock(inLeft, inRight, outLeft, outRight);
-  ++blocks_;
+  blocks_ += board_->RunSamples(inLeft, inRight, outLeft, outRight, count);
   return true;
 }
 

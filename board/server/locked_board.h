@@ -5,7 +5,7 @@
 // The board sits behind one mutex. Client requests take it with WithBoard()
 // and hold it for microseconds (loading a program file builds the new board
 // outside it and only swaps it in). The monotonic clock's thread waits for
-// it; an audio clock calls TryRunBlock, which only tries it and never waits.
+// it; an audio clock calls TryRunSamples, which only tries it and never waits.
 #pragma once
 
 #include <atomic>
@@ -29,11 +29,11 @@ class LockedBoard {
 
   // Runs `count` blocks of the program file's stimuli.
   void RunProgramBlocks(int count);
-  // Runs one block of 128 samples per ear without waiting. A null input
-  // takes the program's stimulus for that ear; a null output is dropped.
-  // When a request holds the board, writes silence, counts a late block and
-  // returns false.
-  bool TryRunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
+  // Runs `count` samples per ear (up to a block; see Board::RunSamples)
+  // without waiting. A null input takes the program's stimulus for that
+  // ear; a null output is dropped. When a request holds the board, writes
+  // silence, counts a late block and returns false.
+  bool TryRunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
   // Blocks that fell due but were not run (a gap the clock skipped).
   void CountLateBlocks(std::int64_t count) { lateBlocks_ += count; }
 

@@ -30,6 +30,7 @@ void Board::Load(const PreparedProgram& program) {
   left_ = program.left->Restarted();
   right_ = program.right->Restarted();
   engine_ = std::make_unique<CompressorEngine>();
+  stimulusUsed_ = BlockSize;
   generation_ = NextGeneration();
 }
 
@@ -46,15 +47,29 @@ void Board::RunBlocks(int count) {
   for (int i = 0; i < count && Loaded(); ++i) RunBlock(nullptr, nullptr, nullptr, nullptr);
 }
 
-void Board::RunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
-  if (!Loaded()) return;
+int Board::RunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) {
+  if (!Loaded()) return 0;
+  int completed = 0;
   std::array<float, BlockSize> left{}, right{};
-  if (inLeft != nullptr) std::copy(inLeft, inLeft + BlockSize, left.begin()); else left_->Fill(left.data());
-  if (inRight != nullptr) std::copy(inRight, inRight + BlockSize, right.begin()); else right_->Fill(right.data());
-  engine_->ProcessBlock(left.data(), right.data(), left.data(), right.data());
-  if (outLeft != nullptr) std::copy(left.begin(), left.end(), outLeft);
-  if (outRight != nullptr) std::copy(right.begin(), right.end(), outRight);
-  ++blocksRun_;
+  for (int done = 0; done < count;) {
+    if (stimulusUsed_ == BlockSize && (inLeft == nullptr || inRight == nullptr)) {
+      left_->Fill(stimulus_[0].data());
+      right_->Fill(stimulus_[1].data());
+      stimulusUsed_ = 0;
+    }
+    const int part = std::min(count - done, BlockSize - (stimulusUsed_ % BlockSize));
+    const float* stimulusLeft = stimulus_[0].data() + stimulusUsed_ % BlockSize;
+    const float* stimulusRight = stimulus_[1].data() + stimulusUsed_ % BlockSize;
+    std::copy_n(inLeft != nullptr ? inLeft + done : stimulusLeft, part, left.begin());
+    std::copy_n(inRight != nullptr ? inRight + done : stimulusRight, part, right.begin());
+    if (inLeft == nullptr || inRight == nullptr) stimulusUsed_ += part;
+    completed += engine_->Process(left.data(), right.data(), left.data(), right.data(), part);
+    if (outLeft != nullptr) std::copy_n(left.begin(), part, outLeft + done);
+    if (outRight != nullptr) std::copy_n(right.begin(), part, outRight + done);
+    done += part;
+  }
+  blocksRun_ += completed;
+  return completed;
 }
 
 void Board::Program(const ParamBlock& words) {

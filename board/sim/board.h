@@ -30,9 +30,13 @@ class Board {
 
   // Runs the stimuli through the engine for `count` blocks.
   void RunBlocks(int count);
-  // Runs one block of 128 samples per ear: a null input takes that ear's
-  // stimulus, a null output is dropped. Nothing happens while unloaded.
-  void RunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
+  // Runs `count` samples per ear (any count; every 128th completes a
+  // block): a null input takes that ear's stimulus, a null output is
+  // dropped. Nothing happens while unloaded. Returns the blocks completed.
+  int RunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+  void RunBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+    RunSamples(inLeft, inRight, outLeft, outRight, BlockSize);
+  }
 
   // The exchanges of the seven library functions, for one caller (see
   // Exchange; other callers keep their own).
@@ -63,6 +67,9 @@ class Board {
  private:
   std::unique_ptr<CompressorEngine> engine_;
   std::unique_ptr<Stimulus> left_, right_;
+  // The stimuli's current block and how much of it was used.
+  std::array<std::array<float, BlockSize>, 2> stimulus_{};
+  int stimulusUsed_ = BlockSize;
   Exchange exchange_;
   bool programmed_ = false, muted_ = false, unity_ = false;
   std::int64_t blocksRun_ = 0;

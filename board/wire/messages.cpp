@@ -155,7 +155,10 @@ void Fields(Io& io, M& m) {
   for (auto* text : {&m.audio, &m.input, &m.output}) io.Text(*text, MaxPathBytes);
   io(m.rate);
   io(m.period);
-  io(m.latencyMs);
+  for (auto* part : {&m.latency.conversionInMs, &m.latency.gatheringMs, &m.latency.filterMs,
+                     &m.latency.conversionOutMs, &m.latency.periodMs}) {
+    io(*part);
+  }
   io(m.xruns);
   io(m.jackLost);
   io.Text(m.recordingFile, MaxPathBytes);

@@ -35,7 +35,7 @@
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
-inline constexpr std::uint32_t Version = 3;
+inline constexpr std::uint32_t Version = 4;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 // A path's bytes, without the terminating zero PATH_MAX counts.
@@ -128,11 +128,20 @@ struct Words {
   std::int32_t result = 0;
   std::vector<std::uint32_t> words;
 };
+// Where the delay from the board's input to its output comes from, in ms:
+// under JACK the conversion to 24 kHz and back, the silence the output
+// starts with beyond what the converters hold back (so that it never runs
+// short), the engine's filter, and JACK's period (what a client sends
+// reaches another in the next period).
+struct LatencyParts {
+  float conversionInMs = 0.0f, gatheringMs = 0.0f, filterMs = 0.0f, conversionOutMs = 0.0f, periodMs = 0.0f;
+  float TotalMs() const { return conversionInMs + gatheringMs + filterMs + conversionOutMs + periodMs; }
+};
 // The board's sound as the status shows it (docs/board.md).
 struct SoundState {
   std::string audio = "none", input = "program", output = "none";
   std::uint32_t rate = 0, period = 0;
-  float latencyMs = 0.0f;
+  LatencyParts latency;
   std::int64_t xruns = 0;
   bool jackLost = false;
   // The current or last recording; state "" (none), "recording", "done",

@@ -2,8 +2,9 @@
 // varnholt board start --input/--output and board sound on a real board
 // server (private socket) programmed with `varnholt program`: a tone file in
 // and a recording out, and JACK in and out on a JACK server of the test's
-// own, each at the level the fitting prescribes; a slow change holds no
-// other client up.
+// own, each at the level the fitting prescribes; the delay `varnholt board
+// latency` measures against the one the status computes; a slow change
+// holds no other client up.
 #include <signal.h>
 #include <stdlib.h>
 
@@ -107,8 +108,46 @@ TEST_F(BoardSoundCommand, JackInAndOutThroughTheProgrammedBoard) {
 #ifndef VARNHOLT_XRUNS_UNMEASURABLE
   EXPECT_EQ(status["xruns"], 0);
 #endif
-  EXPECT_GT(status["latency_ms"].get<double>(), 2.67);
+  EXPECT_NEAR(status["latency"]["period_ms"].get<double>(), 128.0 / 48, 0.01);
   Run({"board", "stop"});
+}
+
+// The number after `label` in `text`.
+double NumberAfter(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  EXPECT_NE(at, std::string::npos) << label << " in " << text;
+  return at == std::string::npos ? 0.0 : std::stod(text.substr(at + label.size()));
+}
+
+TEST_F(BoardSoundCommand, ClicksComeBackAfterTheComputedDelayAtEveryPeriod) {
+  for (const int period : {32, 64, 128}) {
+    SCOPED_TRACE(std::to_string(period) + " frames");
+    audio_test::JackServer jack(48000, period);
+    Run({"board", "start", "--idle-exit", "30"});
+    const ProgramRun notOnJack = RunVarnholt({"board", "latency"});
+    EXPECT_EQ(notOnJack.status, 1);
+    EXPECT_EQ(notOnJack.err,
+              "varnholt: the board's sound is not on JACK (input program, output none): "
+              "`varnholt board sound --input jack --output jack` puts it there\n");
+    Run({"board", "sound", "--input", "jack", "--output", "jack"});
+    Run({"program", (folder_ / "fitting.HAC").string()});
+    const ProgramRun run = RunVarnholt({"board", "latency", "--count", "5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A fixed delay: every click after the same number of frames, as much
+    // as the status's parts add up to; JACK's own loop is one period.
+    const std::string line = run.out.substr(run.out.find("measured: "));
+    const double measured = NumberAfter(line, "measured: "), least = NumberAfter(line, " ms ("),
+                 most = NumberAfter(line, " to ");
+    EXPECT_EQ(least, most) << run.out;
+    EXPECT_NEAR(measured, NumberAfter(run.out, "computed: "), 0.5) << run.out;
+    EXPECT_NEAR(NumberAfter(run.out, "JACK's own loop: "), period / 48.0, 0.01) << run.out;
+    const nlohmann::json status = Status();
+    EXPECT_NEAR(status["latency_ms"].get<double>(), NumberAfter(run.out, "computed: "), 0.01);
+#ifndef VARNHOLT_XRUNS_UNMEASURABLE
+    EXPECT_EQ(status["xruns"], 0);
+#endif
+    Run({"board", "stop"});
+  }
 }
 
 TEST_F(BoardSoundCommand, OtherClientsAreServedWhileTheSoundChanges) {

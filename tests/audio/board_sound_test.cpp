@@ -91,7 +91,7 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
   EXPECT_EQ(status.audio, "jack");
   EXPECT_EQ(status.rate, 48000u);
   EXPECT_EQ(status.period, 128u);
-  EXPECT_GT(status.latencyMs, 1000.0 * (64 + 2 * 64) / 24000);  // engine, two periods and more
+  EXPECT_NEAR(status.latency.periodMs, 128.0 / 48, 1e-3);
 
   const double amplitude = SineAmplitude(InputDbSpl);
   JackProbe probe(48000 * 3);

@@ -30,16 +30,16 @@ using cli::test::EveryBand;
 using cli::test::HacFixture;
 
 // The board's engine, programmed from a fitting, as the block handler.
-class FittedEngine final : public BlockHandler {
+class FittedEngine final : public SampleHandler {
  public:
   explicit FittedEngine(const HacFixture& fitting) {
     test_support::TemporaryFolder folder;
     fitting.Write(folder / "fitting.HAC");
     engine_.Program(fitting::LoadFitting(folder / "fitting.HAC", std::nullopt).block);
   }
-  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
-                float* playRight) noexcept override {
-    engine_.ProcessBlock(captureLeft, captureRight, playLeft, playRight);
+  void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
+                  int count) noexcept override {
+    engine_.Process(captureLeft, captureRight, playLeft, playRight, count);
   }
 
  private:
@@ -47,11 +47,11 @@ class FittedEngine final : public BlockHandler {
 };
 
 // Plays silence, whatever comes in.
-class Silent final : public BlockHandler {
+class Silent final : public SampleHandler {
  public:
-  void RunBlock(const float*, const float*, float* left, float* right) noexcept override {
-    std::fill(left, left + BlockSize, 0.0f);
-    std::fill(right, right + BlockSize, 0.0f);
+  void RunSamples(const float*, const float*, float* left, float* right, int count) noexcept override {
+    std::fill(left, left + count, 0.0f);
+    std::fill(right, right + count, 0.0f);
   }
 };
 
@@ -104,7 +104,7 @@ TEST(JackDevice, FollowsAChangeOfPeriodWhileRunning) {
   ASSERT_TRUE(probe.WaitFor(48000 * 3, 15.0));
   probe.Stop();
   EXPECT_EQ(device.Period(), 256u);
-  EXPECT_GT(device.DelayMs(), 2.0 * 256 / 48);  // a period each way, and more
+  EXPECT_NEAR(device.Latency().periodMs, 256.0 / 48, 1e-3);
   const auto received = probe.Received();
   EXPECT_NEAR(audio_test::LevelDbSpl(received, received.size() - 24000, received.size()), 80.0, 1.0);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Device periods to board blocks and back: fixed delay whatever the phase,
-// never short, levels and ears kept, blocks at the board's rate.
+// Device periods to the board's rate and back: fixed delay whatever the
+// phase, never short, levels and ears kept, samples at the board's rate.
 #include "board/audio/period_adapter.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +15,24 @@
 namespace varnholt::board::audio {
 namespace {
 
-class CountingPassThrough final : public BlockHandler {
+class CountingPassThrough final : public SampleHandler {
  public:
-  void RunBlock(const float* captureLeft, const float* captureRight, float* playLeft,
-                float* playRight) noexcept override {
-    std::copy(captureLeft, captureLeft + BlockSize, playLeft);
-    std::copy(captureRight, captureRight + BlockSize, playRight);
-    ++blocks;
+  void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
+                  int count) noexcept override {
+    std::copy(captureLeft, captureLeft + count, playLeft);
+    std::copy(captureRight, captureRight + count, playRight);
+    samples += count;
+    longest = std::max(longest, count);
   }
-  long blocks = 0;
+  long samples = 0;
+  int longest = 0;
 };
 
 struct Passed {
   std::vector<float> left, right;
   bool everShort = false;
-  long blocks = 0;
+  long samples = 0;
+  int longest = 0;
 };
 
 Passed Through(PeriodAdapter& adapter, const std::vector<float>& left, const std::vector<float>& right,
@@ -39,7 +42,8 @@ Passed Through(PeriodAdapter& adapter, const std::vector<float>& left, const std
   for (std::size_t at = 0; at + period <= left.size(); at += period) {
     if (!adapter.Process(&left[at], &right[at], &run.left[at], &run.right[at], period, handler)) run.everShort = true;
   }
-  run.blocks = handler.blocks;
+  run.samples = handler.samples;
+  run.longest = handler.longest;
   return run;
 }
 
@@ -87,8 +91,16 @@ TEST(PeriodAdapter, KeepsDelayLevelsEarsAndBoardRateForEveryDeviceSetting) {
     EXPECT_NEAR(audio_test::LevelDbSpl(tones.left, from, frames), 70.0, 0.1);
     EXPECT_NEAR(audio_test::LevelDbSpl(tones.right, from, frames), 50.0, 0.1);
 
-    // The handler sees the board's 24 kHz.
-    EXPECT_NEAR(static_cast<double>(tones.blocks), double(frames) * SampleRate / c.rate / BlockSize, 2.0);
+    // The handler sees the board's 24 kHz as it comes, never more than a block at once.
+    EXPECT_NEAR(static_cast<double>(tones.samples), double(frames) * SampleRate / c.rate, 2.0 * BlockSize);
+    EXPECT_LE(tones.longest, BlockSize);
+
+    // The delay is the converters' own and at most a frame or two of the
+    // output's starting silence; at the board's rate nothing at all.
+    const double delayMs = 1000.0 * static_cast<double>(adapter.DelayFrames()) / c.rate;
+    EXPECT_GE(delayMs + 1000.0 / c.rate, adapter.ConversionInMs() + adapter.ConversionOutMs());
+    EXPECT_NEAR(delayMs, adapter.ConversionInMs() + adapter.ConversionOutMs(), 0.5);
+    if (c.rate == SampleRate) EXPECT_EQ(adapter.DelayFrames(), 0u);
   }
 }
 

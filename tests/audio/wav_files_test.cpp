@@ -62,7 +62,7 @@ TEST(WavInput, ConvertsAnyRateAndChannelCountToTheBoardsEarsInALoop) {
     std::vector<float> left, right;
     std::array<float, BlockSize> blockLeft{}, blockRight{};
     for (std::size_t n = 0; n < 2 * input.Frames() / BlockSize; ++n) {
-      input.Fill(blockLeft.data(), blockRight.data());
+      input.Fill(blockLeft.data(), blockRight.data(), BlockSize);
       left.insert(left.end(), blockLeft.begin(), blockLeft.end());
       right.insert(right.end(), blockRight.begin(), blockRight.end());
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board/engine/level_scale.h"
+#include "board/engine/sqrt_hann_window.h"
 #include "board/engine/static_band_gain.h"
 #include "tests/board/board_test_support.h"
 
@@ -168,12 +169,35 @@ TEST(CompressorEngine, UnityReproducesBothInputsAfterTheFixedDelay) {
       out = Process(engine, left, right);
     }
     const int delay = engine.LatencySamples();
-    ASSERT_GT(delay, 0);
-    ASSERT_LT(delay, BlockSize * 2);
+    ASSERT_GE(delay, 0);
+    ASSERT_LT(delay, BlockSize);
     for (int n = delay; n < blocks * BlockSize; ++n) {
       ASSERT_NEAR(out[0][n], left[n - delay], 1e-5) << "left sample " << n << ", " << start;
       ASSERT_NEAR(out[1][n], right[n - delay], 1e-5) << "right sample " << n << ", " << start;
     }
+  }
+}
+
+TEST(CompressorEngine, StretchesOfAnySizeGiveTheSameSoundAndGainsAsWholeBlocks) {
+  const int blocks = 40;
+  const auto left = Noise(blocks * BlockSize, 5), right = Noise(blocks * BlockSize, 6);
+  const auto words = Words({.highDb = -10.0, .lowDb = 10.0, .kneeDbSpl = 80.0, .attack = 2, .release = 4});
+  CompressorEngine whole;
+  whole.Program(words);
+  const auto expected = Process(whole, left, right);
+  for (const int stretch : {1, 31, 32, 64, 100, 128, 300}) {
+    CompressorEngine engine;
+    engine.Program(words);
+    std::array<std::vector<float>, 2> out{std::vector<float>(left.size()), std::vector<float>(right.size())};
+    int completed = 0;
+    for (std::size_t at = 0; at < left.size(); at += stretch) {
+      const int count = static_cast<int>(std::min<std::size_t>(stretch, left.size() - at));
+      completed += engine.Process(&left[at], &right[at], &out[0][at], &out[1][at], count);
+    }
+    EXPECT_EQ(completed, blocks) << stretch;
+    EXPECT_EQ(out, expected) << stretch;
+    EXPECT_EQ(engine.Reply(CmdReadTxInUse), whole.Reply(CmdReadTxInUse)) << stretch;
+    EXPECT_EQ(engine.Reply(CmdReadInputMagnitudes), whole.Reply(CmdReadInputMagnitudes)) << stretch;
   }
 }
 
@@ -183,9 +207,11 @@ TEST(CompressorEngine, MuteSilencesBothEarsUntilTheNextProgram) {
   Process(engine, noise, noise);
   engine.Mute();
   auto out = Process(engine, noise, noise);
-  // Only the overlap-add tail of the last unmuted frame is still heard.
-  for (int n = engine.LatencySamples(); n < 10 * BlockSize; ++n) ASSERT_EQ(out[0][n], 0.0f) << n;
-  for (int n = engine.LatencySamples(); n < 10 * BlockSize; ++n) ASSERT_EQ(out[1][n], 0.0f) << n;
+  // The first block after the command decides the gains of 0; they take over
+  // during the hop after it, and from then on nothing is heard.
+  EXPECT_NE(out[0][BlockSize - 1], 0.0f);
+  for (int n = BlockSize + HopSize; n < 10 * BlockSize; ++n) ASSERT_EQ(out[0][n], 0.0f) << n;
+  for (int n = BlockSize + HopSize; n < 10 * BlockSize; ++n) ASSERT_EQ(out[1][n], 0.0f) << n;
   for (std::uint32_t w : engine.Reply(CmdReadTxInUse)) ASSERT_EQ(Value(w), 0.0f);
   engine.UnityGain();
   engine.Mute();

@@ -29,7 +29,7 @@ TEST(LockedBoard, LiveBlockNeverWaitsForARequestHoldingTheBoard) {
   in.fill(0.5f);
   outLeft.fill(7.0f);
   board.WithBoard([&](Board&) {
-    auto attempt = std::async(std::launch::async, [&] { return board.TryRunBlock(in.data(), in.data(), outLeft.data(), outRight.data()); });
+    auto attempt = std::async(std::launch::async, [&] { return board.TryRunSamples(in.data(), in.data(), outLeft.data(), outRight.data(), BlockSize); });
     EXPECT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "waited for the lock";
     EXPECT_FALSE(attempt.get());
     return 0;
@@ -38,8 +38,8 @@ TEST(LockedBoard, LiveBlockNeverWaitsForARequestHoldingTheBoard) {
   EXPECT_EQ(board.LateBlocks(), 1);
   EXPECT_EQ(board.Blocks(), 0);
 
-  // Free again: live input goes through, delayed by the overlap-add.
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(board.TryRunBlock(in.data(), nullptr, outLeft.data(), nullptr));
+  // Free again: live input goes through.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(board.TryRunSamples(in.data(), nullptr, outLeft.data(), nullptr, BlockSize));
   EXPECT_NEAR(outLeft[100], 0.5f, 1e-4f);
   EXPECT_EQ(board.Blocks(), 3);
   EXPECT_EQ(board.WithBoard([](Board& board) { return board.BlocksRun(); }), 3);
@@ -85,7 +85,7 @@ std::vector<float> RunBlocks(LockedBoard& board, int blocks) {
   std::vector<float> out;
   std::array<float, BlockSize> left{}, right{};
   for (int i = 0; i < blocks; ++i) {
-    EXPECT_TRUE(board.TryRunBlock(nullptr, nullptr, left.data(), right.data()));
+    EXPECT_TRUE(board.TryRunSamples(nullptr, nullptr, left.data(), right.data(), BlockSize));
     out.insert(out.end(), left.begin(), left.end());
     out.insert(out.end(), right.begin(), right.end());
   }

@@ -134,11 +134,13 @@ TEST_F(EngineSheet, AttackAndReleaseFollowTheProgrammedSmoothing) {
                                {"--ear", "left"});
     // 55 dB SPL in: 30 dB gain (85 out); 90 in: the knee holds it at 100, 10 dB gain.
     const double gain55 = RuleOutputDb(55.0, 30.0, 0.0, 100.0) - 55.0, gain90 = RuleOutputDb(90.0, 30.0, 0.0, 100.0) - 90.0;
-    // The block that first hears the step already takes the first step of
-    // the smoothing (its frames reach ahead of its output by the engine's
-    // delay), so the n-th step lands n - 1 blocks after the step.
-    const double attack = BlockMs * (SmoothingBlocks(gain55, gain90, times.attack, 3.0) - 1);
-    const double release = BlockMs * (SmoothingBlocks(gain90, gain55, times.release, 4.0) - 1);
+    // The block that first hears the step up takes the first step of the
+    // smoothing, which reaches the sound at that block's end: the n-th step
+    // lands n blocks after the step. The first block after a step down
+    // still hears the loud sound in its first frame, so the release starts
+    // a block later.
+    const double attack = BlockMs * SmoothingBlocks(gain55, gain90, times.attack, 3.0);
+    const double release = BlockMs * (SmoothingBlocks(gain90, gain55, times.release, 4.0) + 1);
     EXPECT_NEAR(sheet["left"]["attack_ms"].get<double>(), attack, BlockMs) << times.attack;
     EXPECT_NEAR(sheet["left"]["release_ms"].get<double>(), release, BlockMs) << times.release;
   }
