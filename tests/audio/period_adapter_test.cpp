@@ -100,7 +100,9 @@ TEST(PeriodAdapter, KeepsDelayLevelsEarsAndBoardRateForEveryDeviceSetting) {
     const double delayMs = 1000.0 * static_cast<double>(adapter.DelayFrames()) / c.rate;
     EXPECT_GE(delayMs + 1000.0 / c.rate, adapter.ConversionInMs() + adapter.ConversionOutMs());
     EXPECT_NEAR(delayMs, adapter.ConversionInMs() + adapter.ConversionOutMs(), 0.5);
-    if (c.rate == SampleRate) EXPECT_EQ(adapter.DelayFrames(), 0u);
+    if (c.rate == SampleRate) {
+      EXPECT_EQ(adapter.DelayFrames(), 0u);
+    }
   }
 }
 
