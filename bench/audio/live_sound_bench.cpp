@@ -10,8 +10,9 @@
 // delay in ms and, through the board, the board's own latency as its status
 // computes it and the xruns of its own so far.
 //
-// ServerCpu/P/L: the server's CPU time over wall time for 5 s while it
-// processes live sound from and to JACK (L = 1) at periods of P frames,
+// ServerCpu/P/L: the server's CPU time over wall time for 5 s (or the
+// seconds in $VARNHOLT_LIVE_SECONDS: 600 for the ten-minute xrun check) while
+// it processes live sound from and to JACK (L = 1) at periods of P frames,
 // against the same server running the program's stimuli on its own clock
 // (L = 0).
 #include <benchmark/benchmark.h>
@@ -197,6 +198,13 @@ void MeasureClickLatency(benchmark::State& state) {
   state.SetLabel(throughBoard ? "in_left to out_left through the board" : "JACK loop alone");
 }
 
+// How long ServerCpu runs.
+std::chrono::seconds ServerCpuSpan() {
+  const char* seconds = std::getenv("VARNHOLT_LIVE_SECONDS");
+  const int given = seconds != nullptr ? std::atoi(seconds) : 0;
+  return std::chrono::seconds(given > 0 ? given : 5);
+}
+
 void MeasureServerCpu(benchmark::State& state) {
   LiveBoard& board = TheBoard();
   board.Period(static_cast<int>(state.range(0)));
@@ -212,7 +220,7 @@ void MeasureServerCpu(benchmark::State& state) {
   for (auto _ : state) {
     const double before = varnholt::bench::ProcessCpuSeconds(board.Server());
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(ServerCpuSpan());
     share = (varnholt::bench::ProcessCpuSeconds(board.Server()) - before) /
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

@@ -179,7 +179,14 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
   const Configuration inUse = CaptureConfiguration(left, right, plain.attack, plain.release, plain.kneeCalibration);
   const EarLevelDifferences inUseFigures = Remeasured(inUse, prescription);
 
-  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}, inUse);
+  // Stopped halfway: what it keeps is bound by the same rule at every point.
+  std::stop_source halfway;
+  const MatchResult result = MatchToTargets(
+      prescription, DefaultAttackBlocks, DefaultReleaseBlocks,
+      [&](double fraction) {
+        if (fraction >= 0.5) halfway.request_stop();
+      },
+      halfway.get_token(), inUse);
   ASSERT_TRUE(result.figures);
   const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
   for (Ear ear : BothEars) {
@@ -191,19 +198,19 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
     }
   }
 
-  std::stop_source stop;
-  const MatchResult stopped = MatchToTargets(
-      prescription, DefaultAttackBlocks, DefaultReleaseBlocks, [&](double) { stop.request_stop(); },
-      stop.get_token(), inUse);
-  EXPECT_TRUE(stopped.cancelled);
-  EXPECT_FALSE(stopped.figures);
-  EXPECT_EQ(FileText(stopped.configuration), FileText(inUse));
-
+  // Stopped at its first measurement, a match gives back where it started:
+  // the fitting in use, but the plain fit for one of another calibration.
   Configuration otherCalibration = inUse;
   otherCalibration.kneeCalibration = "90";
-  EXPECT_EQ(FileText(MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}, otherCalibration)
-                         .configuration),
-            FileText(MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}).configuration));
+  for (const auto& [given, startedFrom] : {std::pair{inUse, inUse}, std::pair{otherCalibration, plain}}) {
+    std::stop_source stop;
+    const MatchResult stopped = MatchToTargets(
+        prescription, DefaultAttackBlocks, DefaultReleaseBlocks, [&](double) { stop.request_stop(); },
+        stop.get_token(), given);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.figures);
+    EXPECT_EQ(FileText(stopped.configuration), FileText(startedFrom));
+  }
 }
 
 }  // namespace
