@@ -25,15 +25,9 @@ trap cleanup EXIT
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
-# Debian's hardening flags (stack protector, fortified functions, read-only
-# relocations bound at start).
-cppflags=$(dpkg-buildflags --get CPPFLAGS)
+debian_build_flags
 # shellcheck disable=SC2046
-as_owner cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release $(ccache_options) \
-  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+as_owner cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release $(ccache_options) "${debian_flags[@]}" \
   -DCMAKE_INSTALL_PREFIX=/usr -DVARNHOLT_WITH_TESTS=OFF -DVARNHOLT_WITH_BENCH=OFF -DVARNHOLT_WITH_INSTALL_FILES=ON
 as_owner cmake --build build-deb
 rm -f build-deb/"$package"_*.deb

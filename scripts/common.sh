@@ -64,10 +64,29 @@ install_missing() {
 }
 
 # The compiler cache, when present, as CMake launcher options. Files built
-# with precompiled headers are cached only with this sloppiness.
+# with precompiled headers are cached only with this sloppiness. Paths under
+# the checkout are taken relative to the build folder, so that the test build
+# and the package's build (two folders, the same flags) share their objects.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+export CCACHE_BASEDIR=$VARNHOLT_SOURCE_DIR CCACHE_NOHASHDIR=true
 ccache_options() {
   if command -v ccache > /dev/null; then
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
   fi
+}
+
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations bound at start) as CMake options in the array debian_flags: the
+# package is built with them, and so is the Release build the tests run, so
+# that the tests run what the package ships.
+debian_build_flags() {
+  local cppflags ldflags
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  ldflags=$(dpkg-buildflags --get LDFLAGS)
+  debian_flags=(
+    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags"
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+    "-DCMAKE_EXE_LINKER_FLAGS=$ldflags"
+    "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags"
+  )
 }

@@ -20,7 +20,8 @@ trap 'rm -rf "$logs"' EXIT
 launcher=($(ccache_options))
 
 echo "== Release build: every test"
-as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+debian_build_flags
+as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${debian_flags[@]}" \
   -DVARNHOLT_WITH_TESTS=ON -DVARNHOLT_WITH_BENCH=ON -DVARNHOLT_WITH_INSTALL_FILES=ON
 as_owner cmake --build build
 as_owner ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/release.txt"
