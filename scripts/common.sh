@@ -78,14 +78,15 @@ ccache_options() {
 # Debian's hardening flags (stack protector, fortified functions, read-only
 # relocations bound at start) as CMake options in the array debian_flags: the
 # package is built with them, and so is the Release build the tests run, so
-# that the tests run what the package ships.
+# that the tests run what the package ships. Without -g: the package's
+# programs are stripped, and debug information only slows the build.
 debian_build_flags() {
   local cppflags ldflags
   cppflags=$(dpkg-buildflags --get CPPFLAGS)
   ldflags=$(dpkg-buildflags --get LDFLAGS)
   debian_flags=(
-    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags"
-    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+    "-DCMAKE_C_FLAGS=$(DEB_CFLAGS_MAINT_STRIP=-g dpkg-buildflags --get CFLAGS) $cppflags"
+    "-DCMAKE_CXX_FLAGS=$(DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get CXXFLAGS) $cppflags"
     "-DCMAKE_EXE_LINKER_FLAGS=$ldflags"
     "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags"
   )
