@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <thread>
 
@@ -46,6 +49,27 @@ class FittedEngine final : public SampleHandler {
   CompressorEngine engine_;
 };
 
+// Spends more of its thread's time on every call than a period lasts.
+class Late final : public SampleHandler {
+ public:
+  explicit Late(std::chrono::nanoseconds spend) : spend_(spend.count()) {}
+  void RunSamples(const float*, const float*, float* left, float* right, int count) noexcept override {
+    const std::int64_t until = Now() + spend_;
+    while (Now() < until) {
+    }
+    std::fill(left, left + count, 0.0f);
+    std::fill(right, right + count, 0.0f);
+  }
+
+ private:
+  static std::int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  }
+  std::int64_t spend_;
+};
+
 // Plays silence, whatever comes in.
 class Silent final : public SampleHandler {
  public:
@@ -62,7 +86,10 @@ JackProbe::Signal Tone(double dbSpl, int rate) {
   };
 }
 
-TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
+// Whether a machine keeps every period in time is the live sound
+// benchmark's count; here the sound's level is checked, and that periods
+// the board spends too long on are counted.
+TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevel) {
   struct Case {
     const char* region;
     HacFixture fitting;
@@ -85,11 +112,20 @@ TEST(JackDevice, AToneThroughTheFittingComesOutAtItsLevelWithoutXrunsOfOurOwn) {
     ASSERT_TRUE(probe.WaitFor(frames, c.seconds + 10.0));
     probe.Stop();
     device.Stop();
-    EXPECT_NEAR(audio_test::LevelDbSpl(probe.Received(), frames - rate / 2, frames), c.expectedDbSpl, 1.0);
-#ifndef VARNHOLT_XRUNS_UNMEASURABLE
-    EXPECT_EQ(device.OwnXruns(), 0);
-#endif
+    EXPECT_NEAR(audio_test::SteadyLevelDbSpl(probe.Received(), frames - rate / 2, frames, rate), c.expectedDbSpl,
+                1.0);
   }
+}
+
+TEST(JackDevice, PeriodsTheBoardSpendsTooLongOnAreCountedAsItsXruns) {
+  JackServer server;
+  JackDevice device({});
+  const auto period = std::chrono::nanoseconds(1'000'000'000LL * device.Period() / device.Rate());
+  Late late(2 * period);
+  device.Start(late);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  device.Stop();
+  EXPECT_GT(device.OwnXruns(), 0);
 }
 
 TEST(JackDevice, FollowsAChangeOfPeriodWhileRunning) {

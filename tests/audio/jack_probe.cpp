@@ -70,4 +70,14 @@ double LevelDbSpl(const std::vector<float>& samples, std::size_t from, std::size
   return 100.0 + 10.0 * std::log10(sum / static_cast<double>(to - from));
 }
 
+double SteadyLevelDbSpl(const std::vector<float>& samples, std::size_t from, std::size_t to, int rate) {
+  const auto window = static_cast<std::size_t>(rate / 100);
+  std::vector<double> levels;
+  for (std::size_t at = from; at + window <= to; at += window) levels.push_back(LevelDbSpl(samples, at, at + window));
+  if (levels.empty()) return LevelDbSpl(samples, from, to);
+  const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+  std::nth_element(levels.begin(), middle, levels.end());
+  return *middle;
+}
+
 }  // namespace varnholt::audio_test

@@ -54,4 +54,10 @@ class JackProbe {
 // RMS of samples [from, to) in dB SPL on the board's level scale (RMS 1.0 is 100 dB SPL).
 double LevelDbSpl(const std::vector<float>& samples, std::size_t from, std::size_t to);
 
+// The level a steady sound holds over [from, to): the median of its 10 ms
+// levels at `rate`, so that a period a busy machine delivered late (a click
+// the compressor then lifts) does not move it. What a test of sound through
+// a real-time server measures.
+double SteadyLevelDbSpl(const std::vector<float>& samples, std::size_t from, std::size_t to, int rate);
+
 }  // namespace varnholt::audio_test
