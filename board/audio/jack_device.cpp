@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/audio/jack_device.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -134,25 +135,36 @@ std::int64_t ThreadCpuNanoseconds() {
 }  // namespace
 
 int JackDevice::OnProcess(jack_nframes_t frames, void* self) {
-  auto& device = *static_cast<JackDevice*>(self);
+  // libjack ends a client's process thread by cancelling it, at any point,
+  // when the client is deactivated while its callback is still running (a
+  // late period). Unwinding through the engine's noexcept code would end
+  // the program, so the period runs with cancellation held off and a
+  // pending one takes effect here, where nothing is left to unwind.
+  int cancellation = PTHREAD_CANCEL_ENABLE;
+  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancellation);
+  static_cast<JackDevice*>(self)->RunPeriod(frames);
+  pthread_setcancelstate(cancellation, nullptr);
+  return 0;
+}
+
+void JackDevice::RunPeriod(jack_nframes_t frames) noexcept {
   const std::int64_t started = ThreadCpuNanoseconds();
-  const auto buffer = [&](std::size_t port) { return static_cast<float*>(jack_port_get_buffer(device.ports_[port], frames)); };
-  if (frames != device.adapter_->Period() && frames <= LargestPeriodPrepared) {
-    device.adapter_->Prepare(frames);
-    device.TakeDelays();
+  const auto buffer = [&](std::size_t port) { return static_cast<float*>(jack_port_get_buffer(ports_[port], frames)); };
+  if (frames != adapter_->Period() && frames <= LargestPeriodPrepared) {
+    adapter_->Prepare(frames);
+    TakeDelays();
   }
-  device.inCallback_ = true;
-  SampleHandler* handler = device.handler_.load();
+  inCallback_ = true;
+  SampleHandler* handler = handler_.load();
   if (handler == nullptr) {
     std::fill(buffer(2), buffer(2) + frames, 0.0f);
     std::fill(buffer(3), buffer(3) + frames, 0.0f);
   } else {
-    const bool full = device.adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *handler);
+    const bool full = adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *handler);
     const std::int64_t spent = ThreadCpuNanoseconds() - started;
-    if (!full || spent * device.rate_ > std::int64_t{frames} * 1'000'000'000) ++device.ownXruns_;
+    if (!full || spent * rate_ > std::int64_t{frames} * 1'000'000'000) ++ownXruns_;
   }
-  device.inCallback_ = false;
-  return 0;
+  inCallback_ = false;
 }
 
 void JackDevice::OnShutdown(jack_status_t, const char*, void* self) { static_cast<JackDevice*>(self)->lost_ = true; }

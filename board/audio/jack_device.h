@@ -67,6 +67,8 @@ class JackDevice {
 
  private:
   static int OnProcess(jack_nframes_t frames, void* self);
+  // One period through the adapter and the handler, on JACK's thread.
+  void RunPeriod(jack_nframes_t frames) noexcept;
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
   void Connect(bool capture);
   // Takes the adapter's delays after a Prepare.
