@@ -292,7 +292,7 @@ CommandSpec BoardCommand() {
                       "Sends N clicks (default 10, a fifth of a second apart) from the JACK client\n"
                       "varnholt-latency into varnholt-board:in_left and finds each again in what\n"
                       "out_left gives back; then the same through the client's own ports wired\n"
-                      "to each other, JACK's own loop. Prints the measured delay (mean, least\n"
+                      "to each other, JACK's own loop. Prints the measured delay (median, least\n"
                       "and most) against the delay the board's status computes, with its parts.\n"
                       "The board's input and output must both be jack.\n",
                   .options = {{"--count", "N", "clicks to send, 1 to 1000"}},

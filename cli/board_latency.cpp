@@ -47,9 +47,9 @@ void MeasureBoardLatency(const Arguments& arguments) {
     std::cout << std::fixed << std::setprecision(2) << "varnholt-board:in_left to out_left, " << count
               << " clicks at " << board.rate << " Hz, periods of " << (after ? after->sound.period : sound.period)
               << " frames\n"
-              << "measured: " << board.MeanMs() << " ms (" << board.LeastMs() << " to " << board.MostMs() << ")\n"
+              << "measured: " << board.MedianMs() << " ms (" << board.LeastMs() << " to " << board.MostMs() << ")\n"
               << "computed: " << parts.TotalMs() << " ms " << LatencyLine(parts) << "\n"
-              << "JACK's own loop: " << own.MeanMs() << " ms\n";
+              << "JACK's own loop: " << own.MedianMs() << " ms\n";
   } catch (const std::runtime_error& failure) {
     throw CommandFailure(failure.what());
   }

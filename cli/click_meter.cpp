@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 #include <thread>
 
@@ -24,8 +23,12 @@ double Ms(std::int64_t frames, int rate) { return 1000.0 * static_cast<double>(f
 
 }  // namespace
 
-double ClickDelays::MeanMs() const {
-  return Ms(std::accumulate(frames.begin(), frames.end(), std::int64_t{0}), rate) / static_cast<double>(frames.size());
+double ClickDelays::MedianMs() const {
+  std::vector<std::int64_t> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t middle = sorted.size() / 2;
+  const std::int64_t twice = sorted.size() % 2 == 1 ? 2 * sorted[middle] : sorted[middle - 1] + sorted[middle];
+  return Ms(twice, rate) / 2.0;
 }
 double ClickDelays::LeastMs() const { return Ms(*std::min_element(frames.begin(), frames.end()), rate); }
 double ClickDelays::MostMs() const { return Ms(*std::max_element(frames.begin(), frames.end()), rate); }

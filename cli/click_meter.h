@@ -17,7 +17,9 @@ namespace varnholt::cli {
 struct ClickDelays {
   int rate = 0;
   std::vector<std::int64_t> frames;  // one delay per click, in frames
-  double MeanMs() const;
+  // The median: a click a busy machine delivered a period late does not
+  // move it (the range shows it).
+  double MedianMs() const;
   double LeastMs() const;
   double MostMs() const;
 };

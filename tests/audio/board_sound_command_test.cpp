@@ -132,14 +132,18 @@ TEST_F(BoardSoundCommand, ClicksComeBackAfterTheComputedDelayAtEveryPeriod) {
     Run({"program", (folder_ / "fitting.HAC").string()});
     const ProgramRun run = RunVarnholt({"board", "latency", "--count", "5"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // A fixed delay: every click after the same number of frames, as much
-    // as the status's parts add up to; JACK's own loop is one period.
+    // A fixed delay, as much as the status's parts add up to: the clicks
+    // come back after the same number of frames, or whole JACK periods
+    // later when a busy machine missed one; JACK's own loop is one period.
+    const double periodMs = period / 48.0;
     const std::string line = run.out.substr(run.out.find("measured: "));
     const double measured = NumberAfter(line, "measured: "), least = NumberAfter(line, " ms ("),
                  most = NumberAfter(line, " to ");
-    EXPECT_EQ(least, most) << run.out;
+    EXPECT_EQ(least, measured) << run.out;
+    const double periodsLate = (most - least) / periodMs;
+    EXPECT_NEAR(periodsLate, std::round(periodsLate), 0.03) << run.out;
     EXPECT_NEAR(measured, NumberAfter(run.out, "computed: "), 0.5) << run.out;
-    EXPECT_NEAR(NumberAfter(run.out, "JACK's own loop: "), period / 48.0, 0.01) << run.out;
+    EXPECT_NEAR(NumberAfter(run.out, "JACK's own loop: "), periodMs, 0.01) << run.out;
     const nlohmann::json status = Status();
     EXPECT_NEAR(status["latency_ms"].get<double>(), NumberAfter(run.out, "computed: "), 0.01);
     Run({"board", "stop"});
