@@ -142,7 +142,7 @@ TEST(JackDevice, FollowsAChangeOfPeriodWhileRunning) {
   EXPECT_EQ(device.Period(), 256u);
   EXPECT_NEAR(device.Latency().periodMs, 256.0 / 48, 1e-3);
   const auto received = probe.Received();
-  EXPECT_NEAR(audio_test::LevelDbSpl(received, received.size() - 24000, received.size()), 80.0, 1.0);
+  EXPECT_NEAR(audio_test::SteadyLevelDbSpl(received, received.size() - 24000, received.size(), 48000), 80.0, 1.0);
 }
 
 TEST(JackDevice, OffersItsFourPortsAndConnectsToTheSystemWhenAsked) {
