@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The index against the standard's worked example and against cases worked
-// out by hand from the equations of Section 4, one row each.
+// The index against the worked example of the standard's reference program
+// (the one-third octave procedure) and against cases worked out by hand from
+// the equations of Section 4, one row each.
 #include "sii/speech_intelligibility_index.h"
 
 #include <gtest/gtest.h>
