@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The index against the worked example of the standard's reference program
-// (the one-third octave procedure) and against cases worked out by hand from
-// the equations of Section 4, one row each.
+// The index against the standard's worked examples of Annex C, the worked
+// example of its reference program (one-third octave procedure), and cases
+// worked out by hand from the equations of Section 4, one row each. Annex C's
+// tables carry misprints, so their values are checked against the equations
+// here, not copied.
 #include "sii/speech_intelligibility_index.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,29 @@ ListeningCondition WorkedExample() {
 ListeningCondition WorkedExampleOwnWeights() {
   ListeningCondition condition = WorkedExample();
   condition.importance = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.3, 0};
+  return condition;
+}
+
+// Annex C, example C.1: the octave band procedure in noise.
+ListeningCondition AnnexC1() {
+  ListeningCondition condition;
+  condition.method = Method::Octave;
+  condition.speechDb = {50, 40, 40, 30, 20, 0};
+  condition.noiseDb = {70, 65, 45, 25, 1, -15};
+  condition.thresholdDbHl.assign(6, 0.0);
+  return condition;
+}
+
+// Annex C, example C.2: the one-third octave procedure, flat speech, noise in
+// the three lowest bands spreading upwards.
+ListeningCondition AnnexC2() {
+  ListeningCondition condition;
+  condition.speechDb.assign(18, 54.0);
+  condition.noiseDb.assign(18, 0.0);
+  condition.noiseDb[0] = 40;
+  condition.noiseDb[1] = 30;
+  condition.noiseDb[2] = 20;
+  condition.thresholdDbHl.assign(18, 0.0);
   return condition;
 }
 
@@ -80,6 +105,9 @@ TEST_P(IndexCases, GiveTheIndexToFourDecimals) {
 INSTANTIATE_TEST_SUITE_P(
     Sii, IndexCases,
     testing::Values(
+        // 0.504 in the standard.
+        IndexCase{"AnnexC1Octave", AnnexC1(), 0.5040},
+        IndexCase{"AnnexC2ThirdOctave", AnnexC2(), 0.8514},
         IndexCase{"WorkedExample", WorkedExample(), 0.4454},
         IndexCase{"WorkedExampleOwnWeights", WorkedExampleOwnWeights(), 0.4382},
         // Octave bands in quiet: only the 8 kHz band falls short, K = (1.13 + 7.1 + 15) / 30.
@@ -111,6 +139,18 @@ TEST(SpeechIntelligibilityIndex, BandsCarryWhatTheIndexIsMadeOf) {
   EXPECT_NEAR(result.bands[0].audibility, result.bands[0].levelDistortion * 14.4 / 30.0, 1e-12);
   // The 75 dB noise of the fourth band masks itself: K = (40 - 75 + 15) / 30 < 0.
   EXPECT_EQ(result.bands[3].audibility, 0.0);
+}
+
+TEST(SpeechIntelligibilityIndex, AnnexC2MaskingSpreadsFromTheLowBands) {
+  // B = 40, 30, 30 (the noise, then the speech less 24); C1 = -80 + 0.6 (40 +
+  // 10 log 160 - 6.353) = -46.587 dB per octave; Z2 = 10 log (10^3 +
+  // 10^(0.1 (40 + 3.32 C1 log (0.89 * 200 / 160)))) and so on: the masking is
+  // the disturbance, above the internal noise.
+  const IndexResult result = SpeechIntelligibilityIndex(AnnexC2());
+  EXPECT_NEAR(result.bands[0].disturbanceDb, 40.0, 0.005);
+  EXPECT_NEAR(result.bands[1].disturbanceDb, 34.66, 0.005);
+  EXPECT_NEAR(result.bands[2].disturbanceDb, 25.05, 0.005);
+  EXPECT_NEAR(result.bands[0].audibility, (54.0 - 40.0 + 15.0) / 30.0 * (1.0 - (54.0 - 32.41 - 10.0) / 160.0), 1e-12);
 }
 
 TEST(SpeechIntelligibilityIndex, SilentSpeechBandIsInaudible) {
