@@ -22,6 +22,7 @@ std::vector<CommandSpec> VarnholtCommands(char** argv) {
       ProcessCommand(),
       ProgramCommand(),
       ReadCommand(),
+      SiiCommand(),
       TestBoxCommand(HandOverSheet),
       UnityCommand(),
       VerifyCommand([argv](const Arguments&) { HandOverToPlotHelper(argv); }),

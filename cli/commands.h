@@ -20,6 +20,8 @@ CommandSpec UnityCommand();
 CommandSpec ReadCommand();
 CommandSpec WatchCommand();
 CommandSpec ProcessCommand();
+// The Speech Intelligibility Index from levels given on the line.
+CommandSpec SiiCommand();
 // testbox's texts and options; `drawSheet` draws the sheet when -o asks for
 // one (varnholt hands it over to varnholt-plot).
 using SheetDrawer = std::function<void(const testbox::TestReport&, const std::string&)>;

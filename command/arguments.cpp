@@ -37,6 +37,15 @@ std::optional<std::int64_t> ExactInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The whole text as a finite decimal number; nothing for anything else.
+std::optional<double> FiniteNumber(std::string_view text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::string Arguments::Positional(std::size_t i, std::string fallback) const {
@@ -71,14 +80,29 @@ std::optional<std::int32_t> Arguments::WholeNumber(std::string_view option, std:
 std::optional<double> Arguments::Number(std::string_view option, std::string_view unit) const {
   const std::optional<std::string> text = Text(option);
   if (!text) return std::nullopt;
-  double value = 0.0;
-  const char* begin = text->data();
-  const char* end = begin + text->size();
-  const auto [stop, error] = std::from_chars(begin, end, value);
-  if (text->empty() || error != std::errc{} || stop != end || !std::isfinite(value)) {
+  const std::optional<double> value = FiniteNumber(*text);
+  if (!value) {
     throw UsageError(std::string(option) + " needs a number of " + std::string(unit) + ", not '" + *text + "'");
   }
   return value;
+}
+
+std::optional<std::vector<double>> Arguments::Numbers(std::string_view option, std::string_view unit) const {
+  const std::optional<std::string> text = Text(option);
+  if (!text) return std::nullopt;
+  std::vector<double> values;
+  std::string_view rest = *text;
+  for (;;) {
+    const std::string_view item = rest.substr(0, rest.find(','));
+    const std::optional<double> value = FiniteNumber(item);
+    if (!value) {
+      throw UsageError(std::string(option) + " needs numbers of " + std::string(unit) +
+                       " separated by commas; '" + std::string(item) + "' is not a number");
+    }
+    values.push_back(*value);
+    if (item.size() == rest.size()) return values;
+    rest.remove_prefix(item.size() + 1);
+  }
 }
 
 std::optional<std::string> Arguments::Choice(std::string_view option,

@@ -40,6 +40,9 @@ class Arguments {
                                           std::int32_t max = std::numeric_limits<std::int32_t>::max()) const;
   // A finite decimal number; anything else is a UsageError.
   std::optional<double> Number(std::string_view option, std::string_view unit) const;
+  // Finite decimal numbers separated by commas; anything else is a UsageError
+  // naming the item that does not read.
+  std::optional<std::vector<double>> Numbers(std::string_view option, std::string_view unit) const;
   // One of `choices`; anything else is a UsageError listing them.
   std::optional<std::string> Choice(std::string_view option, std::initializer_list<std::string_view> choices) const;
 

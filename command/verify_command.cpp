@@ -14,6 +14,7 @@
 #include "files/output_name.h"
 #include "fitting/audiogram.h"
 #include "fitting/speech_check.h"
+#include "fitting/verify_json.h"
 
 namespace varnholt::cli {
 
@@ -43,6 +44,15 @@ std::vector<double> SpeechLevels(const Arguments& arguments) {
   return levels;
 }
 
+// text, csv or json; --csv is csv.
+std::string FormatOf(const Arguments& arguments) {
+  const std::optional<std::string> format = arguments.Choice("--format", {"text", "csv", "json"});
+  if (arguments.Has("--csv") && format.value_or("csv") != "csv") {
+    throw UsageError("--csv and --format " + *format + " ask for different formats");
+  }
+  return arguments.Has("--csv") ? "csv" : format.value_or("text");
+}
+
 fitting::Rule RuleOf(const Arguments& arguments) {
   return *fitting::RuleNamed(arguments.Choice("--rule", {"fig6", "nal-r"}).value_or("fig6"));
 }
@@ -53,7 +63,8 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
   return {
       .name = "verify",
       .synopsis = "FILE.HAC [--audiogram A.csv [--rule fig6|nal-r]]\n"
-                  "    [--levels 55,65,75] [-o OUT.png|OUT.svg] [--csv] [--calibration DB]",
+                  "    [--levels 55,65,75] [-o OUT.png|OUT.svg] [--format text|csv|json]\n"
+                  "    [--calibration DB]",
       .summary = "check a fitting with speech-shaped noise",
       .description =
           "Runs the board's speech-shaped noise at each overall level (dB SPL)\n"
@@ -62,13 +73,21 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
           "the long-term band input level, output level and gain. With an\n"
           "audiogram it adds the rule's target gain at the measured band input\n"
           "level (G40, G65 and G95 joined by straight lines, flat below 40 and\n"
-          "above 95 dB SPL) and the difference. With -o it also draws the band\n"
-          "levels against frequency, one chart per ear, targets as markers.\n",
+          "above 95 dB SPL) and the difference. Per ear and level it gives the\n"
+          "SII (ANSI S3.5-1997, one-third octave bands, average speech, no noise)\n"
+          "of the speech without the fitting (the input levels, free field) and\n"
+          "with it (the output levels at the eardrum less the standard's\n"
+          "free-field-to-eardrum transfer), against the audiogram's thresholds or\n"
+          "0 dB HL; each 750 Hz band's power is spread evenly over its width to\n"
+          "make one-third octave levels. With -o it also draws the band levels\n"
+          "against frequency, one chart per ear, targets as markers, SII in the\n"
+          "chart's title.\n",
       .options = {{"--audiogram", "A.csv", "thresholds to compare against (as for fit)"},
                   {"--rule", "RULE", "fig6 (default) or nal-r, with --audiogram"},
                   {"--levels", "L,L,...", "speech levels in dB SPL (default 55,65,75)"},
                   {"--output", "OUT", "also draw the picture; .png or .svg", "-o"},
-                  {"--csv", "", "print CSV rows instead of the tables"},
+                  {"--format", "FORMAT", "text (the default), csv or json"},
+                  {"--csv", "", "the same as --format csv"},
                   CalibrationOption()},
       .minArguments = 1,
       .maxArguments = 1,
@@ -87,6 +106,7 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
 void CheckVerifyArguments(const Arguments& arguments) {
   SpeechLevels(arguments);
   RuleOf(arguments);
+  FormatOf(arguments);
   if (arguments.Has("--rule") && !arguments.Has("--audiogram")) throw UsageError("--rule needs --audiogram");
   if (const std::optional<std::string> output = arguments.Text("--output")) {
     // Standard output carries the table.
@@ -101,7 +121,8 @@ fitting::VerifyReport MeasureForVerify(const Arguments& arguments) {
   report.fittingName = file.filename().string();
   if (const std::optional<std::string> audiogram = arguments.Text("--audiogram")) {
     try {
-      report.targets = fitting::Prescribe(RuleOf(arguments), fitting::ReadAudiogramFile(*audiogram));
+      report.audiogram = fitting::ReadAudiogramFile(*audiogram);
+      report.targets = fitting::Prescribe(RuleOf(arguments), *report.audiogram);
     } catch (const fitting::AudiogramError& error) {
       throw BadInput(error.what());
     } catch (const OperationError& error) {
@@ -113,8 +134,11 @@ fitting::VerifyReport MeasureForVerify(const Arguments& arguments) {
 }
 
 void PrintVerifyReport(const fitting::VerifyReport& report, const Arguments& arguments, std::ostream& out) {
-  if (arguments.Has("--csv")) {
+  const std::string format = FormatOf(arguments);
+  if (format == "csv") {
     fitting::PrintVerifyCsv(report, out);
+  } else if (format == "json") {
+    fitting::PrintVerifyJson(report, out);
   } else {
     fitting::PrintVerifyTables(report, out);
   }

@@ -17,7 +17,7 @@ namespace varnholt::cli {
 CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw);
 
 // Checks verify's options (UsageError): --levels, --rule only with
-// --audiogram, -o naming .png or .svg.
+// --audiogram, --format agreeing with --csv, -o naming .png or .svg.
 void CheckVerifyArguments(const Arguments& arguments);
 
 // Loads the fitting (and the audiogram), runs the speech at every level
@@ -25,7 +25,7 @@ void CheckVerifyArguments(const Arguments& arguments);
 // bad audiogram content is BadInput (status 2).
 fitting::VerifyReport MeasureForVerify(const Arguments& arguments);
 
-// The table per ear, or with --csv the CSV rows.
+// The table per ear, or the CSV rows (--format csv or --csv), or JSON.
 void PrintVerifyReport(const fitting::VerifyReport& report, const Arguments& arguments, std::ostream& out);
 
 }  // namespace varnholt::cli

@@ -78,7 +78,7 @@ void DrawVerify(const Arguments& arguments) {
                              (report.targets ? "targets by " + std::string(fitting::RuleTitle(report.targets->rule))
                                              : std::string("no audiogram, no targets")));
   WriteFigure(arguments.Text("--output").value_or(""), "varnholt verify", [&] {
-    return VerifyFigure(report.results, report.targets ? &*report.targets : nullptr, title);
+    return VerifyFigure(report, title);
   });
   cli::PrintVerifyReport(report, arguments, std::cout);
 }

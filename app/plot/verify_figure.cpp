@@ -26,8 +26,23 @@ constexpr const char* LevelColours[] = {"#264653", "#2a9d8f", "#e9c46a", "#f4a26
 
 QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::size(LevelColours)]); }
 
-QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const fitting::Prescription* targets,
-                 Ear side) {
+// "Left ear; SII without / with the fitting: 55 dB SPL 0.12 / 0.56, ...".
+QString EarTitle(const fitting::VerifyReport& report, Ear side) {
+  QString title = QString(side == Ear::Left ? "Left ear" : "Right ear") + "; SII without / with the fitting:";
+  for (const fitting::SpeechLevelResult& result : report.results) {
+    const fitting::SpeechAudibility audibility = fitting::AudibilityOf(report, side, result);
+    title += QString(" %1 dB SPL %2 / %3,")
+                 .arg(result.speechDbSpl)
+                 .arg(audibility.unaided, 0, 'f', 2)
+                 .arg(audibility.aided, 0, 'f', 2);
+  }
+  title.chop(1);
+  return title;
+}
+
+QChart* EarChart(const fitting::VerifyReport& report, Ear side) {
+  const std::vector<fitting::SpeechLevelResult>& results = report.results;
+  const fitting::Prescription* targets = report.targets ? &*report.targets : nullptr;
   double low = 200.0, high = -200.0;
   const auto widen = [&](double value) {
     if (!std::isfinite(value)) return;
@@ -35,7 +50,7 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
     high = std::max(high, value);
   };
   auto* chart = new QChart;
-  chart->setTitle(side == Ear::Left ? "Left ear" : "Right ear");
+  chart->setTitle(EarTitle(report, side));
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignRight);
   // Each legend entry a short piece of its line (dashed for the inputs) or its marker.
@@ -98,8 +113,7 @@ QChart* EarChart(const std::vector<fitting::SpeechLevelResult>& results, const f
 
 }  // namespace
 
-std::unique_ptr<QGraphicsScene> VerifyFigure(const std::vector<fitting::SpeechLevelResult>& results,
-                                             const fitting::Prescription* targets, const QString& title) {
+std::unique_ptr<QGraphicsScene> VerifyFigure(const fitting::VerifyReport& report, const QString& title) {
   auto scene = std::make_unique<QGraphicsScene>(0, 0, VerifyFigureSize.width(), VerifyFigureSize.height());
   scene->setBackgroundBrush(Qt::white);
   auto* heading = scene->addSimpleText(title);
@@ -112,7 +126,7 @@ std::unique_ptr<QGraphicsScene> VerifyFigure(const std::vector<fitting::SpeechLe
   const double height = VerifyFigureSize.height() - TitleHeight;
   int column = 0;
   for (Ear side : {Ear::Left, Ear::Right}) {
-    QChart* chart = EarChart(results, targets, side);
+    QChart* chart = EarChart(report, side);
     chart->setGeometry(QRectF(column++ * width, TitleHeight, width, height));
     scene->addItem(chart);
   }

@@ -24,24 +24,27 @@ struct CsvRow {
   int frequencyHz = 0;
   double speech = 0, input = 0, output = 0, gain = 0;
   std::string target;
+  double siiUnaided = 0, siiAided = 0;
 };
 
 std::vector<CsvRow> ParseCsv(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "ear,band,frequency_hz,speech_db_spl,input_db_spl,output_db_spl,gain_db,target_gain_db");
+  EXPECT_EQ(line,
+            "ear,band,frequency_hz,speech_db_spl,input_db_spl,output_db_spl,gain_db,target_gain_db,sii_unaided,"
+            "sii_aided");
   std::vector<CsvRow> rows;
   while (std::getline(in, line)) {
     std::vector<std::string> cells;
     std::istringstream fields(line + ",");
     for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-    if (cells.size() != 8) {
+    if (cells.size() != 10) {
       ADD_FAILURE() << "row: " << line;
       continue;
     }
     rows.push_back({cells[0], std::stoi(cells[1]), std::stoi(cells[2]), std::stod(cells[3]), std::stod(cells[4]),
-                    std::stod(cells[5]), std::stod(cells[6]), cells[7]});
+                    std::stod(cells[5]), std::stod(cells[6]), cells[7], std::stod(cells[8]), std::stod(cells[9])});
   }
   return rows;
 }
@@ -130,7 +133,8 @@ TEST_F(VerifyCommand, PrintsATablePerEarWithTargetsAndDifferences) {
   EXPECT_EQ(hz, 12000);
   EXPECT_NEAR(out - in, gain, 0.11);
   EXPECT_NEAR(gain - target, diff, 0.11);
-  EXPECT_EQ(table[20].rfind("Right ear, fit.HAC", 0), 0u);
+  EXPECT_EQ(table[19].rfind("SII unaided/aided  65 dB SPL: ", 0), 0u) << table[19];
+  EXPECT_EQ(table[21].rfind("Right ear, fit.HAC", 0), 0u);
 }
 
 TEST_F(VerifyCommand, RefusesWrongLinesAndBadAudiograms) {
@@ -145,6 +149,8 @@ TEST_F(VerifyCommand, RefusesWrongLinesAndBadAudiograms) {
       {{"--rule", "nal-r"}, 2, "varnholt: --rule needs --audiogram\n"},
       {{"--levels", "55,,75"}, 2, "varnholt: --levels takes"},
       {{"--levels", "10"}, 2, "varnholt: --levels takes"},
+      {{"--format", "xml"}, 2, "varnholt: --format takes one of text, csv, json, not 'xml'"},
+      {{"--csv", "--format", "json"}, 2, "varnholt: --csv and --format json ask for different formats"},
       {{"-o", (folder_ / "x.jpg").string()}, 2, "varnholt: the picture's file name must end in .svg or .png"},
       {{"--audiogram", bad.string()}, 2, "varnholt: " + bad.string() + ":3: threshold 400 is outside"},
       {{"--audiogram", (folder_ / "none.csv").string()}, 1,
