@@ -54,6 +54,8 @@ std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view
   return ears[0] ? std::array<std::string, 2>{first, ""} : std::array<std::string, 2>{"", first};
 }
 
+std::string DbText(double db) { return std::to_string(static_cast<int>(db)); }
+
 DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments, const testbox::EarChoice& ears) {
   if (name != "jack") {
     for (const char* option : {"--jack-output", "--jack-input", "--full-scale", "--calibrate"}) {
@@ -79,6 +81,12 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
     if (fullScale.has_value() == arguments.Has("--calibrate")) {
       throw UsageError("the jack device needs either --full-scale DB_SPL or --calibrate");
     }
+    if (fullScale && !(*fullScale >= testbox::LowestFullScaleDbSpl && *fullScale <= testbox::HighestFullScaleDbSpl)) {
+      throw UsageError("--full-scale takes " + DbText(testbox::LowestFullScaleDbSpl) + " to " +
+                       DbText(testbox::HighestFullScaleDbSpl) + " dB SPL, not '" + *arguments.Text("--full-scale") + "'");
+    }
+    // FILE.HAC only names the fitting on the sheet.
+    if (arguments.Has("--calibration")) throw UsageError("--calibration is for the engine and board devices");
     try {
       chosen.device = std::make_unique<testbox::JackTestDevice>(ports, fullScale.value_or(0.0));
       if (!fullScale) {

@@ -198,7 +198,7 @@ TEST_F(EngineSheet, BadInputGetsOneLineAndNothingWritten) {
     int status;
     std::string says;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"testbox", (folder_ / "missing.HAC").string()}, 1, "missing.HAC"},
       {{"testbox", folder_.path().string()}, 1, ""},
       {{"testbox"}, 2, "the engine device needs FILE.HAC"},
@@ -206,6 +206,15 @@ TEST_F(EngineSheet, BadInputGetsOneLineAndNothingWritten) {
       {{"testbox", (folder_ / "silent.HAC").string(), "--ear", "middle"}, 2, "--ear"},
       {{"testbox", (folder_ / "silent.HAC").string()}, 1, "no sound came back"},
   };
+  // A jack device's levels and options are checked before any JACK server is looked for.
+  const std::vector<std::string> jack = {"testbox", "--device", "jack", "--ear", "left", "--jack-output", "system:playback_1",
+                                         "--jack-input", "system:capture_1"};
+  for (const char* fullScale : {"-1e308", "1e308", "nan", "-inf", "89", "195", "-120"}) {
+    cases.push_back({jack, 2, "--full-scale"});
+    cases.back().arguments.push_back("--full-scale=" + std::string(fullScale));
+  }
+  cases.push_back({jack, 2, "--calibration is for the engine and board devices"});
+  cases.back().arguments.insert(cases.back().arguments.end(), {"--full-scale=120", "--calibration=100"});
   for (const Case& c : cases) {
     const ProgramRun run = Fails(c.arguments);
     SCOPED_TRACE(c.arguments.back());
