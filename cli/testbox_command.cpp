@@ -44,6 +44,9 @@ std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view
   if (!text || text->empty()) throw UsageError("the jack device needs " + std::string(option) + " PORT");
   const auto comma = text->find(',');
   const std::string first = text->substr(0, comma), second = comma == std::string::npos ? "" : text->substr(comma + 1);
+  for (const std::string& port : {first, second}) {
+    if (testbox::IsTestBoxPort(port)) throw UsageError(std::string(option) + " " + port + " is the test box's own port");
+  }
   if (ears[0] && ears[1]) {
     if (first.empty() || second.empty()) {
       throw UsageError("--ear both needs two ports in " + std::string(option) + ": LEFT,RIGHT");

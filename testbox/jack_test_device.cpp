@@ -36,6 +36,8 @@ jack_client_t* OpenQuietly() {
 
 }  // namespace
 
+bool IsTestBoxPort(const std::string& port) { return port.starts_with(std::string(JackClientName) + ":"); }
+
 JackTestDevice::JackTestDevice(const JackPorts& ports, double fullScaleDbSpl)
     : ports_(ports), fullScaleDbSpl_(fullScaleDbSpl), client_(OpenQuietly()) {
   try {

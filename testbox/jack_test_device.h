@@ -24,6 +24,10 @@ struct JackPorts {
 };
 
 inline constexpr const char* JackClientName = "varnholt-testbox";
+
+// Whether `port` names one of the test box's own ports, which can be
+// neither the device's input nor its output.
+bool IsTestBoxPort(const std::string& port);
 // The reference --calibrate records: an acoustic calibrator's 1 kHz tone.
 inline constexpr double CalibratorDbSpl = 94.0;
 inline constexpr double CalibratorHz = 1000.0;

@@ -213,6 +213,11 @@ TEST_F(EngineSheet, BadInputGetsOneLineAndNothingWritten) {
     cases.push_back({jack, 2, "--full-scale"});
     cases.back().arguments.push_back("--full-scale=" + std::string(fullScale));
   }
+  for (const char* own : {"varnholt-testbox:in_left", "system:playback_1,varnholt-testbox:out_right"}) {
+    cases.push_back({{"testbox", "--device", "jack", "--jack-output", own, "--jack-input", "system:capture_1,system:capture_2",
+                      "--full-scale=120"},
+                     2, "is the test box's own port"});
+  }
   cases.push_back({jack, 2, "--calibration is for the engine and board devices"});
   cases.back().arguments.insert(cases.back().arguments.end(), {"--full-scale=120", "--calibration=100"});
   for (const Case& c : cases) {
