@@ -54,6 +54,9 @@ double HalfRmsDb(const std::array<float, BlockSize>& block) {
 }
 
 TEST(BandGainSound, ToneCarriesTheReportedGainWhileItMovesAndOnceSettled) {
+  // The overlap-add's response at a bin takes a little of its neighbours'
+  // gains: a band 15 dB under both neighbours sounds 0.2 dB above its gain.
+  // These fittings keep a band within about 10 dB of its neighbours.
   const BandFitting fittings[] = {
       {"sloping: 5 to 35 dB soft, 6 dB less loud", [](int b) { return 5.0 + 2.0 * b; },
        [](int b) { return -1.0 + 2.0 * b; }, 4 * 6 + 2},
