@@ -18,6 +18,7 @@
 #include "cli/board_latency.h"
 #include "cli/board_session.h"
 #include "cli/commands.h"
+#include "cli/interrupt_note.h"
 #include "errors/command_failure.h"
 #include "tables/start_values.h"
 #include "text/control_escapes.h"
@@ -46,7 +47,10 @@ std::optional<board::wire::Sound> SoundOptions(const Arguments& arguments, board
 
 // Waits for the change however long it takes while the server says it
 // still works on it, with a line on standard error that counts the seconds.
+// Interrupted, it says that the server goes on with the change.
 void ApplySound(BoardConnection& board, const board::wire::Sound& sound) {
+  const InterruptNote note("varnholt: no longer waiting; the board goes on changing its sound and switches once it "
+                           "is done (`varnholt board status` shows it)");
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
   bool waited = false;
   const auto error = board.Sound(sound, [&](std::chrono::milliseconds elapsed) {
@@ -278,7 +282,8 @@ CommandSpec BoardCommand() {
                       "1 GiB. An option not given keeps its current setting; write ./jack for a\n"
                       "file named jack. When a file or the JACK server cannot be used, the old\n"
                       "sound runs on. A long change (a long file to convert) is waited for, with\n"
-                      "a line on standard error counting the seconds.\n",
+                      "a line on standard error counting the seconds; interrupted, the command\n"
+                      "stops waiting and the board still switches once the change is done.\n",
                   .options = {{"--input", "IN", "program, jack, or a WAV file played in a loop"},
                               {"--output", "OUT", "none, jack, or a WAV file to record to"},
                               {"--connect", "", "connect the JACK ports to the system's capture and playback"}},

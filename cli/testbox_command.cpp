@@ -44,6 +44,9 @@ std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view
   if (!text || text->empty()) throw UsageError("the jack device needs " + std::string(option) + " PORT");
   const auto comma = text->find(',');
   const std::string first = text->substr(0, comma), second = comma == std::string::npos ? "" : text->substr(comma + 1);
+  for (const std::string& port : {first, second}) {
+    if (testbox::IsTestBoxPort(port)) throw UsageError(std::string(option) + " " + port + " is the test box's own port");
+  }
   if (ears[0] && ears[1]) {
     if (first.empty() || second.empty()) {
       throw UsageError("--ear both needs two ports in " + std::string(option) + ": LEFT,RIGHT");
@@ -53,6 +56,8 @@ std::array<std::string, 2> EarPorts(const Arguments& arguments, std::string_view
   if (!second.empty()) throw UsageError(std::string(option) + " takes one port for one ear");
   return ears[0] ? std::array<std::string, 2>{first, ""} : std::array<std::string, 2>{"", first};
 }
+
+std::string DbText(double db) { return std::to_string(static_cast<int>(db)); }
 
 DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments, const testbox::EarChoice& ears) {
   if (name != "jack") {
@@ -79,6 +84,12 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
     if (fullScale.has_value() == arguments.Has("--calibrate")) {
       throw UsageError("the jack device needs either --full-scale DB_SPL or --calibrate");
     }
+    if (fullScale && !(*fullScale >= testbox::LowestFullScaleDbSpl && *fullScale <= testbox::HighestFullScaleDbSpl)) {
+      throw UsageError("--full-scale takes " + DbText(testbox::LowestFullScaleDbSpl) + " to " +
+                       DbText(testbox::HighestFullScaleDbSpl) + " dB SPL, not '" + *arguments.Text("--full-scale") + "'");
+    }
+    // FILE.HAC only names the fitting on the sheet.
+    if (arguments.Has("--calibration")) throw UsageError("--calibration is for the engine and board devices");
     try {
       chosen.device = std::make_unique<testbox::JackTestDevice>(ports, fullScale.value_or(0.0));
       if (!fullScale) {

@@ -23,6 +23,19 @@ constexpr int TemporaryNameAttempts = 100;
 
 fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
+// The kernel's protected-symlinks rule, which our own following of links
+// would bypass: in a folder that is sticky and open to all (such as /tmp), a
+// link is followed only for its owner or when the folder's owner owns it, so
+// that another user cannot aim our write at a file of ours.
+void RequireLinkWeMayFollow(const fs::path& link, const struct stat& status) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) Fail(errno);
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (shared && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid) {
+    throw OperationError("Link of another user in a shared folder not followed");
+  }
+}
+
 // The file a write really replaces: the end of a chain of links (which need
 // not exist yet), or the path itself.
 fs::path ResolvedTarget(const fs::path& target) {
@@ -34,6 +47,7 @@ fs::path ResolvedTarget(const fs::path& target) {
       Fail(errno);
     }
     if (!S_ISLNK(status.st_mode)) return path;
+    RequireLinkWeMayFollow(path, status);
     std::error_code error;
     const fs::path link = fs::read_symlink(path, error);
     if (error) Fail(error.value());

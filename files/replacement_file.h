@@ -13,7 +13,9 @@
 //
 // The target:
 // - a symbolic link (or a chain of them) is followed and the file at its end
-//   replaced; the link stays. A dangling link gets its target created.
+//   replaced; the link stays. A dangling link gets its target created. As the
+//   kernel's protected-symlinks rule has it, a link in a folder that is sticky
+//   and open to all (/tmp) is refused unless we or the folder's owner own it.
 // - a folder is refused (EISDIR's text); a device, FIFO or socket is refused
 //   as "Not a regular file" and never opened.
 // - an existing file keeps its mode and, where the system lets us, its owner

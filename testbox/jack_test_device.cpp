@@ -26,18 +26,12 @@ constexpr double ReferenceShare = 0.9;
 constexpr std::array<const char*, 2> OutNames = {"out_left", "out_right"};
 constexpr std::array<const char*, 2> InNames = {"in_left", "in_right"};
 
-// libjack's own messages (a missing server takes several lines) would bury
-// the one line the command says; its failures come back as statuses.
-jack_client_t* OpenQuietly() {
-  jack_set_error_function([](const char*) {});
-  jack_set_info_function([](const char*) {});
-  return board::audio::OpenJackClient(JackClientName);
-}
-
 }  // namespace
 
+bool IsTestBoxPort(const std::string& port) { return port.starts_with(std::string(JackClientName) + ":"); }
+
 JackTestDevice::JackTestDevice(const JackPorts& ports, double fullScaleDbSpl)
-    : ports_(ports), fullScaleDbSpl_(fullScaleDbSpl), client_(OpenQuietly()) {
+    : ports_(ports), fullScaleDbSpl_(fullScaleDbSpl), client_(board::audio::OpenJackClient(JackClientName)) {
   try {
     rate_ = static_cast<int>(jack_get_sample_rate(client_));
     for (std::size_t e = 0; e < 2; ++e) {

@@ -6,12 +6,14 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "testbox/device.h"
+#include "testbox/test_signals.h"
 
 namespace varnholt::testbox {
 
@@ -22,9 +24,19 @@ struct JackPorts {
 };
 
 inline constexpr const char* JackClientName = "varnholt-testbox";
+
+// Whether `port` names one of the test box's own ports, which can be
+// neither the device's input nor its output.
+bool IsTestBoxPort(const std::string& port);
 // The reference --calibrate records: an acoustic calibrator's 1 kHz tone.
 inline constexpr double CalibratorDbSpl = 94.0;
 inline constexpr double CalibratorHz = 1000.0;
+
+// The full-scale levels the device takes: the loudest test tone fits under
+// full scale, and the quietest stays above a 24-bit converter's smallest step
+// (144 dB under full scale).
+inline constexpr double LowestFullScaleDbSpl = std::max({IoHighestDbSpl, Ospl90InputDbSpl, StepHighDbSpl});
+inline constexpr double HighestFullScaleDbSpl = std::min({IoLowestDbSpl, FullOnInputDbSpl, StepLowDbSpl}) + 144.0;
 
 class JackTestDevice final : public Device {
  public:

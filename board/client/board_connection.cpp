@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace varnholt::board::client {
 
@@ -40,6 +44,20 @@ std::string NotASocket(const std::filesystem::path& path) {
   if (S_ISDIR(info.st_mode)) return "a folder";
   if (S_ISREG(info.st_mode)) return "a regular file";
   return "a special file";
+}
+
+// The user who started the server at the other end of `fd`, when that is
+// not us: "user NAME (user id N)" or "user id N"; nothing when it is us.
+std::optional<std::string> OtherUsersServer(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid == ::geteuid()) return std::nullopt;
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> names(16384);
+  const bool named = ::getpwuid_r(peer.uid, &entry, names.data(), names.size(), &found) == 0 && found != nullptr;
+  const std::string id = "user id " + std::to_string(peer.uid);
+  return named ? "user " + std::string(entry.pw_name) + " (" + id + ")" : id;
 }
 
 }  // namespace
@@ -87,6 +105,8 @@ std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::p
       return std::nullopt;
     }
   }
+  // Asked now: a refused connection is closed on both ends before Hello.
+  const std::optional<std::string> otherUser = OtherUsersServer(fd);
   // A busy server says so and closes before our Hello is read: what it said
   // is read even when sending failed.
   connection.SendAll(wire::Encode(wire::Request{wire::Hello{}}), until);
@@ -99,6 +119,9 @@ std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::p
   if (hello != nullptr && hello->magic == wire::Magic && hello->version == wire::Version) return connection;
   if (!reply && !connection.closedByPeer_ && SteadyClock::now() >= until) {
     error = at + " did not answer within " + DeadlineText(deadline);
+  } else if (otherUser && !reply && connection.closedByPeer_) {
+    // A board serves the user who started it and closes on anyone else.
+    error = at + " belongs to " + *otherUser + " and refused us: a board serves only the user who started it";
   } else {
     // Closed at once with nothing said: a server in its last moments.
     if (noServer != nullptr) *noServer = !reply && connection.closedByPeer_;

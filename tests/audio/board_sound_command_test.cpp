@@ -5,8 +5,12 @@
 // own, each at the level the fitting prescribes; the delay `varnholt board
 // latency` measures against the one the status computes; a slow change
 // holds no other client up.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,8 @@
 #include "tests/cli/program_run.h"
 #include "tests/cli/wav_fixture.h"
 #include "tests/support/temporary_folder.h"
+
+extern char** environ;
 
 namespace varnholt::cli::test {
 namespace {
@@ -178,6 +184,38 @@ TEST_F(BoardSoundCommand, ALongChangeIsWaitedForWithAProgressLine) {
   EXPECT_EQ(change.status, 0) << change.err;
   EXPECT_EQ(change.err, "varnholt: changing the board's sound (1 s)\n");
   EXPECT_EQ(Status()["input"], (folder_ / "long.wav").string());
+}
+
+// Ctrl-C ends the wait, not the change: varnholt says so, and the server
+// switches to the file once it is converted.
+TEST_F(BoardSoundCommand, AnInterruptedWaitSaysTheChangeGoesOn) {
+  WriteSound(folder_ / "long.wav", {384000, 1, Tone(1000.0, 0.1, 384000, 384000 * 60)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  Run({"board", "start", "--idle-exit", "30"});
+  const std::string err = (folder_ / "sound.err").string(), input = (folder_ / "long.wav").string();
+  std::vector<std::string> args{VarnholtPath(), "board", "sound", "--input", input};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Interrupted once it has said it waits.
+  for (int tries = 0; tries < 100 && test_support::FileBytes(err).empty(); ++tries) Wait(0.05);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(test_support::FileBytes(err),
+            "varnholt: changing the board's sound (1 s)\n"
+            "varnholt: no longer waiting; the board goes on changing its sound and switches once it is done "
+            "(`varnholt board status` shows it)\n");
+  nlohmann::json now = Status();
+  for (int tries = 0; tries < 60 && now["input"] != input; ++tries, now = Status()) Wait(0.25);
+  EXPECT_EQ(now["input"], input);
 }
 
 }  // namespace

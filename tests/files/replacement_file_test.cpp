@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -184,6 +186,44 @@ TEST(ReplaceFileContents, WritesThroughSymbolicLinksAndKeepsThem) {
   EXPECT_EQ(FileBytes(folder / "real" / "a.HAC"), "new");
   EXPECT_EQ(FileBytes(folder / "real" / "missing.HAC"), "created");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dangling.HAC", "link-to-link.HAC", "link.HAC", "real"}));
+}
+
+// In a sticky folder open to all, as /tmp is, another user may plant a link
+// to a file of ours: as the kernel's protected-symlinks rule has it, such a
+// link is not followed; our own links there and the folder owner's are.
+TEST(ReplaceFileContents, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and user nobody, to give a link away";
+  const uid_t us = ::geteuid(), other = nobody->pw_uid;
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky folder open to all", 01777, us, other, false},
+      {"our own link there", 01777, us, us, true},
+      {"the folder owner's link there", 01777, other, other, true},
+      {"another user's link in a folder open to all but not sticky", 0777, us, other, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, us, other, true},
+  };
+  TemporaryFolder folder;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = folder / ("shared" + std::to_string(++number));
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    const fs::path link = shared / "x.HAC", ours = folder / "ours.HAC";
+    fs::create_symlink(ours, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    WriteBytes(ours, "ours");
+
+    EXPECT_EQ(ErrorOf(link), c.followed ? "no error" : "Link of another user in a shared folder not followed");
+    EXPECT_EQ(FileBytes(ours), c.followed ? NewContents : "ours");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 }
 
 TEST(ReplaceFileContents, OnAFullFileSystemTheOldFileStaysAndNothingIsLeft) {

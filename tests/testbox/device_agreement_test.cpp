@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -137,6 +138,13 @@ TEST_F(DeviceAgreement, EachFailureIsOneLineAndNothingPrinted) {
   std::vector<std::string> measured = silent;
   measured.insert(measured.end(), {"--full-scale", "100"});
   ExpectOneLine(Fails(measured), "no sound came back");
+  // Another client holds the test box's name (a second test box running).
+  jack_status_t status{};
+  jack_client_t* other =
+      jack_client_open("varnholt-testbox", static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+  ASSERT_NE(other, nullptr);
+  ExpectOneLine(Fails(measured), "the JACK client name varnholt-testbox is in use by another client");
+  jack_client_close(other);
   std::vector<std::string> calibrated = silent;
   calibrated.push_back("--calibrate");
   const ProgramRun calibration = Fails(calibrated);

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt testbox on the engine: the figures it measures from the sound
 // against the board's documented gain rule and smoothing, worked out here
-// from the fitting's dB values; and the lines bad input gets.
+// from the fitting's dB values, or against the engine's gain at the
+// standard's frequencies measured here with tones; and the lines bad input gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "board/engine/compressor_engine.h"
+#include "fitting/loaded_fitting.h"
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
@@ -56,6 +62,25 @@ int SmoothingBlocks(double fromDb, double toDb, int tau, double window) {
   return blocks;
 }
 
+// The engine's steady gain in the left ear at `frequency` for a fitting whose
+// gains do not depend on the level, measured with a tone of its own.
+double EngineGainDb(const ParamBlock& program, double frequency) {
+  board::CompressorEngine engine;
+  engine.Program(program);
+  const std::size_t length = 2 * varnholt::SampleRate;  // the second of these seconds is measured
+  std::vector<float> in(length), silence(length), out(length), unheard(length);
+  for (std::size_t n = 0; n < length; ++n) {
+    in[n] = static_cast<float>(0.01 * std::sin(2.0 * std::numbers::pi * frequency * n / varnholt::SampleRate));
+  }
+  engine.Process(in.data(), silence.data(), out.data(), unheard.data(), static_cast<int>(length));
+  const auto rms = [&](const std::vector<float>& samples) {
+    double squares = 0.0;
+    for (std::size_t n = length / 2; n < length; ++n) squares += double(samples[n]) * samples[n];
+    return std::sqrt(squares / (length / 2));
+  };
+  return 20.0 * std::log10(rms(out) / rms(in));
+}
+
 class EngineSheet : public ::testing::Test {
  protected:
   json Measure(const HacFixture& fitting, std::vector<std::string> options = {}) {
@@ -90,6 +115,26 @@ TEST_F(EngineSheet, FlatLinearFittingGivesItsGainEverywhereWithoutDistortion) {
     for (const auto& [frequency, thd] : e["thd_percent"].items()) EXPECT_LT(thd.get<double>(), 1.0) << frequency;
     EXPECT_TRUE(e["ein_db_spl"].is_null());  // the engine adds no noise: below the floor
   }
+}
+
+// ANSI S3.22's high-frequency average is taken at 1000, 1600 and 2500 Hz. On
+// a fitting whose gain climbs steeply from 1 kHz, the gain changes by several
+// decibels within a few hundred hertz of 1600, so the figures tell whether
+// they were taken there.
+TEST_F(EngineSheet, HighFrequencyAveragesOfASlopingFittingAreTakenAtTheStandardFrequencies) {
+  HacFixture fitting;
+  fitting.SetAllBands(Side::Both, MaxOutputRow, "130").SetAllBands(Side::Both, KneeRow, "130");
+  for (int band = 1; band <= BandCount; ++band) {
+    const std::string gain = std::to_string(std::clamp(15 * (band - 2) + 5, 5, 35));  // 5, 5, 20, 35, 35, ... dB
+    fitting.Set(Side::Both, band, HighGainRow, gain).Set(Side::Both, band, LowGainRow, gain);
+  }
+  const json sheet = Measure(fitting, {"--ear", "left"});
+  const ParamBlock program = fitting::LoadFitting(hac_, std::nullopt).block;
+  double average = 0.0;
+  for (const double frequency : {1000.0, 1600.0, 2500.0}) average += EngineGainDb(program, frequency) / 3.0;
+  // Level-independent gains: full-on (50 dB SPL in) and at 60 dB SPL alike.
+  EXPECT_NEAR(sheet["left"]["hfa_fog_db"].get<double>(), average, 0.2);
+  EXPECT_NEAR(sheet["left"]["reference_test_gain_db"].get<double>(), average, 0.2);
 }
 
 TEST_F(EngineSheet, Ospl90InEachBandFollowsTheGainRule) {
@@ -153,7 +198,7 @@ TEST_F(EngineSheet, BadInputGetsOneLineAndNothingWritten) {
     int status;
     std::string says;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"testbox", (folder_ / "missing.HAC").string()}, 1, "missing.HAC"},
       {{"testbox", folder_.path().string()}, 1, ""},
       {{"testbox"}, 2, "the engine device needs FILE.HAC"},
@@ -161,6 +206,20 @@ TEST_F(EngineSheet, BadInputGetsOneLineAndNothingWritten) {
       {{"testbox", (folder_ / "silent.HAC").string(), "--ear", "middle"}, 2, "--ear"},
       {{"testbox", (folder_ / "silent.HAC").string()}, 1, "no sound came back"},
   };
+  // A jack device's levels and options are checked before any JACK server is looked for.
+  const std::vector<std::string> jack = {"testbox", "--device", "jack", "--ear", "left", "--jack-output", "system:playback_1",
+                                         "--jack-input", "system:capture_1"};
+  for (const char* fullScale : {"-1e308", "1e308", "nan", "-inf", "89", "195", "-120"}) {
+    cases.push_back({jack, 2, "--full-scale"});
+    cases.back().arguments.push_back("--full-scale=" + std::string(fullScale));
+  }
+  for (const char* own : {"varnholt-testbox:in_left", "system:playback_1,varnholt-testbox:out_right"}) {
+    cases.push_back({{"testbox", "--device", "jack", "--jack-output", own, "--jack-input", "system:capture_1,system:capture_2",
+                      "--full-scale=120"},
+                     2, "is the test box's own port"});
+  }
+  cases.push_back({jack, 2, "--calibration is for the engine and board devices"});
+  cases.back().arguments.insert(cases.back().arguments.end(), {"--full-scale=120", "--calibration=100"});
   for (const Case& c : cases) {
     const ProgramRun run = Fails(c.arguments);
     SCOPED_TRACE(c.arguments.back());
