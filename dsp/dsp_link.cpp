@@ -76,4 +76,6 @@ Reply DspLink::Read(std::int32_t code) {
   return reply;
 }
 
+bool DspLink::BoardRestarted() { return port_.TakeRestart(); }
+
 }  // namespace varnholt

@@ -62,6 +62,11 @@ class DspLink {
   // words (its W is then that count). The outcome covers both halves.
   Reply Read(std::int32_t code);
 
+  // Whether an exchange since the last asking found the board started afresh
+  // (DspPort::TakeRestart): it holds no program then, unless that exchange
+  // programmed it.
+  bool BoardRestarted();
+
  private:
   struct Request {
     std::int32_t words;

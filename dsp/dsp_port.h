@@ -36,6 +36,11 @@ class DspPort {
   // answer in time): a failure then is the link's, not the board saying it
   // has no program loaded.
   virtual bool Lost() const = 0;
+  // True, once, when a call since the last asking found the board started
+  // afresh (the way to it was lost and a new board reached, which holds no
+  // parameter block sent before). A port that never reaches a board again
+  // says false.
+  virtual bool TakeRestart() { return false; }
 };
 
 }  // namespace varnholt

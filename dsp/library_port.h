@@ -20,8 +20,10 @@ struct LibraryFunctions {
   std::int32_t (*getIntArray)(std::int32_t* buffer, std::int32_t count);
 };
 
-// The library keeps its connection to the board itself (and reconnects on
-// its own), so its port is never lost: its failures are the board's.
+// The library keeps its connection to the board itself and reaches it again
+// on its own: the port is lost while the library's last call reached no
+// board, and a board it found started afresh is kept for TakeRestart. The
+// port's results are then 0 done, -1 failed, as every port's.
 class LibraryPort final : public DspPort {
  public:
   explicit LibraryPort(LibraryFunctions functions) : functions_(functions) {}
@@ -33,10 +35,16 @@ class LibraryPort final : public DspPort {
   std::int32_t ReplyBytes(std::int32_t code) override;
   std::int32_t Put(const std::int32_t* words, std::int32_t count) override;
   std::int32_t Get(std::int32_t* buffer, std::int32_t count) override;
-  bool Lost() const override { return false; }
+  bool Lost() const override { return lost_; }
+  bool TakeRestart() override;
 
  private:
+  // The port's result for one of the library's.
+  std::int32_t Heard(std::int32_t result);
+
   LibraryFunctions functions_;
+  bool lost_ = false;
+  bool restarted_ = false;
 };
 
 }  // namespace varnholt

@@ -5,9 +5,9 @@
 
 namespace varnholt {
 
-void ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& right, std::string_view attackText,
+ExchangeOutcome ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& right, std::string_view attackText,
                        std::string_view releaseText, std::int32_t kneeCalibration) {
-  link.Program(BuildParamBlock(left, right, attackText, releaseText, kneeCalibration));
+  return link.Program(BuildParamBlock(left, right, attackText, releaseText, kneeCalibration));
 }
 
 }  // namespace varnholt

@@ -12,8 +12,8 @@
 namespace varnholt {
 
 // Builds the whole block first (an overflow throws and sends nothing), then
-// runs the program exchange.
-void ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& right,
+// runs the program exchange and says how it went.
+ExchangeOutcome ProgramCompressor(DspLink& link, const EarTable& left, const EarTable& right,
                        std::string_view attackText, std::string_view releaseText,
                        std::int32_t kneeCalibration);
 

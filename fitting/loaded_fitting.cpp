@@ -1,12 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fitting/loaded_fitting.h"
 
+#include <string>
+
 #include "dsp/param_block.h"
 #include "errors/command_failure.h"
 #include "errors/operation_error.h"
 #include "tables/read_int_text.h"
+#include "text/control_escapes.h"
 
 namespace varnholt::fitting {
+
+namespace {
+
+std::int32_t CheckedBlocks(const char* name, const std::string& text) {
+  const std::int32_t blocks = ReadIntText(text).value;
+  if (blocks < 0 || blocks > LongestTimeBlocks) {
+    throw OperationError(std::string("The ") + name + " time \"" + EscapeControls(text) + "\" is not a number of blocks from 0 to " +
+                         std::to_string(LongestTimeBlocks));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+TimeBlocks CheckedTimeBlocks(const Configuration& configuration) {
+  return {CheckedBlocks("attack", configuration.attack), CheckedBlocks("release", configuration.release)};
+}
 
 Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t> calibration) {
   Fitting fitting;

@@ -23,6 +23,18 @@ struct Fitting {
   const EarTable& Table(Ear ear) const { return ear == Ear::Left ? left : right; }
 };
 
+// The longest attack or release time a fitting is made with, in blocks.
+inline constexpr std::int32_t LongestTimeBlocks = 2000;
+
+// A configuration's attack and release texts read as programming reads them
+// (ReadIntText, validity ignored), so what shows is what is sent. Throws
+// OperationError naming the time and its text when either reads outside
+// 0..LongestTimeBlocks.
+struct TimeBlocks {
+  std::int32_t attack = 0, release = 0;
+};
+TimeBlocks CheckedTimeBlocks(const Configuration& configuration);
+
 // Builds the block from the file's tables and its attack and release texts,
 // with `calibration`, or else the file's knee calibration line read the way
 // the knee calibration edit reads it. Throws CommandFailure when the file

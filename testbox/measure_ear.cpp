@@ -150,11 +150,14 @@ class EarAnalysis {
     sheet.maxOspl90 = Figure::Of(*highest);
   }
 
-  // Attack and release from the output envelope of the step.
-  void Step(EarSheet& sheet) const {
+  struct StepTimings {
+    Figure attack, release;
+  };
+  // In the envelope of the step's stretch: the ms from each step until it
+  // stays within its window of the steady level after it.
+  StepTimings StepTimes(const std::vector<double>& envelope) const {
     const std::size_t start = signal_.stepLowStart, up = signal_.stepUp - start, down = signal_.stepDown - start,
                       end = signal_.stepEnd - start;
-    const std::vector<double> envelope = ToneEnvelope(At(start), end, StepFrequencyHz, signal_.sampleRate);
     std::vector<double> db(envelope.size());
     for (std::size_t i = 0; i < db.size(); ++i) db[i] = envelope[i] > 0.0 ? DbSpl(envelope[i]) : floorDbSpl_;
 
@@ -180,8 +183,26 @@ class EarAnalysis {
     };
     const std::size_t highSteady = steadyFrom(up, down), lowSteady = steadyFrom(down, end);
     const auto high = steady(highSteady, down), low = steady(lowSteady, end);
-    sheet.attackMs = high ? within(up, highSteady, *high, AttackWindowDb) : Figure::Missing("did not settle");
-    sheet.releaseMs = low ? within(down, lowSteady, *low, ReleaseWindowDb) : Figure::Missing("did not settle");
+    return {high ? within(up, highSteady, *high, AttackWindowDb) : Figure::Missing("did not settle"),
+            low ? within(down, lowSteady, *low, ReleaseWindowDb) : Figure::Missing("did not settle")};
+  }
+
+  // Attack and release from the output envelope of the step: from each step
+  // until the envelope stays within AttackWindowDb (ReleaseWindowDb) of its
+  // steady level, less the time the played step itself takes to get there
+  // (its ramp, seen through the same envelope), so a device that does not
+  // compress reads 0.
+  void Step(EarSheet& sheet) const {
+    const std::size_t start = signal_.stepLowStart, up = signal_.stepUp - start, down = signal_.stepDown - start,
+                      end = signal_.stepEnd - start;
+    const std::vector<double> envelope = ToneEnvelope(At(start), end, StepFrequencyHz, signal_.sampleRate);
+    const auto played = StepTimes(ToneEnvelope(signal_.samples.data() + start, end, StepFrequencyHz, signal_.sampleRate));
+    const auto heard = StepTimes(envelope);
+    const auto less = [](const Figure& figure, const Figure& own) {
+      return figure.value && own.value ? Figure::Of(std::max(0.0, *figure.value - *own.value)) : figure;
+    };
+    sheet.attackMs = less(heard.attack, played.attack);
+    sheet.releaseMs = less(heard.release, played.release);
 
     const std::size_t interval = static_cast<std::size_t>(EnvelopeIntervalMs / 1000.0 * signal_.sampleRate);
     const std::size_t lead = std::min(up, static_cast<std::size_t>(EnvelopeLeadSeconds * signal_.sampleRate));

@@ -39,10 +39,25 @@ class SignalWriter {
   void Tone(double frequencyHz, double dbSpl, double seconds) {
     const double amplitude = FullScaleAmplitude(dbSpl, signal_.fullScaleDbSpl);
     const double step = 2.0 * std::numbers::pi * frequencyHz / signal_.sampleRate;
-    for (std::size_t i = 0, n = Samples(seconds); i < n; ++i) {
-      signal_.samples.push_back(static_cast<float>(amplitude * std::sin(phase_)));
-      phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
+    for (std::size_t i = 0, n = Samples(seconds); i < n; ++i) Sample(amplitude, step);
+  }
+
+  // Moves the tone of `fromDbSpl` to `toDbSpl` the way analysers step a
+  // tone: at its next rising zero crossing, over StepRampPeriods of its
+  // periods (a raised cosine in amplitude), so the step adds as little
+  // sound away from its frequency as it can. Returns the ramp's middle,
+  // the time of the step.
+  std::size_t Step(double frequencyHz, double fromDbSpl, double toDbSpl) {
+    const double step = 2.0 * std::numbers::pi * frequencyHz / signal_.sampleRate;
+    const double from = FullScaleAmplitude(fromDbSpl, signal_.fullScaleDbSpl);
+    const double to = FullScaleAmplitude(toDbSpl, signal_.fullScaleDbSpl);
+    while (phase_ >= step) Sample(from, step);  // the next sample is the first of a period
+    const std::size_t ramp = Samples(StepRampPeriods / frequencyHz), middle = Now() + ramp / 2;
+    for (std::size_t i = 0; i < ramp; ++i) {
+      const double share = 0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(i) + 0.5) / static_cast<double>(ramp));
+      Sample(from + (to - from) * share, step);
     }
+    return middle;
   }
 
   void MeasuredTone(Purpose purpose, double frequencyHz, double dbSpl, double settleSeconds, double measuredSeconds) {
@@ -69,6 +84,12 @@ class SignalWriter {
   }
 
  private:
+  // One sample of the running tone; `step` is its phase step.
+  void Sample(double amplitude, double step) {
+    signal_.samples.push_back(static_cast<float>(amplitude * std::sin(phase_)));
+    phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
+  }
+
   TestSignal& signal_;
   double phase_ = 0.0;
 };
@@ -116,9 +137,9 @@ TestSignal MakeTestSignal(int sampleRate, double fullScaleDbSpl) {
 
   signal.stepLowStart = writer.Now();
   writer.Tone(StepFrequencyHz, StepLowDbSpl, StepLowSeconds);
-  signal.stepUp = writer.Now();
+  signal.stepUp = writer.Step(StepFrequencyHz, StepLowDbSpl, StepHighDbSpl);
   writer.Tone(StepFrequencyHz, StepHighDbSpl, StepHighSeconds);
-  signal.stepDown = writer.Now();
+  signal.stepDown = writer.Step(StepFrequencyHz, StepHighDbSpl, StepLowDbSpl);
   writer.Tone(StepFrequencyHz, StepLowDbSpl, StepLowSeconds);
   signal.stepEnd = writer.Now();
   writer.Silence(TailSeconds);

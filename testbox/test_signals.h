@@ -25,9 +25,11 @@ inline constexpr double ResponseInputDbSpl = 60.0;
 inline constexpr double Ospl90InputDbSpl = 90.0;
 // The swept curves run over this range in steps of at most SweepStepOctaves.
 inline constexpr double SweepLowestHz = 200.0, SweepHighestHz = 8000.0, SweepStepOctaves = 1.0 / 12.0;
-// Attack and release: a tone at this frequency stepping low → high → low.
+// Attack and release: a tone at this frequency stepping low → high → low,
+// each step at a rising zero crossing and ramped over this many periods.
 inline constexpr double StepFrequencyHz = 2000.0;
 inline constexpr double StepLowDbSpl = 55.0, StepHighDbSpl = 90.0;
+inline constexpr double StepRampPeriods = 10.0;
 
 struct DistortionPoint {
   double frequencyHz;
@@ -59,8 +61,8 @@ struct TestSignal {
   std::size_t chirpStart = 0, chirpEnd = 0;
   std::size_t noiseStart = 0, noiseEnd = 0;  // the silence measured for noise
   std::vector<ToneSegment> tones;
-  // The step: low from stepLowStart, high from stepUp, low again from
-  // stepDown until stepEnd.
+  // The step: low from stepLowStart, up at stepUp, down at stepDown, low
+  // until stepEnd; each step is the middle of its ramp.
   std::size_t stepLowStart = 0, stepUp = 0, stepDown = 0, stepEnd = 0;
 
   double Seconds() const { return static_cast<double>(samples.size()) / sampleRate; }

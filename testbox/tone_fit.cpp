@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -60,15 +61,27 @@ double HarmonicDistortionPercent(const float* samples, std::size_t count, double
 }
 
 std::vector<double> ToneEnvelope(const float* samples, std::size_t count, double frequencyHz, int sampleRate) {
-  const auto width = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(EnvelopePeriods * sampleRate / frequencyHz)));
-  std::vector<double> squares(count + 1, 0.0);  // running sums
-  for (std::size_t n = 0; n < count; ++n) squares[n + 1] = squares[n] + static_cast<double>(samples[n]) * samples[n];
+  const auto width = std::min(
+      count, std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(EnvelopePeriods * sampleRate / frequencyHz))));
   std::vector<double> envelope(count);
+  if (width == 0) return envelope;
+  // The tone brought down to 0 Hz: its component at `frequencyHz` becomes a
+  // slow phasor, everything else keeps turning and the window averages it out.
+  const double step = 2.0 * std::numbers::pi * frequencyHz / sampleRate;
+  std::vector<std::complex<double>> turned(count);
+  for (std::size_t n = 0; n < count; ++n) turned[n] = std::polar(static_cast<double>(samples[n]), -step * static_cast<double>(n));
+  std::vector<double> window(width);
+  double windowSum = 0.0;
+  for (std::size_t k = 0; k < width; ++k) {
+    window[k] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(k) + 0.5) / static_cast<double>(width));
+    windowSum += window[k];
+  }
   for (std::size_t n = 0; n < count; ++n) {
     // The whole window, shifted inside the stretch at its ends.
-    const std::size_t first = std::min(n >= width / 2 ? n - width / 2 : 0, count > width ? count - width : 0);
-    const std::size_t last = std::min(count, first + width);
-    envelope[n] = std::sqrt(2.0 * std::max(0.0, squares[last] - squares[first]) / static_cast<double>(last - first));
+    const std::size_t first = std::min(n >= width / 2 ? n - width / 2 : 0, count - width);
+    std::complex<double> sum = 0.0;
+    for (std::size_t k = 0; k < width; ++k) sum += window[k] * turned[first + k];
+    envelope[n] = 2.0 * std::abs(sum) / windowSum;
   }
   return envelope;
 }

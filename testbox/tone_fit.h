@@ -20,11 +20,15 @@ double HarmonicDistortionPercent(const float* samples, std::size_t count, double
 
 inline constexpr int MaxHarmonic = 10;
 
-// The peak amplitude of a tone sample by sample: the RMS (times √2) over
-// EnvelopePeriods of its periods centred on each sample, so a step in level
-// shows within that time and a steady tone reads steady.
+// The peak amplitude of the component at `frequencyHz`, sample by sample:
+// the recording turned down by that frequency and averaged under a Hann
+// window of EnvelopePeriods of its periods centred on each sample, as an
+// analyser's narrow filter at the test frequency does. A step in level shows
+// within that time, a steady tone reads steady, and sound away from the
+// frequency (a compressor's other bands) falls off as the window's side
+// lobes do.
 std::vector<double> ToneEnvelope(const float* samples, std::size_t count, double frequencyHz, int sampleRate);
 
-inline constexpr int EnvelopePeriods = 2;
+inline constexpr int EnvelopePeriods = 8;
 
 }  // namespace varnholt::testbox

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/fitting/qt_fitting_prompts.h"
+#include "fitting/loaded_fitting.h"
 #include "fitting/prescription_rules.h"
 #include "tables/ear_table.h"
 #include "tables/start_values.h"
@@ -17,9 +18,6 @@
 namespace varnholt::fitting_window {
 
 namespace {
-
-// Attack and release in blocks: the spin boxes' range.
-constexpr int LongestTimeBlocks = 2000;
 
 QPushButton* Button(const QString& text, const QString& name) {
   auto* button = new QPushButton(text);
@@ -36,7 +34,7 @@ QLabel* LabelFor(const QString& text, QWidget* buddy) {
 
 QSpinBox* BlocksBox(const QString& name, int value) {
   auto* box = new QSpinBox;
-  box->setRange(0, LongestTimeBlocks);
+  box->setRange(0, fitting::LongestTimeBlocks);
   box->setValue(value);
   box->setAccessibleName(name);
   return box;

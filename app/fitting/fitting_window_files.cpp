@@ -4,7 +4,6 @@
 // that fails shows an error box and changes nothing.
 #include <QDate>
 #include <QSignalBlocker>
-#include <algorithm>
 
 #include "app/fitting/board_programming.h"
 #include "app/fitting/fitting_report.h"
@@ -13,7 +12,6 @@
 #include "errors/operation_error.h"
 #include "fitting/audiogram_saving.h"
 #include "fitting/loaded_fitting.h"
-#include "tables/read_int_text.h"
 
 namespace varnholt::fitting_window {
 
@@ -24,11 +22,6 @@ const QString FittingFilter = "Fittings (*.HAC *.hac)";
 const QString ReportFilter = "PDF files (*.pdf)";
 
 std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toStdString()); }
-
-// An attack or release text as the spin box shows it.
-int BlocksOf(const std::string& text, const QSpinBox& box) {
-  return std::clamp(ReadIntText(text).value, box.minimum(), box.maximum());
-}
 
 }  // namespace
 
@@ -47,10 +40,12 @@ bool FittingWindow::OpenConfiguration(const std::filesystem::path& path) {
   try {
     const Configuration configuration = LoadConfigurationFile(path);
     fitting::FittingOf(configuration, std::nullopt);  // a level that overflows stops it here
+    // The times as programming reads them, or the file refused.
+    const fitting::TimeBlocks times = fitting::CheckedTimeBlocks(configuration);
     {
       const QSignalBlocker attackBlocker(attack_), releaseBlocker(release_);
-      attack_->setValue(BlocksOf(configuration.attack, *attack_));
-      release_->setValue(BlocksOf(configuration.release, *release_));
+      attack_->setValue(times.attack);
+      release_->setValue(times.release);
     }
     SetConfiguration(configuration);
     status_->setText(QString("Fitting %1").arg(QString::fromStdString(path.filename().string())));

@@ -67,6 +67,7 @@ class CompressorWindow : public QMainWindow {
   void OnReleaseChange();
   void OnKneeCalibrationChange();
   void ProgramAndShowStatus();
+  void ShowStatusAfter(ExchangeOutcome outcome, bool programming);
 
   // Read-back reports.
   void OnReadGains();

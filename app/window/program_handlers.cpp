@@ -14,10 +14,17 @@
 namespace varnholt::ui {
 
 void CompressorWindow::ProgramAndShowStatus() {
-  ProgramCompressor(link_, left_, right_, attackEdit_->text().toStdString(),
-                    releaseEdit_->text().toStdString(), kneeCalibration_);
-  const QString status = ProgrammedStatus(QTime::currentTime(), TimeSeparator(QLocale::system()));
-  statusLabel_->setText(status);  // announced as a change of its accessible name
+  const ExchangeOutcome outcome = ProgramCompressor(link_, left_, right_, attackEdit_->text().toStdString(),
+                                                    releaseEdit_->text().toStdString(), kneeCalibration_);
+  ShowStatusAfter(outcome, true);
+}
+
+// The status label follows what the exchange found: see StatusAfter.
+void CompressorWindow::ShowStatusAfter(ExchangeOutcome outcome, bool programming) {
+  const bool restarted = link_.BoardRestarted();
+  const auto status = StatusAfter({outcome, programming, restarted}, QTime::currentTime(), TimeSeparator(QLocale::system()));
+  if (!status) return;
+  statusLabel_->setText(*status);  // announced as a change of its accessible name
   statusLabel_->adjustSize();
 }
 
@@ -41,8 +48,8 @@ void CompressorWindow::OnKneeCalibrationChange() {
       KneeCalibrationFromText(kneeCalibrationEdit_->text().toStdString(), kneeCalibration_);
 }
 
-void CompressorWindow::OnMute() { link_.Command(CmdMute); }
+void CompressorWindow::OnMute() { ShowStatusAfter(link_.Command(CmdMute), false); }
 
-void CompressorWindow::OnUnityGain() { link_.Command(CmdUnityGain); }
+void CompressorWindow::OnUnityGain() { ShowStatusAfter(link_.Command(CmdUnityGain), false); }
 
 }  // namespace varnholt::ui

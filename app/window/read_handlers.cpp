@@ -16,13 +16,16 @@ void CompressorWindow::OnReadGains() {
   const std::int32_t words = link_.RequestReply(CmdReadGains);
   prompts_.Message(QString::number(words));
   const Reply reply = link_.FetchReply(words);
+  ShowStatusAfter(reply.outcome, false);
   prompts_.Message(QString::number(BlockLength(words, ReplyBlocks(CmdReadGains))));
   prompts_.Report(Text(GainReport(reply)));
 }
 
 // The other five: the report of the read `code`.
 void CompressorWindow::OnRead(std::int32_t code) {
-  prompts_.Report(Text(ReportText(code, link_.Read(code), {samplingRate_, kneeCalibration_})));
+  const Reply reply = link_.Read(code);
+  ShowStatusAfter(reply.outcome, false);
+  prompts_.Report(Text(ReportText(code, reply, {samplingRate_, kneeCalibration_})));
 }
 
 }  // namespace varnholt::ui

@@ -12,6 +12,19 @@ extern "C" {
 
 #define VARNHOLT_EXPORT __attribute__((visibility("default")))
 
+/* The results of VH_Initialize, VH_Close, VH_DSPFuncTx, VH_PutIntArray and
+   VH_GetIntArray. A board started afresh since the last call (the board
+   server was lost and the library reached a new one: it holds no parameter
+   block the caller sent before) is said once, by the next call that is done. */
+enum {
+  VH_DONE = 0,
+  VH_DONE_ON_NEW_BOARD = 1,
+  VH_FAILED = -1,  /* the board has no DSP program file loaded, or the library
+                      cannot work (the process is exiting, the embedded board
+                      module is missing) */
+  VH_NO_BOARD = -2 /* no board answered */
+};
+
 /* Length-prefixed path of the DSP program file: length byte, then that many
    8-bit characters, no terminator. */
 VARNHOLT_EXPORT int32_t VH_Initialize(const unsigned char* lengthPrefixedPath);

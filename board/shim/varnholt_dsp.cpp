@@ -4,7 +4,11 @@
 // answers, and every call is one exchange with a deadline. A connection that
 // was lost is made again at the next call, as a power-cycled board comes
 // back: connecting (or starting a server) and loading the program file of the
-// last VH_Initialize again when the board does not have it loaded. With
+// last VH_Initialize again when the board does not have it loaded, and
+// putting the parameter block again when one was put and not yet sent. A
+// board found started afresh (another server process) is said by the next
+// call that is done (VH_DONE_ON_NEW_BOARD); a call that reached no board
+// gives VH_NO_BOARD. With
 // VARNHOLT_BOARD=embedded the board runs inside the caller instead, in the
 // module beside the library (embedded_board.h), loaded at the first call.
 //
@@ -26,19 +30,22 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/client/library_version.h"
 #include "board/client/program_path.h"
 #include "board/client/server_start.h"
 #include "board/shim/embedded_board.h"
 #include "board/wire/socket_path.h"
+#include "protocol/dsp_protocol.h"
 
 namespace {
 
+using varnholt::ParamBlockWords;
 using varnholt::board::client::BoardConnection;
 namespace embedded = varnholt::board::embedded;
 
-constexpr int32_t Done = 0, Failed = -1;
+constexpr int32_t Done = VH_DONE, Failed = VH_FAILED, NoBoard = VH_NO_BOARD;
 // After a server that did not answer, or a failed attempt to reach one, the
 // next attempt waits this long: until then calls fail at once, so a stopped
 // server costs the caller one deadline, not one per call.
@@ -62,6 +69,13 @@ struct Library {
   // made again only while there is one.
   std::filesystem::path program;
   std::chrono::steady_clock::time_point nextAttempt{};
+  // The server process of the connection made last (0: none yet), and
+  // whether a new one was reached that no call has said yet.
+  std::uint32_t boardPid = 0;
+  bool restartUnsaid = false;
+  // The parameter block the board holds for the next VH_DSPFuncTx (a
+  // server keeps it per connection): put again on a new connection.
+  std::optional<std::vector<int32_t>> putBlock;
 };
 
 void MarkExiting() noexcept;
@@ -159,29 +173,53 @@ int32_t InitializeShared(Library& library, const std::filesystem::path& path) {
         return Failed;
       }
     }
-    if (const auto result = library.connection->Initialize(path.string())) return *result;
+    const auto result = library.connection->Initialize(path.string());
+    const auto status = result ? library.connection->GetStatus() : std::nullopt;
+    if (status) {
+      library.boardPid = status->pid;
+      return *result;
+    }
     library.connection.reset();
   }
   SayOnStandardError("the board server does not answer");
   return Failed;
 }
 
+// Brings a connection just made to where the lost one was: the program file
+// loaded and the put block held. Nothing when done, else why not.
+std::optional<std::string> CatchUp(Library& library) {
+  BoardConnection& board = *library.connection;
+  const auto status = board.GetStatus();
+  if (!status) return "the board server does not answer";
+  if (library.boardPid != 0 && status->pid != library.boardPid) library.restartUnsaid = true;
+  library.boardPid = status->pid;
+  if (!status->loaded || status->program != library.program.string()) {
+    const auto loaded = board.Initialize(library.program.string());
+    if (!loaded) return "the board server does not answer";
+    if (*loaded != Done) {
+      return "cannot use the DSP program file " + library.program.string() + ": " + ProgramFileProblem(library.program);
+    }
+  }
+  if (library.putBlock) {
+    const auto put = board.Put(library.putBlock->data(), static_cast<int32_t>(library.putBlock->size()));
+    if (put != Done) return "the board server does not take the parameter block again";
+  }
+  return std::nullopt;
+}
+
 // Reaches the board again after a lost connection: connects (starting a
-// server when none runs) and loads the program file when the board does not
-// hold it. False, with the reason said once on standard error, when it
-// cannot; no attempt before `nextAttempt`.
+// server when none runs), loads the program file when the board does not
+// hold it and puts the parameter block that was put and not yet sent. False,
+// with the reason said once on standard error, when it cannot; no attempt
+// before `nextAttempt`.
 bool Reconnect(Library& library) {
   if (library.program.empty() || std::chrono::steady_clock::now() < library.nextAttempt) return false;
   std::string error;
   library.connection = varnholt::board::client::ConnectOrStart({varnholt::board::wire::BoardSocketPath(), {}, {}}, error);
   if (library.connection) {
-    const auto status = library.connection->GetStatus();
-    if (status && status->loaded && status->program == library.program.string()) return true;
-    const auto loaded = status ? library.connection->Initialize(library.program.string()) : std::nullopt;
-    if (loaded == Done) return true;
-    error = loaded ? "cannot use the DSP program file " + library.program.string() + ": " +
-                         ProgramFileProblem(library.program)
-                   : "the board server does not answer";
+    const auto problem = CatchUp(library);
+    if (!problem) return true;
+    error = *problem;
     library.connection.reset();
   }
   SayOnStandardError(error);
@@ -190,12 +228,12 @@ bool Reconnect(Library& library) {
 }
 
 // One exchange with the server, after reaching it again when the connection
-// was lost. A server found gone during the exchange is reached again and the
-// exchange made once more; one that did not answer in time is left alone
-// for ReconnectPause.
+// was lost; `noBoard` when no board answered. A server found gone during the
+// exchange is reached again and the exchange made once more; one that did
+// not answer in time is left alone for ReconnectPause.
 template <typename Exchange>
-int32_t OverConnection(Library& library, int32_t failure, Exchange exchange) {
-  if ((!library.connection || !library.connection->Connected()) && !Reconnect(library)) return failure;
+int32_t OverConnection(Library& library, int32_t noBoard, Exchange exchange) {
+  if ((!library.connection || !library.connection->Connected()) && !Reconnect(library)) return noBoard;
   std::optional<int32_t> result = exchange(*library.connection);
   if (!result) {
     const bool gone = library.connection->ClosedByPeer();
@@ -206,7 +244,15 @@ int32_t OverConnection(Library& library, int32_t failure, Exchange exchange) {
       if (!result) library.connection.reset();
     }
   }
-  return result.value_or(failure);
+  return result.value_or(noBoard);
+}
+
+// A call's result as the caller gets it: a board found started afresh is
+// said by the first call done since.
+int32_t Said(Library& library, int32_t result) {
+  if (result != Done || !library.restartUnsaid) return result;
+  library.restartUnsaid = false;
+  return VH_DONE_ON_NEW_BOARD;
 }
 
 }  // namespace
@@ -216,11 +262,13 @@ extern "C" {
 int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
   return WithLibrary(Failed, [&](Library& library) {
     library.program.clear();
+    library.putBlock.reset();
+    library.restartUnsaid = false;
     if (lengthPrefixedPath == nullptr) {
       if (library.embedded) {
         library.board->initialize(nullptr);
       } else {
-        OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
+        OverConnection(library, NoBoard, [](BoardConnection& c) { return c.Close(); });
       }
       return Failed;
     }
@@ -230,7 +278,7 @@ int32_t VH_Initialize(const unsigned char* lengthPrefixedPath) {
       result = library.board->initialize(path.c_str());
     } else {
       result = InitializeShared(library, path);
-      if (result != Done && !library.connection) return Failed;  // already said why
+      if (result != Done && !library.connection) return NoBoard;  // already said why
     }
     if (result != Done) {
       SayOnStandardError("cannot use the DSP program file " + path.string() + ": " +
@@ -246,7 +294,8 @@ int32_t VH_Close(void) {
   return WithLibrary(Failed, [](Library& library) {
     if (library.embedded) return library.board->close();
     library.program.clear();
-    return OverConnection(library, Failed, [](BoardConnection& c) { return c.Close(); });
+    library.putBlock.reset();
+    return Said(library, OverConnection(library, NoBoard, [](BoardConnection& c) { return c.Close(); }));
   });
 }
 
@@ -254,8 +303,12 @@ const char* VH_DLLVer(void) { return varnholt::board::client::BoardVersionText; 
 
 int32_t VH_DSPFuncTx(int32_t code, int32_t payloadBytes) {
   return WithLibrary(Failed, [&](Library& library) {
-    if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Transmit(code, payloadBytes); });
-    return library.board->transmit(code, payloadBytes);
+    if (library.embedded) return library.board->transmit(code, payloadBytes);
+    const int32_t result =
+        OverConnection(library, NoBoard, [&](BoardConnection& c) { return c.Transmit(code, payloadBytes); });
+    // The board takes the put block with any command it was given.
+    if (result != NoBoard) library.putBlock.reset();
+    return Said(library, result);
   });
 }
 
@@ -268,18 +321,22 @@ int32_t VH_DSPFuncRx(int32_t code) {
 
 int32_t VH_PutIntArray(const int32_t* words, int32_t count) {
   return WithLibrary(Failed, [&](Library& library) {
-    if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Put(words, count); });
-    return library.board->put(words, count);
+    if (library.embedded) return library.board->put(words, count);
+    const int32_t result = OverConnection(library, NoBoard, [&](BoardConnection& c) { return c.Put(words, count); });
+    // What the board holds now: the block when it took one, else nothing.
+    library.putBlock.reset();
+    if (result == Done && words != nullptr && count == ParamBlockWords) library.putBlock.emplace(words, words + count);
+    return Said(library, result);
   });
 }
 
 int32_t VH_GetIntArray(int32_t* buffer, int32_t count) {
   const int32_t result = WithLibrary(Failed, [&](Library& library) {
-    if (!library.embedded) return OverConnection(library, Failed, [&](BoardConnection& c) { return c.Get(buffer, count); });
-    return library.board->fetch(buffer, count);
+    if (library.embedded) return library.board->fetch(buffer, count);
+    return Said(library, OverConnection(library, NoBoard, [&](BoardConnection& c) { return c.Get(buffer, count); }));
   });
   // A failed exchange delivers zeros, as an unloaded board does.
-  if (result != Done && buffer != nullptr && count > 0) std::memset(buffer, 0, sizeof(int32_t) * static_cast<std::size_t>(count));
+  if (result < Done && buffer != nullptr && count > 0) std::memset(buffer, 0, sizeof(int32_t) * static_cast<std::size_t>(count));
   return result;
 }
 

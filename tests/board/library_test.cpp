@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "board/client/board_connection.h"
+#include "board/include/varnholt_dsp.h"
 #include "board/shim/embedded_board.h"
 #include "tests/board/board_test_support.h"
 #include "tests/board/server_process.h"
@@ -259,7 +260,7 @@ TEST_F(LibraryTest, StoppedServerFailsCallsWithinTheDeadlineAndAKilledOneComesBa
   ASSERT_EQ(Read(CmdReadAttackRelease).size(), 2u);
   ::kill(static_cast<pid_t>(*pid), SIGSTOP);
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(f_.dspFuncTx(CmdReadAttackRelease, 0), -1);
+  EXPECT_EQ(f_.dspFuncTx(CmdReadAttackRelease, 0), VH_NO_BOARD);
   const auto waited = std::chrono::steady_clock::now() - before;
   EXPECT_GE(waited, std::chrono::milliseconds(900)) << "gave up before the deadline";
   EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "waited past the deadline";
@@ -299,6 +300,64 @@ TEST_F(LibraryTest, StoppedServerFailsCallsWithinTheDeadlineAndAKilledOneComesBa
   std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::remove);
 }
 
+// The board is killed between the parameter block and the command that
+// programs it: the command reaches a new board, which gets the block first,
+// and says that the board is a new one. The next calls are plain again; a
+// new board that nothing programmed is said by the read that finds it.
+TEST_F(LibraryTest, AKilledServersNewBoardGetsTheBlockPutBeforeAndIsSaidOnce) {
+  if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
+  const auto killServer = [] {
+    const std::uint32_t pid = ServerPid().value_or(0);
+    if (pid == 0) return false;
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    for (int i = 0; i < 200 && ServerPid(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+  };
+  ASSERT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), VH_DONE);
+  const auto words = Words({.highDb = 6.0, .attack = 4, .release = 9});
+  const std::vector<std::int32_t> block(words.begin(), words.end());
+  ASSERT_EQ(f_.putIntArray(block.data(), ParamBlockWords), VH_DONE);
+  ASSERT_TRUE(killServer());
+  EXPECT_EQ(f_.dspFuncTx(CmdProgram, ProgramPayloadBytes), VH_DONE_ON_NEW_BOARD);
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{4, 9}));
+  EXPECT_FLOAT_EQ(Value(Read(CmdReadGains)[0]), Factor(6.0));
+  EXPECT_EQ(f_.dspFuncTx(CmdReadAttackRelease, 0), VH_DONE) << "said once";
+
+  ASSERT_TRUE(killServer());
+  EXPECT_EQ(f_.dspFuncTx(CmdReadAttackRelease, 0), VH_DONE_ON_NEW_BOARD);
+  std::vector<std::int32_t> reply(2, 5);
+  f_.dspFuncRx(CmdReadAttackRelease);
+  EXPECT_EQ(f_.getIntArray(reply.data(), 2), VH_DONE);
+  EXPECT_EQ(reply, (std::vector<std::int32_t>{0, 0})) << "not programmed";
+  // A block sent is not put again on the board after next.
+  ASSERT_TRUE(killServer());
+  EXPECT_EQ(f_.dspFuncTx(CmdProgram, ProgramPayloadBytes), VH_DONE_ON_NEW_BOARD);
+  EXPECT_EQ(Read(CmdReadAttackRelease), (std::vector<std::int32_t>{0, 0}));
+}
+
+// Something other than a board server at the socket path: every call says
+// that no board answered, unlike a board without a program file.
+TEST_F(LibraryTest, NoBoardAtTheSocketIsToldFromAnUnloadedBoard) {
+  if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
+  TempFolder folder;
+  Initialize((folder.path() / "missing.OUT").string());
+  EXPECT_EQ(f_.dspFuncTx(CmdMute, 0), VH_FAILED);
+  f_.close();
+  std::string error;
+  if (auto board = client::BoardConnection::Connect(Socket(), error)) board->Stop();
+  const auto regular = folder.Write("board.sock", "not a socket");
+  ::setenv("VARNHOLT_BOARD_SOCKET", regular.c_str(), 1);
+  EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), VH_NO_BOARD);
+  const std::vector<std::int32_t> block(ParamBlockWords, 0);
+  EXPECT_EQ(f_.putIntArray(block.data(), ParamBlockWords), VH_NO_BOARD);
+  EXPECT_EQ(f_.dspFuncTx(CmdProgram, ProgramPayloadBytes), VH_NO_BOARD);
+  EXPECT_EQ(f_.dspFuncRx(CmdReadGains), 0);
+  std::int32_t word = 5;
+  EXPECT_EQ(f_.getIntArray(&word, 1), VH_NO_BOARD);
+  EXPECT_EQ(word, 0);
+  ::setenv("VARNHOLT_BOARD_SOCKET", Socket().c_str(), 1);
+}
+
 // A server that holds as many clients as it takes, or one that is stopped:
 // VH_Initialize says which on standard error, and starts no second server.
 TEST_F(LibraryTest, ABusyOrStoppedServerIsSaidAndNoSecondOneStarts) {
@@ -313,13 +372,13 @@ TEST_F(LibraryTest, ABusyOrStoppedServerIsSaidAndNoSecondOneStarts) {
     ASSERT_TRUE(holder) << i;
     holders.push_back(std::move(*holder));
   }
-  const std::string busy = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), -1); });
+  const std::string busy = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), VH_NO_BOARD); });
   EXPECT_EQ(busy, "varnholtdll: the board server at " + Socket().string() +
                       " is busy: it serves 64 clients, the most it takes\n");
   holders.clear();
 
   ::kill(server.Pid(), SIGSTOP);
-  const std::string stopped = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), -1); });
+  const std::string stopped = StandardErrorOf([] { EXPECT_EQ(Initialize(VARNHOLT_BIN_PROGRAM_FILE), VH_NO_BOARD); });
   ::kill(server.Pid(), SIGCONT);
   EXPECT_EQ(stopped, "varnholtdll: the board server at " + Socket().string() + " did not answer within 1 s\n");
   auto board = server.Connect();

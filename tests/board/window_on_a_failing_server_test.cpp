@@ -3,15 +3,19 @@
 // (private socket): when the server is stopped (SIGSTOP) or killed during
 // use, a read gives the report of an empty reply within the call deadline,
 // and the window stays responsive; a server killed and started again is
-// reached by the next button, which gets there whole.
+// reached by the next button, which gets there whole. The status label says
+// "DSP Programmed..." only when the programming went through, and says when
+// the board was found started afresh.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/window/compressor_window.h"
@@ -51,6 +55,13 @@ class WindowOnAFailingServerTest : public QObject {
 
  private:
   // Clicks Read Tx in Use; the report it gave and the milliseconds it took.
+  static void Click(varnholt::ui::CompressorWindow& window, const char* button) {
+    QTest::mouseClick(window.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+  }
+  static QString Status(varnholt::ui::CompressorWindow& window) {
+    return window.findChild<QLabel*>(QStringLiteral("statusLabel"))->text();
+  }
+
   std::pair<QString, qint64> ReadTxInUse(varnholt::ui::CompressorWindow& window, varnholt::ui::FakePrompts& prompts) {
     const qsizetype before = prompts.shown.size();
     QElapsedTimer clock;
@@ -128,6 +139,67 @@ class WindowOnAFailingServerTest : public QObject {
       QVERIFY(status->loaded);
       QCOMPARE(status->program, program.string());
       QVERIFY(status->programmed);
+      QVERIFY2(Status(window).startsWith(QStringLiteral("DSP Programmed...")), qPrintable(Status(window)));
+    }
+  }
+
+  // Programmed, then the board is killed and another takes its place: the
+  // read that finds it says the board restarted and holds no program, and so
+  // do Mute and 0 dB Gain on the next new board; programming it again says
+  // "DSP Programmed..." once more.
+  void aReplacedBoardIsNotCalledProgrammed() {
+    const PrivateBoardFolder board;
+    auto server = std::make_unique<ServerProcess>(board.socket);
+    varnholt::ui::FakePrompts prompts;
+    {
+      varnholt::LibraryPort library(varnholt::LinkedLibrary());
+      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(library), VARNHOLT_BOARD_LIBRARY);
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      const auto replace = [&] {
+        ::kill(server->Pid(), SIGKILL);
+        QVERIFY(server->WaitForExit(std::chrono::seconds(5)));
+        server = std::make_unique<ServerProcess>(board.socket);
+      };
+      const QString restarted = QStringLiteral("DSP restarted, holds no program...");
+      Click(window, "programButton");
+      QVERIFY2(Status(window).startsWith(QStringLiteral("DSP Programmed...")), qPrintable(Status(window)));
+      Click(window, "readGainsButton");
+      QVERIFY2(Status(window).startsWith(QStringLiteral("DSP Programmed...")), "the same board: the status stays");
+
+      replace();
+      Click(window, "readGainsButton");
+      QVERIFY2(Status(window).startsWith(restarted), qPrintable(Status(window)));
+      QVERIFY(!server->Connect()->GetStatus()->programmed);
+
+      for (const char* button : {"muteButton", "unityGainButton"}) {
+        Click(window, "programButton");
+        QVERIFY2(Status(window).startsWith(QStringLiteral("DSP Programmed...")), qPrintable(Status(window)));
+        replace();
+        Click(window, button);
+        QVERIFY2(Status(window).startsWith(restarted), button);
+      }
+    }
+  }
+
+  // A regular file where the board's socket should be: nothing is sent, and
+  // the status says that no board answers.
+  void programmingWithNoBoardSaysSo() {
+    const PrivateBoardFolder board;
+    std::filesystem::create_directories(board.socket.parent_path());
+    std::ofstream(board.socket) << "not a socket";
+    varnholt::ui::FakePrompts prompts;
+    {
+      varnholt::LibraryPort library(varnholt::LinkedLibrary());
+      varnholt::ui::CompressorWindow window(prompts, varnholt::DspLink(library), VARNHOLT_BOARD_LIBRARY);
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      Click(window, "programButton");
+      QVERIFY2(Status(window).startsWith(QStringLiteral("DSP not programmed: no board answers...")),
+               qPrintable(Status(window)));
+      Click(window, "readTxInUseButton");
+      QVERIFY2(Status(window).startsWith(QStringLiteral("DSP not reached: no board answers...")),
+               qPrintable(Status(window)));
     }
   }
 };

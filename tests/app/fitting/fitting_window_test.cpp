@@ -302,6 +302,49 @@ class FittingWindowTest : public QObject {
     QCOMPARE(prompts.errors, QStringList());
   }
 
+  // A fitting's attack and release are read as programming reads them: what
+  // the spin boxes show is what the board gets, and times they cannot show
+  // refuse the file with the time named.
+  void openedTimesAreTheTimesProgrammed() {
+    auto server = StartServer();
+    FakeFittingPrompts prompts;
+    FittingWindow window(socket_, prompts);
+    QVERIFY(window.OpenAudiogram(audiogram_));
+    window.FitToRule();
+    const auto file = folder_ / "times.HAC";
+    const auto open = [&](const char* attack, const char* release) {
+      varnholt::Configuration configuration = window.CurrentConfiguration();
+      configuration.attack = attack;
+      configuration.release = release;
+      varnholt::SaveConfigurationFile(file, configuration);
+      return window.OpenConfiguration(file);
+    };
+
+    const struct {
+      const char *attack, *release, *refused;
+    } refused[] = {{"-5", "99999999999", "The attack time \"-5\""},
+                   {"12", "99999999999", "The release time \"99999999999\""},
+                   {"2001", "5", "The attack time \"2001\""}};
+    const auto before = window.CurrentConfiguration();
+    for (const auto& c : refused) {
+      QVERIFY(!open(c.attack, c.release));
+      QVERIFY2(prompts.errors.back().startsWith(c.refused), qPrintable(prompts.errors.back()));
+      QVERIFY(prompts.errors.back().contains("0 to 2000"));
+      QCOMPARE(window.CurrentConfiguration().attack, before.attack);
+      QCOMPARE(Named<QSpinBox>(window, "Attack").value(), std::stoi(before.attack));
+    }
+
+    QVERIFY(open(" 12x", "$7D0"));
+    QCOMPARE(Named<QSpinBox>(window, "Attack").value(), 12);
+    QCOMPARE(Named<QSpinBox>(window, "Release").value(), 2000);
+    const auto errors = prompts.errors.size();
+    ButtonNamed(window, "Program board").click();
+    QCOMPARE(prompts.errors.size(), errors);
+    const auto times = varnholt::cli::test::RunVarnholt({"read", "attack-release", "--format", "csv"});
+    QCOMPARE(times.status, 0);
+    QCOMPARE(QString::fromStdString(times.out), QStringLiteral("attack,release\n12,2000\n"));
+  }
+
   void badInputShowsAnErrorAndChangesNothing() {
     FakeFittingPrompts prompts;
     FittingWindow window(socket_, prompts);

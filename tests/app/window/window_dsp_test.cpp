@@ -83,6 +83,50 @@ class WindowDspTest : public QObject {
     QCOMPARE(ProgrammedStatus(QTime(0, 0, 0), QString()), QStringLiteral("DSP Programmed...000000"));
   }
 
+  // What each exchange leaves the status saying; nothing where it stays.
+  void theStatusSaysWhatTheExchangeFound() {
+    const struct {
+      ExchangeSeen seen;
+      std::optional<QString> status;
+    } cases[] = {
+        {{ExchangeOutcome::Done, true, false}, QStringLiteral("DSP Programmed...09:05:07")},
+        {{ExchangeOutcome::Done, true, true}, QStringLiteral("DSP Programmed...09:05:07")},
+        {{ExchangeOutcome::NoProgram, true, false}, QStringLiteral("DSP not programmed: no DSP program file loaded...09:05:07")},
+        {{ExchangeOutcome::LinkLost, true, true}, QStringLiteral("DSP not programmed: no board answers...09:05:07")},
+        {{ExchangeOutcome::Done, false, false}, std::nullopt},
+        {{ExchangeOutcome::Done, false, true}, QStringLiteral("DSP restarted, holds no program...09:05:07")},
+        {{ExchangeOutcome::NoProgram, false, true}, QStringLiteral("DSP has no program file loaded...09:05:07")},
+        {{ExchangeOutcome::LinkLost, false, false}, QStringLiteral("DSP not reached: no board answers...09:05:07")},
+    };
+    for (const auto& c : cases) {
+      const auto status = StatusAfter(c.seen, QTime(9, 5, 7), QStringLiteral(":"));
+      QCOMPARE(status.value_or(QStringLiteral("(stays)")), c.status.value_or(QStringLiteral("(stays)")));
+    }
+  }
+
+  // A programming the board refused leaves the status saying so, and Mute on
+  // a board that does not answer changes it too; on a board that takes them,
+  // Mute and 0 dB Gain leave it alone.
+  void theStatusFollowsTheExchangesResults() {
+    WindowFixture fixture;
+    auto* status = fixture.Find<QLabel>("statusLabel");
+    fixture.dsp.SetResult(-1);
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
+    QVERIFY2(status->text().startsWith(QStringLiteral("DSP not programmed: no DSP program file loaded...")),
+             qPrintable(status->text()));
+    fixture.dsp.SetResult(0);
+    QTest::mouseClick(fixture.Find<QPushButton>("programButton"), Qt::LeftButton);
+    const QString programmed = status->text();
+    QVERIFY(programmed.startsWith(QStringLiteral("DSP Programmed...")));
+    QTest::mouseClick(fixture.Find<QPushButton>("muteButton"), Qt::LeftButton);
+    QTest::mouseClick(fixture.Find<QPushButton>("unityGainButton"), Qt::LeftButton);
+    QCOMPARE(status->text(), programmed);
+    fixture.dsp.SetResult(-1);
+    fixture.dsp.SetLost(true);
+    QTest::mouseClick(fixture.Find<QPushButton>("muteButton"), Qt::LeftButton);
+    QVERIFY2(status->text().startsWith(QStringLiteral("DSP not reached: no board answers...")), qPrintable(status->text()));
+  }
+
   void typingInTheTimeEditsProgramsAtEachChange() {
     WindowFixture fixture;
     auto* attack = fixture.Find<QLineEdit>("attackEdit");
