@@ -101,7 +101,8 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   y += line * 1.6;
 
   const double audiogramHeight = body.height() * 0.3;
-  PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.66, audiogramHeight), report.audiogram);
+  PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.66, audiogramHeight), report.audiogram,
+                 fitting::MaxOutputLevelsOf(report.configuration));
   PaintTextGrid(painter, QRectF(body.left() + body.width() * 0.7, y, body.width() * 0.3, audiogramHeight),
                 AudiogramRows(report.audiogram), 0.34);
   y += audiogramHeight + line;
