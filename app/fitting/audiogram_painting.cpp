@@ -112,7 +112,7 @@ PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font) {
 void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
                     const fitting::MaxOutputLevels& maxOutput, const std::optional<AudiogramCursor>& cursor) {
   const PlotFrame frame = AudiogramFrame(bounds, painter.font());
-  frame.Paint(painter, "Audiogram: O X air, < > bone, U UCL, - - MPO");
+  frame.Paint(painter, "O X air, < > bone, U UCL, - - MPO");
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(frame.Area().adjusted(-3 * MarkerRadius, -MarkerRadius - 2, 3 * MarkerRadius, 3 * MarkerRadius));
