@@ -17,7 +17,9 @@ std::string NumberText(double value) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-std::string CellOf(const EarThresholds& ear, double frequencyHz) {
+}  // namespace
+
+std::string CellText(const EarThresholds& ear, double frequencyHz) {
   for (const ThresholdPoint& point : ear) {
     if (point.frequencyHz != frequencyHz) continue;
     if (!point.noResponse) return NumberText(point.thresholdDbHl);
@@ -28,15 +30,8 @@ std::string CellOf(const EarThresholds& ear, double frequencyHz) {
   return {};
 }
 
-struct Column {
-  Ear ear;
-  HearingMeasure measure;
-};
-
-// Both ears' air columns always (the file an older reader takes); bone and
-// UCL columns where either ear has such a value.
-std::vector<Column> ColumnsOf(const Audiogram& audiogram) {
-  std::vector<Column> columns;
+std::vector<AudiogramColumn> AudiogramColumns(const Audiogram& audiogram) {
+  std::vector<AudiogramColumn> columns;
   for (HearingMeasure measure : AllMeasures) {
     const bool any = !audiogram.Of(Ear::Left, measure).empty() || !audiogram.Of(Ear::Right, measure).empty();
     if (measure != HearingMeasure::Air && !any) continue;
@@ -46,20 +41,18 @@ std::vector<Column> ColumnsOf(const Audiogram& audiogram) {
   return columns;
 }
 
-}  // namespace
-
 std::string FormatAudiogramCsv(const Audiogram& audiogram) {
-  const std::vector<Column> columns = ColumnsOf(audiogram);
+  const std::vector<AudiogramColumn> columns = AudiogramColumns(audiogram);
   std::set<double> frequencies;
-  for (const Column& column : columns) {
+  for (const AudiogramColumn& column : columns) {
     for (const ThresholdPoint& point : audiogram.Of(column.ear, column.measure)) frequencies.insert(point.frequencyHz);
   }
   std::string text = "frequency";
-  for (const Column& column : columns) text.append(",").append(ColumnName(column.ear, column.measure));
+  for (const AudiogramColumn& column : columns) text.append(",").append(ColumnName(column.ear, column.measure));
   text += "\n";
   for (double hz : frequencies) {
     text += NumberText(hz);
-    for (const Column& column : columns) text.append(",").append(CellOf(audiogram.Of(column.ear, column.measure), hz));
+    for (const AudiogramColumn& column : columns) text.append(",").append(CellText(audiogram.Of(column.ear, column.measure), hz));
     text += "\n";
   }
   return text;

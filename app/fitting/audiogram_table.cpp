@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fitting/audiogram_edit.h"
+#include "fitting/audiogram_saving.h"
 
 namespace varnholt::fitting_window {
 
@@ -18,14 +19,8 @@ constexpr int ColumnCount = 6;
 Ear EarOfColumn(int column) { return column % 2 == 0 ? Ear::Right : Ear::Left; }
 HearingMeasure MeasureOfColumn(int column) { return static_cast<HearingMeasure>(column / 2); }
 
-QString CellText(const fitting::EarThresholds& points, double hz) {
-  for (const fitting::ThresholdPoint& point : points) {
-    if (point.frequencyHz != hz) continue;
-    const QString nr = QString::fromUtf8(fitting::NoResponseText.data(), fitting::NoResponseText.size());
-    if (!point.noResponse) return QString::number(point.thresholdDbHl);
-    return point.thresholdDbHl == fitting::HighestThresholdDbHl ? nr : nr + " " + QString::number(point.thresholdDbHl);
-  }
-  return {};
+QString ShownCell(const fitting::EarThresholds& points, double hz) {
+  return QString::fromStdString(fitting::CellText(points, hz));
 }
 
 }  // namespace
@@ -65,7 +60,7 @@ void AudiogramTable::Fill() {
   filling_ = true;
   for (int row = 0; row < rowCount(); ++row) {
     for (int column = 0; column < ColumnCount; ++column) {
-      const QString text = CellText(audiogram_.Of(EarOfColumn(column), MeasureOfColumn(column)),
+      const QString text = ShownCell(audiogram_.Of(EarOfColumn(column), MeasureOfColumn(column)),
                                     AudiometricFrequenciesHz[static_cast<std::size_t>(row)]);
       if (QTableWidgetItem* cell = item(row, column)) {
         cell->setText(text);
@@ -107,9 +102,9 @@ void AudiogramTable::OnItemChanged(QTableWidgetItem* changed) {
                   .arg(fitting::HighestThresholdDbHl);
   } else {
     const double snapped = fitting::SnappedThresholdDbHl(value);
-    const QString before = CellText(ear, hz);
+    const QString before = ShownCell(ear, hz);
     fitting::SetThreshold(ear, hz, snapped, noResponse);
-    edited = CellText(ear, hz) != before;
+    edited = ShownCell(ear, hz) != before;
   }
   Fill();  // the value as it now stands, or back to it
   if (!refusal.isEmpty()) emit Refused(refusal);
