@@ -26,12 +26,12 @@ std::optional<double> ThresholdAt(const EarThresholds& ear, double frequencyHz) 
   return std::nullopt;
 }
 
-void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl) {
+void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl, bool noResponse) {
   const auto at = PointAt(ear, frequencyHz);
   if (at != ear.end() && at->frequencyHz == frequencyHz) {
-    at->thresholdDbHl = thresholdDbHl;
+    *at = {frequencyHz, thresholdDbHl, noResponse};
   } else {
-    ear.insert(at, {frequencyHz, thresholdDbHl});
+    ear.insert(at, {frequencyHz, thresholdDbHl, noResponse});
   }
 }
 

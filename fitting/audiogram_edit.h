@@ -21,8 +21,9 @@ double SnappedThresholdDbHl(double dbHl);
 // The threshold at exactly that frequency, if the ear has one.
 std::optional<double> ThresholdAt(const EarThresholds& ear, double frequencyHz);
 
-// Sets or replaces the threshold at a frequency; the points stay sorted.
-void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl);
+// Sets or replaces the threshold at a frequency (a response unless told it is
+// none); the points stay sorted.
+void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl, bool noResponse = false);
 
 // Removes the threshold at a frequency; returns whether there was one.
 bool ClearThreshold(EarThresholds& ear, double frequencyHz);

@@ -3,10 +3,10 @@
 
 #include <charconv>
 #include <set>
+#include <vector>
 
 #include "errors/operation_error.h"
 #include "files/replacement_file.h"
-#include "fitting/audiogram_edit.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -17,31 +17,50 @@ std::string NumberText(double value) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-std::string CellOf(const EarThresholds& ear, double frequencyHz) {
-  const std::optional<double> threshold = ThresholdAt(ear, frequencyHz);
-  return threshold ? NumberText(*threshold) : std::string();
-}
-
 }  // namespace
 
-std::string FormatAudiogramCsv(const Audiogram& audiogram) {
-  std::set<double> frequencies;
-  for (const EarThresholds* ear : {&audiogram.left, &audiogram.right}) {
-    for (const ThresholdPoint& point : *ear) frequencies.insert(point.frequencyHz);
+std::string CellText(const EarThresholds& ear, double frequencyHz) {
+  for (const ThresholdPoint& point : ear) {
+    if (point.frequencyHz != frequencyHz) continue;
+    if (!point.noResponse) return NumberText(point.thresholdDbHl);
+    std::string cell(NoResponseText);
+    if (point.thresholdDbHl != HighestThresholdDbHl) cell.append(" ").append(NumberText(point.thresholdDbHl));
+    return cell;
   }
-  std::string text = "frequency,left,right\n";
+  return {};
+}
+
+std::vector<AudiogramColumn> AudiogramColumns(const Audiogram& audiogram) {
+  std::vector<AudiogramColumn> columns;
+  for (HearingMeasure measure : AllMeasures) {
+    const bool any = !audiogram.Of(Ear::Left, measure).empty() || !audiogram.Of(Ear::Right, measure).empty();
+    if (measure != HearingMeasure::Air && !any) continue;
+    columns.push_back({Ear::Left, measure});
+    columns.push_back({Ear::Right, measure});
+  }
+  return columns;
+}
+
+std::string FormatAudiogramCsv(const Audiogram& audiogram) {
+  const std::vector<AudiogramColumn> columns = AudiogramColumns(audiogram);
+  std::set<double> frequencies;
+  for (const AudiogramColumn& column : columns) {
+    for (const ThresholdPoint& point : audiogram.Of(column.ear, column.measure)) frequencies.insert(point.frequencyHz);
+  }
+  std::string text = "frequency";
+  for (const AudiogramColumn& column : columns) text.append(",").append(ColumnName(column.ear, column.measure));
+  text += "\n";
   for (double hz : frequencies) {
-    text += NumberText(hz) + "," + CellOf(audiogram.left, hz) + "," + CellOf(audiogram.right, hz) + "\n";
+    text += NumberText(hz);
+    for (const AudiogramColumn& column : columns) text.append(",").append(CellText(audiogram.Of(column.ear, column.measure), hz));
+    text += "\n";
   }
   return text;
 }
 
 void SaveAudiogramFile(const std::filesystem::path& path, const Audiogram& audiogram) {
-  for (Ear ear : BothEars) {
-    if (audiogram.Of(ear).empty()) {
-      throw AudiogramError(path.string() + ": no threshold for the " + (ear == Ear::Left ? "left" : "right") +
-                           " ear; an audiogram needs both");
-    }
+  if (!audiogram.Aided(Ear::Left) && !audiogram.Aided(Ear::Right)) {
+    throw AudiogramError(path.string() + ": no threshold for either ear; an audiogram needs one at least");
   }
   try {
     ReplaceFileContents(path, FormatAudiogramCsv(audiogram));

@@ -13,25 +13,85 @@ namespace {
 constexpr double LowestShownHz = 100.0, HighestShownHz = 10000.0;
 constexpr double MarkerRadius = 6.0;
 
-void PaintMarker(QPainter& painter, Ear ear, QPointF at) {
-  if (ear == Ear::Right) {
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(at, MarkerRadius, MarkerRadius);
-  } else {
-    painter.drawLine(at + QPointF(-MarkerRadius, -MarkerRadius), at + QPointF(MarkerRadius, MarkerRadius));
-    painter.drawLine(at + QPointF(-MarkerRadius, MarkerRadius), at + QPointF(MarkerRadius, -MarkerRadius));
+using fitting::HearingMeasure;
+
+// Outwards: the right ear's side of the chart is drawn on the left.
+double Outwards(Ear ear) { return ear == Ear::Right ? -1.0 : 1.0; }
+
+// Bone conduction and UCLs sit beside the frequency, on the ear's own side.
+QPointF Beside(Ear ear, HearingMeasure measure) {
+  return measure == HearingMeasure::Air ? QPointF() : QPointF(Outwards(ear) * 1.6 * MarkerRadius, 0.0);
+}
+
+void PaintMarker(QPainter& painter, Ear ear, HearingMeasure measure, QPointF at) {
+  const double r = MarkerRadius;
+  switch (measure) {
+    case HearingMeasure::Air:
+      if (ear == Ear::Right) {
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(at, r, r);
+        painter.setBrush(Qt::NoBrush);
+      } else {
+        painter.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
+        painter.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+      }
+      return;
+    case HearingMeasure::Bone: {
+      const double tip = Outwards(ear) * r;  // "<" for the right ear, ">" for the left
+      painter.drawPolyline(QPolygonF({at + QPointF(-tip, -r), at + QPointF(tip, 0), at + QPointF(-tip, r)}));
+      return;
+    }
+    case HearingMeasure::Ucl:
+      painter.drawText(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)), Qt::AlignCenter, "U");
+      return;
   }
 }
 
-void PaintEar(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
-  painter.setPen(QPen(EarColour(ear), 2.0));
+// A no response: an arrow from the symbol, down and outwards.
+void PaintNoResponse(QPainter& painter, Ear ear, QPointF at) {
+  const QPointF from = at + QPointF(Outwards(ear) * MarkerRadius * 0.7, MarkerRadius * 0.7);
+  const QPointF to = from + QPointF(Outwards(ear) * MarkerRadius * 1.6, MarkerRadius * 1.6);
+  painter.drawLine(from, to);
+  painter.drawLine(to, to + QPointF(-Outwards(ear) * MarkerRadius * 0.9, 0));
+  painter.drawLine(to, to + QPointF(0, -MarkerRadius * 0.9));
+}
+
+void PaintMeasure(QPainter& painter, const PlotFrame& frame, Ear ear, HearingMeasure measure,
+                  const fitting::EarThresholds& points) {
+  painter.setPen(QPen(EarColour(ear), measure == HearingMeasure::Air ? 2.0 : 1.6));
   painter.setBrush(Qt::NoBrush);
-  if (points.size() > 1) {
-    QPainterPath path(frame.At(points.front().frequencyHz, points.front().thresholdDbHl));
-    for (const auto& point : points) path.lineTo(frame.At(point.frequencyHz, point.thresholdDbHl));
+  if (measure == HearingMeasure::Air) {
+    // Air thresholds joined, a no response breaking the line.
+    QPainterPath path;
+    bool drawing = false;
+    for (const auto& point : points) {
+      const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl);
+      if (point.noResponse) {
+        drawing = false;
+        continue;
+      }
+      if (drawing) {
+        path.lineTo(at);
+      } else {
+        path.moveTo(at);
+      }
+      drawing = true;
+    }
     painter.drawPath(path);
   }
-  for (const auto& point : points) PaintMarker(painter, ear, frame.At(point.frequencyHz, point.thresholdDbHl));
+  for (const auto& point : points) {
+    const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl) + Beside(ear, measure);
+    PaintMarker(painter, ear, measure, at);
+    if (point.noResponse) PaintNoResponse(painter, ear, at);
+  }
+}
+
+void PaintMaxOutput(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
+  if (points.empty()) return;
+  painter.setPen(QPen(EarColour(ear), 1.4, Qt::DashLine));
+  QPainterPath path(frame.At(points.front().frequencyHz, points.front().thresholdDbHl));
+  for (const auto& point : points) path.lineTo(frame.At(point.frequencyHz, point.thresholdDbHl));
+  painter.drawPath(path);
 }
 
 }  // namespace
@@ -50,14 +110,16 @@ PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font) {
 }
 
 void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
-                    const std::optional<AudiogramCursor>& cursor) {
+                    const fitting::MaxOutputLevels& maxOutput, const std::optional<AudiogramCursor>& cursor) {
   const PlotFrame frame = AudiogramFrame(bounds, painter.font());
-  frame.Paint(painter, "Audiogram: right ear O, left ear X");
+  frame.Paint(painter, "O X air, < > bone, U UCL, - - MPO");
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipRect(frame.Area().adjusted(-MarkerRadius - 2, -MarkerRadius - 2, MarkerRadius + 2, MarkerRadius + 2));
-  PaintEar(painter, frame, Ear::Left, audiogram.left);
-  PaintEar(painter, frame, Ear::Right, audiogram.right);
+  painter.setClipRect(frame.Area().adjusted(-3 * MarkerRadius, -MarkerRadius - 2, 3 * MarkerRadius, 3 * MarkerRadius));
+  for (Ear ear : {Ear::Left, Ear::Right}) {
+    PaintMaxOutput(painter, frame, ear, maxOutput[EarIndex(ear)]);
+    for (HearingMeasure measure : fitting::AllMeasures) PaintMeasure(painter, frame, ear, measure, audiogram.Of(ear, measure));
+  }
   if (cursor) {
     const double x = frame.XOf(cursor->frequencyHz);
     painter.setPen(QPen(EarColour(cursor->ear), 1.0, Qt::DashLine));

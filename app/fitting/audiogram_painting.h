@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The audiogram as every audiogram is drawn: frequency on a log axis (125 to
 // 8000 Hz), hearing level from -10 to 120 dB HL growing downwards, the right
-// ear as red circles and the left as blue crosses, each joined by lines.
+// ear in red and the left in blue: air conduction as circles (right) and
+// crosses (left) joined by lines, unmasked bone conduction as "<" (right) and
+// ">" (left) beside the frequency, UCLs as "U", and a no response as its
+// symbol with an arrow pointing down and outwards (right ear to the left,
+// left ear to the right). A fitting's Max Output rows, brought back to dB HL,
+// are a dashed line per ear below the UCLs: the most the fitting lets out.
 // Painted the same on the window and in the report.
 #pragma once
 
@@ -12,6 +17,7 @@
 
 #include "app/fitting/plot_frame.h"
 #include "fitting/audiogram.h"
+#include "fitting/max_output_levels.h"
 
 namespace varnholt::fitting_window {
 
@@ -29,6 +35,7 @@ struct AudiogramCursor {
 PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font);
 
 void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audiogram& audiogram,
+                    const fitting::MaxOutputLevels& maxOutput = {},
                     const std::optional<AudiogramCursor>& cursor = std::nullopt);
 
 }  // namespace varnholt::fitting_window

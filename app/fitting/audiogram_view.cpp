@@ -105,10 +105,14 @@ void AudiogramView::Describe() {
   }
 }
 
+void AudiogramView::SetMaxOutput(const fitting::MaxOutputLevels& maxOutput) {
+  maxOutput_ = maxOutput;
+  update();
+}
+
 void AudiogramView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  PaintAudiogram(painter, QRectF(rect()), audiogram_,
-                 hasFocus() ? std::optional(cursor_) : std::nullopt);
+  PaintAudiogram(painter, QRectF(rect()), audiogram_, maxOutput_, hasFocus() ? std::optional(cursor_) : std::nullopt);
   if (hasFocus()) {
     painter.setPen(QPen(palette().highlight().color(), 2.0));
     painter.drawRect(rect().adjusted(1, 1, -1, -1));

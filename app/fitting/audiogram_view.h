@@ -23,6 +23,8 @@ class AudiogramView : public QWidget {
   void SetAudiogram(const fitting::Audiogram& audiogram);
   const fitting::Audiogram& Shown() const { return audiogram_; }
   void SetEditedEar(Ear ear);
+  // The fitting's Max Output in dB HL, drawn with the audiogram.
+  void SetMaxOutput(const fitting::MaxOutputLevels& maxOutput);
   const AudiogramCursor& Cursor() const { return cursor_; }
   // Where on the widget a threshold of the audiogram is drawn.
   QPointF PlaceOf(double frequencyHz, double thresholdDbHl) const;
@@ -49,6 +51,7 @@ class AudiogramView : public QWidget {
   void Describe();
 
   fitting::Audiogram audiogram_;
+  fitting::MaxOutputLevels maxOutput_;
   AudiogramCursor cursor_;
   bool dragging_ = false;
 };

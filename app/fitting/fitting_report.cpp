@@ -6,12 +6,15 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <utility>
 
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/gain_chart_painting.h"
 #include "errors/operation_error.h"
 #include "files/replacement_file.h"
 #include "fitting/audiogram_edit.h"
+#include "fitting/audiogram_saving.h"
+#include "fitting/max_output_levels.h"
 #include "tables/ear_table.h"
 #include "tables/start_values.h"
 #include "tables/table_layout.h"
@@ -52,12 +55,25 @@ void PaintTextGrid(QPainter& painter, const QRectF& bounds, const std::vector<QS
   painter.setFont(font);
 }
 
+// The columns the audiogram file would have, right ear first; "–" where nothing was measured.
 std::vector<QStringList> AudiogramRows(const fitting::Audiogram& audiogram) {
-  std::vector<QStringList> rows{{"Hz", "Right", "Left"}};
-  const auto text = [](const std::optional<double>& value) { return value ? QString::number(*value) : QString("–"); };
+  std::vector<fitting::AudiogramColumn> columns = fitting::AudiogramColumns(audiogram);
+  for (std::size_t i = 0; i + 1 < columns.size(); i += 2) std::swap(columns[i], columns[i + 1]);
+  QStringList header{"Hz"};
+  for (const auto& column : columns) {
+    const QString ear = column.ear == Ear::Right ? "R" : "L";
+    header << (column.measure == fitting::HearingMeasure::Air    ? ear
+               : column.measure == fitting::HearingMeasure::Bone ? ear + " bc"
+                                                                  : ear + " UCL");
+  }
+  std::vector<QStringList> rows{header};
   for (const double hz : fitting::AudiometricFrequenciesHz) {
-    rows.push_back({QString::number(hz), text(fitting::ThresholdAt(audiogram.right, hz)),
-                    text(fitting::ThresholdAt(audiogram.left, hz))});
+    QStringList row{QString::number(hz)};
+    for (const auto& column : columns) {
+      const QString text = QString::fromStdString(fitting::CellText(audiogram.Of(column.ear, column.measure), hz));
+      row << (text.isEmpty() ? QString("–") : text);
+    }
+    rows.push_back(row);
   }
   return rows;
 }
@@ -101,9 +117,10 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   y += line * 1.6;
 
   const double audiogramHeight = body.height() * 0.3;
-  PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.66, audiogramHeight), report.audiogram);
-  PaintTextGrid(painter, QRectF(body.left() + body.width() * 0.7, y, body.width() * 0.3, audiogramHeight),
-                AudiogramRows(report.audiogram), 0.34);
+  PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.56, audiogramHeight), report.audiogram,
+                 fitting::MaxOutputLevelsOf(report.configuration));
+  PaintTextGrid(painter, QRectF(body.left() + body.width() * 0.58, y, body.width() * 0.42, audiogramHeight),
+                AudiogramRows(report.audiogram), 0.16);
   y += audiogramHeight + line;
 
   const double chartHeight = body.height() * 0.22;

@@ -5,6 +5,8 @@
 
 #include "app/fitting/fitting_window.h"
 #include "errors/operation_error.h"
+#include "fitting/max_output_levels.h"
+#include "fitting/target_reach.h"
 #include "tables/ear_table.h"
 
 namespace varnholt::fitting_window {
@@ -36,12 +38,13 @@ QString MatchFiguresText(const fitting::MatchFigures& figures) {
 }  // namespace
 
 std::optional<fitting::Prescription> FittingWindow::Targets() const {
-  if (audiogram_.left.empty() || audiogram_.right.empty()) return std::nullopt;
+  if (!audiogram_.Aided(Ear::Left) && !audiogram_.Aided(Ear::Right)) return std::nullopt;
   return fitting::Prescribe(static_cast<fitting::Rule>(rule_->currentData().toInt()), audiogram_);
 }
 
 void FittingWindow::SetConfiguration(const Configuration& configuration) {
   configuration_ = configuration;
+  audiogramView_->SetMaxOutput(fitting::MaxOutputLevelsOf(configuration_));
   measurer_.Measure(configuration_);
   for (GainChartView* chart : charts_) chart->SetNote(MeasuringNote);
 }
@@ -77,15 +80,17 @@ void FittingWindow::OnAttackReleaseChanged() {
 
 void FittingWindow::FitToRule() {
   const auto targets = Targets();
-  if (!targets) throw OperationError("The audiogram needs thresholds in both ears to fit");
+  if (!targets) throw OperationError("The audiogram needs thresholds in one ear at least to fit");
   SetConfiguration(fitting::ConfigurationOf(*targets, attack_->value(), release_->value()));
-  status_->setText(QString("Fitted by %1").arg(rule_->currentText()));
+  const auto unaided = fitting::UnaidedEarNote(*targets);
+  status_->setText(QString("Fitted by %1").arg(rule_->currentText()) +
+                   (unaided ? QString("; ") + QString::fromStdString(*unaided) : QString()));
 }
 
 void FittingWindow::OnMatch() {
   Guard([this] {
     const auto targets = Targets();
-    if (!targets) throw OperationError("The audiogram needs thresholds in both ears to match to its targets");
+    if (!targets) throw OperationError("The audiogram needs thresholds in one ear at least to match to its targets");
     SetMatching(true);
     matchFigures_->setText("Matching…");
     runner_.Start(*targets, attack_->value(), release_->value(), configuration_);
@@ -102,7 +107,8 @@ void FittingWindow::OnMatchFinished(const fitting::MatchResult& result) {
   SetConfiguration(result.configuration);
   matchFigures_->setText((result.cancelled ? QString("Cancelled: the best fitting found so far is kept. ") : QString()) +
                          MatchFiguresText(*result.figures));
-  status_->setText(QString("Matched to the %1 targets").arg(rule_->currentText()));
+  status_->setText(
+      QString::fromStdString(fitting::MatchOutcomeText(rule_->currentText().toStdString(), result.reach)));
 }
 
 void FittingWindow::OnTune(fitting::TuningHandle handle, int stepDb) {

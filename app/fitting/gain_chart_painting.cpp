@@ -9,6 +9,7 @@
 
 #include "app/fitting/plot_frame.h"
 #include "fitting/target_matching.h"
+#include "tables/level_limits.h"
 
 namespace varnholt::fitting_window {
 
@@ -21,6 +22,8 @@ constexpr double MarkerRadius = 4.5;
 // Soft, medium, loud, then further levels.
 const std::array<QColor, 4> LevelColours = {QColor(0, 140, 60), QColor(220, 120, 0), QColor(130, 40, 170),
                                             QColor(90, 90, 90)};
+
+const QColor MaxOutputColour(170, 0, 0);
 
 QColor LevelColour(std::size_t index) { return LevelColours[std::min(index, LevelColours.size() - 1)]; }
 
@@ -64,8 +67,36 @@ void PaintLevel(QPainter& painter, const PlotFrame& frame, const fitting::LevelG
     const QPointF at = frame.At(band.frequencyHz, *band.targetGainDb);
     QPolygonF diamond({at + QPointF(0, -MarkerRadius), at + QPointF(MarkerRadius, 0), at + QPointF(0, MarkerRadius),
                        at + QPointF(-MarkerRadius, 0)});
+    // A target beyond the board is filled.
+    painter.setBrush(band.targetReach == fitting::Reach::Within ? QBrush(Qt::NoBrush) : QBrush(colour));
     painter.drawPolygon(diamond);
   }
+  painter.setBrush(Qt::NoBrush);
+}
+
+// The limits: the gain rows' ceiling, and for the loudest level the gain that
+// brings each band to its Max Output (a target above it would go past it).
+void PaintLimits(QPainter& painter, const PlotFrame& frame, const std::vector<fitting::LevelGainFigure>& levels) {
+  painter.setPen(QPen(Qt::gray, 1.2, Qt::DashLine));
+  painter.drawLine(frame.At(LowestShownHz, HighestGainDb), frame.At(HighestShownHz, HighestGainDb));
+  if (levels.empty()) return;
+  painter.setPen(QPen(MaxOutputColour, 1.6, Qt::DashDotLine));
+  QPainterPath line;
+  bool drawing = false;
+  for (const auto& band : levels.back().bands) {
+    if (!band.maxOutputGainDb || !std::isfinite(*band.maxOutputGainDb)) {
+      drawing = false;
+      continue;
+    }
+    const QPointF at = frame.At(band.frequencyHz, *band.maxOutputGainDb);
+    if (drawing) {
+      line.lineTo(at);
+    } else {
+      line.moveTo(at);
+    }
+    drawing = true;
+  }
+  painter.drawPath(line);
 }
 
 }  // namespace
@@ -94,6 +125,7 @@ void PaintGainChart(QPainter& painter, const QRectF& bounds, Ear ear,
   painter.fillRect(legend, Qt::white);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(frame.Area());
+  PaintLimits(painter, frame, levels);
   for (std::size_t i = 0; i < levels.size(); ++i) PaintLevel(painter, frame, levels[i], LevelColour(i));
   painter.setClipping(false);
 
@@ -101,8 +133,21 @@ void PaintGainChart(QPainter& painter, const QRectF& bounds, Ear ear,
   double y = frame.Area().top();
   painter.setPen(Qt::black);
   painter.drawText(QRectF(legend.left() + 8, y, legend.width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   "line measured, ◇ target");
-  y += line * 1.5;
+                   "line measured, ◇ target (◆ beyond)");
+  y += line * 1.2;
+  const auto limitKey = [&](const QPen& pen, const QString& text) {
+    painter.setPen(pen);
+    painter.drawLine(QPointF(legend.left() + 8, y + line / 2), QPointF(legend.left() + 28, y + line / 2));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(legend.left() + 34, y, legend.width() - 34, line), Qt::AlignLeft | Qt::AlignVCenter, text);
+    y += line * 1.2;
+  };
+  limitKey(QPen(Qt::gray, 1.2, Qt::DashLine), QString("%1 dB gain ceiling").arg(HighestGainDb));
+  if (!levels.empty() && levels.back().bands.front().maxOutputGainDb) {
+    limitKey(QPen(MaxOutputColour, 1.6, Qt::DashDotLine),
+             QString("Max Output at %1 dB SPL").arg(levels.back().speechDbSpl, 0, 'f', 0));
+  }
+  y += line * 0.3;
   painter.drawText(QRectF(legend.left() + 8, y, legend.width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
                    QString("RMS difference, bands 1-%1:").arg(fitting::JudgedBandCount));
   y += line * 1.2;

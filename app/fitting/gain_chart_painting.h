@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One ear's gain against frequency for speech at each measured level: the
-// rule's targets as markers, the measured gains as lines, and beside the
-// chart the RMS difference per level. Painted the same on the window and in
-// the report.
+// rule's targets as markers (filled where the target lies beyond the board),
+// the measured gains as lines, the limits as dashed lines (the gain rows'
+// ceiling, and for the loudest level the gain that takes each band to its
+// Max Output, the most the fitting lets out), and beside the chart the RMS
+// difference per level. Painted the same on the window and in the report.
 #pragma once
 
 #include <QPainter>

@@ -21,14 +21,17 @@ using test_support::TemporaryFolder;
 // (ear, speech level) -> RMS difference in dB.
 using Figures = std::map<std::pair<std::string, std::string>, double>;
 
-// The "after" column of fit's table.
+// The "after" column of fit's table, which the match's outcome follows.
 Figures MatchedFigures(const std::string& out) {
   Figures figures;
   std::istringstream in(out);
   std::string line;
   std::getline(in, line);  // title
   std::getline(in, line);  // column names
-  for (std::string ear, level, before, after; in >> ear >> level >> before >> after;) {
+  while (std::getline(in, line) && (line.starts_with("left ") || line.starts_with("right "))) {
+    std::istringstream cells(line);
+    std::string ear, level, before, after;
+    cells >> ear >> level >> before >> after;
     figures[{ear, level}] = std::stod(after);
   }
   return figures;
@@ -71,6 +74,7 @@ TEST(FitMatchCommand, PrintsWhatVerifyMeasuresInTheFileAndRepeatsItself) {
   ASSERT_EQ(fit.status, 0) << fit.err;
   const Figures printed = MatchedFigures(fit.out);
   ASSERT_EQ(printed.size(), 6u) << fit.out;
+  EXPECT_TRUE(fit.out.ends_with("\nMatched to the fig6 targets\n")) << fit.out;
   EXPECT_EQ(fit.err.find("warning"), std::string::npos) << "the plain fit's warnings do not judge a match";
 
   const ProgramRun verify =

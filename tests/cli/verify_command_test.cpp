@@ -97,8 +97,11 @@ TEST_F(VerifyCommand, ABandCutToSilenceReadsMinusInfinityAtItsOutputOnly) {
 
 TEST_F(VerifyCommand, ALinearFittingMeetsItsTargetsAtEveryLevel) {
   // NAL-R asks for one gain at all levels; the rows it gives are linear, so
-  // the measured gain is the target to within the rows' rounding.
-  const auto audiogram = folder_.Write("a.csv", "frequency,left,right\n500,20,40\n2000,50,60\n8000,70,65\n");
+  // the measured gain is the target to within the rows' rounding. UCLs of
+  // 115 dB HL leave Max Output room for that gain at 95 dB SPL.
+  const auto audiogram = folder_.Write("a.csv",
+                                       "frequency,left,right,left_ucl,right_ucl\n500,20,40,115,115\n"
+                                       "2000,50,60,115,115\n8000,70,65,115,115\n");
   const auto file = folder_ / "fit.HAC";
   ASSERT_EQ(RunVarnholt({"fit", audiogram.string(), "--rule", "nal-r", "-o", file.string()}).status, 0);
   const ProgramRun run = RunVarnholt({"verify", file.string(), "--audiogram", audiogram.string(), "--rule", "nal-r",

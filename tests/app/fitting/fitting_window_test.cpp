@@ -33,6 +33,7 @@
 
 using varnholt::Ear;
 using varnholt::board::testing::ServerProcess;
+using varnholt::fitting::HearingMeasure;
 using varnholt::fitting_window::AudiogramTable;
 using varnholt::fitting_window::AudiogramView;
 using varnholt::fitting_window::FakeFittingPrompts;
@@ -376,26 +377,83 @@ class FittingWindowTest : public QObject {
     QVERIFY2(prompts.errors[2].startsWith("No board is running at " + QString::fromStdString(socket_.string())),
              qPrintable(prompts.errors[2]));
 
-    // An audiogram with an ear not tested is not saved.
-    Named<QComboBox>(window, "Edited ear").setCurrentIndex(1);
+    // With one ear cleared the other is still fitted; with both cleared there
+    // is nothing to fit, and an audiogram without thresholds is not saved.
     auto& view = *window.findChild<AudiogramView*>();
-    view.setFocus();
-    for (int i = 0; i < 12; ++i) {
-      QTest::keyClick(&view, Qt::Key_Delete);
-      QTest::keyClick(&view, Qt::Key_Right);
-      QTest::keyClick(&view, Qt::Key_Delete);
+    for (const int ear : {1, 0}) {
+      Named<QComboBox>(window, "Edited ear").setCurrentIndex(ear);
+      view.setFocus();
+      for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Delete);
+      }
+      for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTest::keyClick(&view, Qt::Key_Delete);
+      }
+      QVERIFY(window.CurrentAudiogram().left.empty());
+      QCOMPARE(ButtonNamed(window, "Match to target").isEnabled(), ear == 1);
     }
-    for (int i = 0; i < 12; ++i) {
-      QTest::keyClick(&view, Qt::Key_Left);
-      QTest::keyClick(&view, Qt::Key_Delete);
-    }
-    QVERIFY(window.CurrentAudiogram().left.empty());
-    QVERIFY(!ButtonNamed(window, "Match to target").isEnabled());
     const auto unsaved = folder_ / "unsaved.csv";
     prompts.saveAnswer = QString::fromStdString(unsaved.string());
     ButtonNamed(window, "Save audiogram").click();
     QCOMPARE(prompts.errors.size(), 4);
     QVERIFY(!std::filesystem::exists(unsaved));
+  }
+
+  // One ear tested, with bone conduction, UCLs and no responses: the table
+  // and the picture show them, the other ear is left unaided and the status
+  // says so, the match names the targets beyond the board, the report is saved.
+  void aOneEarAudiogramWithUclBoneAndNoResponseIsShownFittedAndReported() {
+    FakeFittingPrompts prompts;
+    FittingWindow window(socket_, prompts);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto file = folder_.Write("one-ear.csv",
+                                    "frequency,right,right_bc,right_ucl\n250,20,,100\n500,30,25,100\n"
+                                    "1000,40,35,105\n2000,55,NR 70,105\n4000,NR,,\n");
+    QVERIFY(window.OpenAudiogram(file));
+    auto& table = *window.findChild<AudiogramTable*>();
+    const auto cell = [&](double hz, Ear ear, HearingMeasure measure) {
+      return table.item(RowOf(hz), AudiogramTable::ColumnOf(ear, measure))->text();
+    };
+    QCOMPARE(cell(4000, Ear::Right, HearingMeasure::Air), QString("NR"));
+    QCOMPARE(cell(2000, Ear::Right, HearingMeasure::Bone), QString("NR 70"));
+    QCOMPARE(cell(1000, Ear::Right, HearingMeasure::Ucl), QString("105"));
+    QCOMPARE(cell(1000, Ear::Left, HearingMeasure::Air), QString());
+
+    // "NR" typed into the left bone column is a no response up to the top.
+    table.setCurrentCell(RowOf(500), AudiogramTable::ColumnOf(Ear::Left, HearingMeasure::Bone),
+                         QItemSelectionModel::ClearAndSelect);
+    table.editItem(table.currentItem());
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, "nr");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(cell(500, Ear::Left, HearingMeasure::Bone), QString("NR"));
+    QVERIFY(window.CurrentAudiogram().leftBone.at(0).noResponse);
+
+    window.FitToRule();
+    QVERIFY2(Named<QLabel>(window, "Status").text().contains("the left ear has no thresholds and is left unaided"),
+             qPrintable(Named<QLabel>(window, "Status").text()));
+    for (int band = 1; band <= varnholt::BandCount; ++band) QCOMPARE(LowGain(window.CurrentConfiguration(), Ear::Left, band), 0);
+    WaitForCharts(window);
+    ButtonNamed(window, "Match to target").click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Matching(), LongWaitMs);
+    WaitForCharts(window);
+    const QString status = Named<QLabel>(window, "Status").text();
+    QVERIFY2(status.startsWith("Not all FIG6 targets are within the board: right ear: ") &&
+                 status.contains("above the 40 dB gain ceiling"),
+             qPrintable(status));
+    if (const char* shot = std::getenv("VARNHOLT_FITTING_SCREENSHOT")) {
+      QVERIFY(window.grab().save(QString(shot).replace(".png", "-one-ear.png")));
+    }
+    const auto report = folder_ / "one-ear.pdf";
+    prompts.saveAnswer = QString::fromStdString(report.string());
+    ButtonNamed(window, "Save report").click();
+    QVERIFY(Bytes(report).starts_with("%PDF-"));
+    QCOMPARE(prompts.errors, QStringList());
   }
 
   void everyControlIsFoundByItsNameAndReachedByTheKeyboard() {
