@@ -5,9 +5,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "errors/operation_error.h"
 #include "files/input_file.h"
+#include "text/control_escapes.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -29,12 +32,19 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// Control characters (a NUL too) escaped, so the message stays one whole line.
 // Built piecewise: "\"" + text draws a false -Wrestrict alarm from GCC 12.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text);
+  quoted.append(EscapeControls(text));
   quoted.push_back('"');
   return quoted;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 std::string FrequencyText(double hz) {
@@ -61,7 +71,7 @@ double NumberIn(std::string_view text, double low, double high, const char* what
     place.Fail(std::string(what) + " " + Quoted(text) + " is not a number");
   }
   if (value < low || value > high) {
-    place.Fail(std::string(what) + " " + std::string(text) + " is outside " + std::to_string(int(low)) + " to " +
+    place.Fail(std::string(what) + " " + EscapeControls(text) + " is outside " + std::to_string(int(low)) + " to " +
                std::to_string(int(high)) + " " + unit);
   }
   return value;
@@ -71,8 +81,17 @@ double FrequencyIn(std::string_view text, const Place& place) {
   return NumberIn(text, LowestAudiogramHz, HighestAudiogramHz, "frequency", "Hz", place);
 }
 
-double ThresholdIn(std::string_view text, const Place& place) {
-  return NumberIn(text, LowestThresholdDbHl, HighestThresholdDbHl, "threshold", "dB HL", place);
+double LevelIn(std::string_view text, const char* what, const Place& place) {
+  return NumberIn(text, LowestThresholdDbHl, HighestThresholdDbHl, what, "dB HL", place);
+}
+
+// A threshold, or "NR" with the level it was not heard up to (the top when none is named).
+ThresholdPoint ThresholdIn(double hz, std::string_view text, const char* what, const Place& place) {
+  if (text.size() >= NoResponseText.size() && SameLetters(text.substr(0, NoResponseText.size()), NoResponseText)) {
+    const std::string_view level = Trimmed(text.substr(NoResponseText.size()));
+    return {hz, level.empty() ? HighestThresholdDbHl : LevelIn(level, what, place), true};
+  }
+  return {hz, LevelIn(text, what, place)};
 }
 
 // Adds a point; a frequency given twice for one ear is an error.
@@ -85,27 +104,127 @@ void Add(EarThresholds& ear, ThresholdPoint point, const std::string& earName, c
   ear.insert(at, point);
 }
 
-bool IsHeader(std::string_view line) {
+// What a header's column holds: the frequency, or an ear's measure.
+struct Column {
+  bool frequency = false;
+  Ear ear = Ear::Left;
+  HearingMeasure measure = HearingMeasure::Air;
+};
+
+constexpr std::string_view HeaderHint = "frequency,left,right (and left_bc, right_bc, left_ucl, right_ucl)";
+
+std::vector<Column> HeaderColumns(std::string_view line, const Place& place) {
+  std::vector<Column> columns;
+  bool frequency = false, air = false;
+  for (std::string_view cell : Split(line, ',')) {
+    std::optional<Column> column;
+    if (SameLetters(cell, "frequency")) column = Column{.frequency = true};
+    for (Ear ear : BothEars) {
+      for (HearingMeasure measure : AllMeasures) {
+        if (SameLetters(cell, ColumnName(ear, measure))) column = Column{false, ear, measure};
+      }
+    }
+    if (!column) place.Fail("unknown column " + Quoted(cell) + "; the columns are " + std::string(HeaderHint));
+    for (const Column& before : columns) {
+      if (before.frequency == column->frequency &&
+          (column->frequency || (before.ear == column->ear && before.measure == column->measure))) {
+        place.Fail("column " + Quoted(cell) + " is given twice");
+      }
+    }
+    frequency = frequency || column->frequency;
+    air = air || (!column->frequency && column->measure == HearingMeasure::Air);
+    columns.push_back(*column);
+  }
+  if (!frequency || !air) {
+    place.Fail("expected the header " + std::string(HeaderHint) + ", found " + Quoted(line));
+  }
+  return columns;
+}
+
+const char* WhatIs(HearingMeasure measure) {
+  switch (measure) {
+    case HearingMeasure::Air:
+      return "threshold";
+    case HearingMeasure::Bone:
+      return "bone-conduction threshold";
+    case HearingMeasure::Ucl:
+      return "UCL";
+  }
+  return "";
+}
+
+void ReadRow(std::string_view line, const std::vector<Column>& columns, Audiogram& audiogram, const Place& place) {
   const std::vector<std::string_view> cells = Split(line, ',');
-  constexpr const char* names[] = {"frequency", "left", "right"};
-  if (cells.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!std::equal(cells[i].begin(), cells[i].end(), names[i], names[i] + std::char_traits<char>::length(names[i]),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
-      return false;
+  if (cells.size() != columns.size()) {
+    place.Fail("expected " + std::to_string(columns.size()) + " cells as in the header, found " +
+               std::to_string(cells.size()));
+  }
+  double hz = 0.0;
+  bool any = false;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (columns[i].frequency) hz = FrequencyIn(cells[i], place);
+    any = any || (!columns[i].frequency && !cells[i].empty());
+  }
+  if (!any) place.Fail("no value for either ear");
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Column& column = columns[i];
+    if (column.frequency || cells[i].empty()) continue;
+    const char* what = WhatIs(column.measure);
+    const ThresholdPoint point = column.measure == HearingMeasure::Ucl ? ThresholdPoint{hz, LevelIn(cells[i], what, place)}
+                                                                : ThresholdIn(hz, cells[i], what, place);
+    Add(audiogram.Of(column.ear, column.measure), point, ColumnName(column.ear, HearingMeasure::Air), place);
+  }
+  // A UCL at or below the ear's threshold leaves no range to fit.
+  for (Ear ear : BothEars) {
+    const EarThresholds& air = audiogram.Of(ear);
+    const EarThresholds& ucl = audiogram.Of(ear, HearingMeasure::Ucl);
+    const auto at = [hz](const EarThresholds& points) {
+      return std::find_if(points.begin(), points.end(), [hz](const ThresholdPoint& p) { return p.frequencyHz == hz; });
+    };
+    if (at(air) != air.end() && at(ucl) != ucl.end() && at(ucl)->thresholdDbHl <= at(air)->thresholdDbHl) {
+      place.Fail("the " + ColumnName(ear, HearingMeasure::Air) + " UCL " + FrequencyText(at(ucl)->thresholdDbHl) +
+                 " dB HL is not above the threshold " + FrequencyText(at(air)->thresholdDbHl) + " dB HL");
     }
   }
-  return true;
 }
 
 }  // namespace
+
+const EarThresholds& Audiogram::Of(Ear ear, HearingMeasure measure) const {
+  switch (measure) {
+    case HearingMeasure::Air:
+      return Of(ear);
+    case HearingMeasure::Bone:
+      return ear == Ear::Left ? leftBone : rightBone;
+    case HearingMeasure::Ucl:
+      break;
+  }
+  return ear == Ear::Left ? leftUcl : rightUcl;
+}
+
+EarThresholds& Audiogram::Of(Ear ear, HearingMeasure measure) {
+  return const_cast<EarThresholds&>(std::as_const(*this).Of(ear, measure));
+}
+
+std::string ColumnName(Ear ear, HearingMeasure measure) {
+  const std::string side = ear == Ear::Left ? "left" : "right";
+  switch (measure) {
+    case HearingMeasure::Air:
+      return side;
+    case HearingMeasure::Bone:
+      return side + "_bc";
+    case HearingMeasure::Ucl:
+      break;
+  }
+  return side + "_ucl";
+}
 
 Audiogram ParseAudiogramCsv(std::string_view text, const std::string& source) {
   // Spreadsheets saving "CSV UTF-8" put a byte-order mark in front.
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   Audiogram audiogram;
-  bool headerSeen = false;
+  std::vector<Column> columns;
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -115,24 +234,15 @@ Audiogram ParseAudiogramCsv(std::string_view text, const std::string& source) {
     const Place place{source, lineNumber};
     line = Trimmed(line.substr(0, line.find('#')));
     if (line.empty()) continue;
-    if (!headerSeen) {
-      if (!IsHeader(line)) place.Fail("expected the header \"frequency,left,right\", found " + Quoted(line));
-      headerSeen = true;
+    if (columns.empty()) {
+      columns = HeaderColumns(line, place);
       continue;
     }
-    const std::vector<std::string_view> cells = Split(line, ',');
-    if (cells.size() != 3) {
-      place.Fail("expected 3 cells (frequency,left,right), found " + std::to_string(cells.size()));
-    }
-    const double hz = FrequencyIn(cells[0], place);
-    if (cells[1].empty() && cells[2].empty()) place.Fail("no threshold for either ear");
-    if (!cells[1].empty()) Add(audiogram.left, {hz, ThresholdIn(cells[1], place)}, "left", place);
-    if (!cells[2].empty()) Add(audiogram.right, {hz, ThresholdIn(cells[2], place)}, "right", place);
+    ReadRow(line, columns, audiogram, place);
   }
   const Place whole{source, 0};
-  if (!headerSeen) whole.Fail("empty: expected the header \"frequency,left,right\"");
-  if (audiogram.left.empty()) whole.Fail("no threshold for the left ear");
-  if (audiogram.right.empty()) whole.Fail("no threshold for the right ear");
+  if (columns.empty()) whole.Fail("empty: expected the header " + std::string(HeaderHint));
+  if (!audiogram.Aided(Ear::Left) && !audiogram.Aided(Ear::Right)) whole.Fail("no threshold for either ear");
   return audiogram;
 }
 
@@ -159,7 +269,7 @@ EarThresholds ParseEarThresholds(std::string_view list, const std::string& sourc
     const std::size_t colon = item.find(':');
     if (colon == std::string_view::npos) place.Fail(Quoted(item) + " is not FREQUENCY:DB");
     const double hz = FrequencyIn(Trimmed(item.substr(0, colon)), place);
-    Add(ear, {hz, ThresholdIn(Trimmed(item.substr(colon + 1)), place)}, "same", place);
+    Add(ear, ThresholdIn(hz, Trimmed(item.substr(colon + 1)), "threshold", place), "same", place);
   }
   return ear;
 }

@@ -29,7 +29,7 @@ std::optional<double> ThresholdAt(const EarThresholds& ear, double frequencyHz) 
 void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl) {
   const auto at = PointAt(ear, frequencyHz);
   if (at != ear.end() && at->frequencyHz == frequencyHz) {
-    at->thresholdDbHl = thresholdDbHl;
+    *at = {frequencyHz, thresholdDbHl};
   } else {
     ear.insert(at, {frequencyHz, thresholdDbHl});
   }

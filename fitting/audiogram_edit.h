@@ -21,7 +21,8 @@ double SnappedThresholdDbHl(double dbHl);
 // The threshold at exactly that frequency, if the ear has one.
 std::optional<double> ThresholdAt(const EarThresholds& ear, double frequencyHz);
 
-// Sets or replaces the threshold at a frequency; the points stay sorted.
+// Sets or replaces the threshold at a frequency (a response, no longer "NR");
+// the points stay sorted.
 void SetThreshold(EarThresholds& ear, double frequencyHz, double thresholdDbHl);
 
 // Removes the threshold at a frequency; returns whether there was one.

@@ -3,10 +3,10 @@
 
 #include <charconv>
 #include <set>
+#include <vector>
 
 #include "errors/operation_error.h"
 #include "files/replacement_file.h"
-#include "fitting/audiogram_edit.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -18,30 +18,56 @@ std::string NumberText(double value) {
 }
 
 std::string CellOf(const EarThresholds& ear, double frequencyHz) {
-  const std::optional<double> threshold = ThresholdAt(ear, frequencyHz);
-  return threshold ? NumberText(*threshold) : std::string();
+  for (const ThresholdPoint& point : ear) {
+    if (point.frequencyHz != frequencyHz) continue;
+    if (!point.noResponse) return NumberText(point.thresholdDbHl);
+    std::string cell(NoResponseText);
+    if (point.thresholdDbHl != HighestThresholdDbHl) cell.append(" ").append(NumberText(point.thresholdDbHl));
+    return cell;
+  }
+  return {};
+}
+
+struct Column {
+  Ear ear;
+  HearingMeasure measure;
+};
+
+// Both ears' air columns always (the file an older reader takes); bone and
+// UCL columns where either ear has such a value.
+std::vector<Column> ColumnsOf(const Audiogram& audiogram) {
+  std::vector<Column> columns;
+  for (HearingMeasure measure : AllMeasures) {
+    const bool any = !audiogram.Of(Ear::Left, measure).empty() || !audiogram.Of(Ear::Right, measure).empty();
+    if (measure != HearingMeasure::Air && !any) continue;
+    columns.push_back({Ear::Left, measure});
+    columns.push_back({Ear::Right, measure});
+  }
+  return columns;
 }
 
 }  // namespace
 
 std::string FormatAudiogramCsv(const Audiogram& audiogram) {
+  const std::vector<Column> columns = ColumnsOf(audiogram);
   std::set<double> frequencies;
-  for (const EarThresholds* ear : {&audiogram.left, &audiogram.right}) {
-    for (const ThresholdPoint& point : *ear) frequencies.insert(point.frequencyHz);
+  for (const Column& column : columns) {
+    for (const ThresholdPoint& point : audiogram.Of(column.ear, column.measure)) frequencies.insert(point.frequencyHz);
   }
-  std::string text = "frequency,left,right\n";
+  std::string text = "frequency";
+  for (const Column& column : columns) text.append(",").append(ColumnName(column.ear, column.measure));
+  text += "\n";
   for (double hz : frequencies) {
-    text += NumberText(hz) + "," + CellOf(audiogram.left, hz) + "," + CellOf(audiogram.right, hz) + "\n";
+    text += NumberText(hz);
+    for (const Column& column : columns) text.append(",").append(CellOf(audiogram.Of(column.ear, column.measure), hz));
+    text += "\n";
   }
   return text;
 }
 
 void SaveAudiogramFile(const std::filesystem::path& path, const Audiogram& audiogram) {
-  for (Ear ear : BothEars) {
-    if (audiogram.Of(ear).empty()) {
-      throw AudiogramError(path.string() + ": no threshold for the " + (ear == Ear::Left ? "left" : "right") +
-                           " ear; an audiogram needs both");
-    }
+  if (!audiogram.Aided(Ear::Left) && !audiogram.Aided(Ear::Right)) {
+    throw AudiogramError(path.string() + ": no threshold for either ear; an audiogram needs one at least");
   }
   try {
     ReplaceFileContents(path, FormatAudiogramCsv(audiogram));

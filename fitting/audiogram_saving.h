@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An audiogram written as the CSV file that ReadAudiogramFile reads
-// (frequency,left,right; an empty cell where an ear was not tested).
+// (frequency,left,right, then left_bc,right_bc and left_ucl,right_ucl where
+// there are such values; an empty cell where nothing was measured).
 #pragma once
 
 #include <filesystem>
@@ -14,8 +15,8 @@ namespace varnholt::fitting {
 // they read back exactly.
 std::string FormatAudiogramCsv(const Audiogram& audiogram);
 
-// Refuses an audiogram that would not read back (an ear with no threshold:
-// AudiogramError, nothing written); writes through the one safe replacement
+// Refuses an audiogram that would not read back (no air threshold in either
+// ear: AudiogramError, nothing written); writes through the one safe replacement
 // (OperationError "<path>: <reason>").
 void SaveAudiogramFile(const std::filesystem::path& path, const Audiogram& audiogram);
 

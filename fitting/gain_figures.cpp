@@ -11,6 +11,7 @@ GainFigures GainFiguresOf(const std::vector<SpeechLevelResult>& measured, const 
   GainFigures figures;
   for (Ear ear : BothEars) {
     const int e = EarIndex(ear);
+    const bool withTargets = targets && targets->Aided(ear);
     for (const SpeechLevelResult& result : measured) {
       LevelGainFigure level;
       level.speechDbSpl = result.speechDbSpl;
@@ -19,9 +20,13 @@ GainFigures GainFiguresOf(const std::vector<SpeechLevelResult>& measured, const 
         BandGainFigure& figure = level.bands[band];
         figure.frequencyHz = BandFrequency(band + 1, SampleRate);
         figure.measuredGainDb = levels.GainDb();
-        if (targets) figure.targetGainDb = TargetGainAt(targets->Of(ear)[band].targets, levels.inputDbSpl);
+        if (!withTargets) continue;
+        const BandFit& fit = targets->Of(ear)[band];
+        figure.targetGainDb = TargetGainAt(fit.targets, levels.inputDbSpl);
+        figure.targetReach = ReachOf(*figure.targetGainDb, levels.inputDbSpl, fit.rows.maxOutput);
+        figure.maxOutputGainDb = fit.rows.maxOutput - levels.inputDbSpl;
       }
-      if (targets) level.rmsDifferenceDb = RmsDifferenceDb(result.bands, targets->Of(ear), ear);
+      if (withTargets) level.rmsDifferenceDb = RmsDifferenceDb(result.bands, targets->Of(ear), ear);
       figures.ears[e].push_back(level);
     }
   }

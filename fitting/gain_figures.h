@@ -12,6 +12,7 @@
 #include "config/hac_layout.h"
 #include "fitting/prescription_fit.h"
 #include "fitting/speech_check.h"
+#include "fitting/target_reach.h"
 
 namespace varnholt::fitting {
 
@@ -19,6 +20,9 @@ struct BandGainFigure {
   double frequencyHz = 0.0;
   double measuredGainDb = 0.0;  // -infinity for a silent band
   std::optional<double> targetGainDb;
+  Reach targetReach = Reach::Within;
+  // The gain that carries the band's measured input to its prescribed Max Output.
+  std::optional<double> maxOutputGainDb;
 };
 
 struct LevelGainFigure {
@@ -34,7 +38,8 @@ struct GainFigures {
 };
 
 // The measured levels paired with the targets at the measured band input
-// levels (no targets without a prescription).
+// levels and the gains the prescribed Max Output allows (none without a
+// prescription, nor for an unaided ear).
 GainFigures GainFiguresOf(const std::vector<SpeechLevelResult>& measured, const std::optional<Prescription>& targets);
 
 // Measures a configuration with speech at SpeechLevelsDbSpl and pairs the

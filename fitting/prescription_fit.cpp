@@ -7,6 +7,7 @@
 
 #include "board/engine/level_scale.h"
 #include "board/engine/static_band_gain.h"
+#include "fitting/prescription_limits.h"
 #include "protocol/dsp_protocol.h"
 #include "tables/level_limits.h"
 #include "tables/ratios.h"
@@ -16,7 +17,8 @@ namespace varnholt::fitting {
 namespace {
 
 // Ranges of level editing.
-constexpr int GainRowMax = HighestGainDb, MaxOutputMin = 1, MaxOutputMax = HighestLevelDbSpl, KneeMin = 1;
+constexpr int GainRowMax = HighestGainDb, MaxOutputMin = 2, KneeMin = 1;
+constexpr int MaxOutputMax = static_cast<int>(HighestMaxOutputDbSpl);
 
 int Rounded(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -42,34 +44,53 @@ void WriteRows(EarTable& table, const EarFit& ear) {
 
 }  // namespace
 
-BandRows RowsFor(const GainTargets& targets) {
+BandRows RowsFor(const GainTargets& targets, double maxOutputDbSpl) {
   BandRows rows;
+  rows.maxOutput = std::clamp(Rounded(maxOutputDbSpl), MaxOutputMin, MaxOutputMax);
   rows.lowGain = std::clamp(Rounded(targets.g40), 0, GainRowMax);
-  rows.highGain = std::clamp(Rounded(targets.g95), 0, GainRowMax);
-  rows.maxOutput = std::clamp(Rounded(LoudDbSpl + targets.g95), MaxOutputMin, MaxOutputMax);
+  const int loudRoom = std::max(0, rows.maxOutput - Rounded(LoudDbSpl));
+  rows.highGain = std::clamp(Rounded(targets.g95), 0, std::min({GainRowMax, rows.lowGain, loudRoom}));
   rows.knee = std::max(KneeMin, std::min(Rounded(MediumDbSpl + targets.g65), rows.maxOutput - 1));
   return rows;
 }
+
+BandRows UnaidedRows() { return {MaxOutputMax, 0, MaxOutputMax - 1, 0}; }
 
 double BoardGainDb(const BandRows& rows, double inputDbSpl) {
   return board::StaticBandGainDb(inputDbSpl, Factor(rows.lowGain), Factor(rows.highGain),
                                  Factor(rows.knee + StartKneeCalibration));
 }
 
-EarFit PrescribeEar(Rule rule, const EarThresholds& ear) {
+EarFit PrescribeEar(Rule rule, const Audiogram& audiogram, Ear ear) {
   EarFit fit;
   for (int band = 1; band <= BandCount; ++band) {
     BandFit& b = fit[band - 1];
     b.band = band;
     b.frequencyHz = BandFrequency(band, SampleRate);
-    b.targets = TargetsAt(rule, ear, b.frequencyHz);
-    b.rows = RowsFor(b.targets);
+    if (!audiogram.Aided(ear)) {
+      b.rows = UnaidedRows();
+      b.maxOutputDbSpl = b.rows.maxOutput;
+      continue;
+    }
+    b.targets = TargetsAt(rule, audiogram.Of(ear), b.frequencyHz);
+    b.maxOutputDbSpl = PrescribedMaxOutputDbSpl(audiogram, ear, b.frequencyHz);
+    b.rows = RowsFor(b.targets, b.maxOutputDbSpl);
   }
   return fit;
 }
 
 Prescription Prescribe(Rule rule, const Audiogram& audiogram) {
-  return {rule, PrescribeEar(rule, audiogram.left), PrescribeEar(rule, audiogram.right)};
+  return {rule, PrescribeEar(rule, audiogram, Ear::Left), PrescribeEar(rule, audiogram, Ear::Right),
+          {audiogram.Aided(Ear::Left), audiogram.Aided(Ear::Right)}};
+}
+
+std::optional<std::string> UnaidedEarNote(const Prescription& prescription) {
+  for (Ear ear : BothEars) {
+    if (prescription.Aided(ear)) continue;
+    return std::string("the ") + (ear == Ear::Left ? "left" : "right") +
+           " ear has no thresholds and is left unaided (0 dB gain: sound passes unchanged)";
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> UnreachableTargetWarnings(const Prescription& prescription) {

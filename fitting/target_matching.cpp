@@ -52,26 +52,39 @@ int WriteLevel(EarTable& table, int band, Row row, int level) {
 }
 
 // The rows that meet the aims at the band's measured input levels, as far as
-// the rows' limits allow. Aims the rows cannot hold are pulled back to what
-// the rows give, so that they do not run away from the rows; the knee is kept
-// below the loud level's aimed output, so that an out-of-reach medium aim
-// (above the gain ceiling) cannot lift loud speech below the knee as well.
+// the rows' limits allow, within the fitting's safe limits: Max Output is
+// left as prescribed; H-Gain is no more than L-Gain (no expansion) nor the
+// plain fit's (the rule's gain for loud sounds, within Max Output), so that
+// loud sounds never get more than the rule gives them. Loud speech that needs
+// more than that H-Gain then sits on the knee with medium speech, and the
+// knee goes halfway between the outputs the two aim at, which splits their
+// differences evenly; it stays below Max Output by the tables' rule. Aims the
+// rows cannot hold are pulled back to what the rows give, so that they do not
+// run away from the rows.
 void WriteAimedRows(EarTable& table, int band, std::array<double, LevelCount>& aims,
                     const std::array<double, LevelCount>& inputsDbSpl) {
-  aims[MediumLevel] = std::min(aims[MediumLevel], inputsDbSpl[LoudLevel] - inputsDbSpl[MediumLevel] + aims[LoudLevel]);
-  const int high = WriteLevel(table, band, HighGainRow, Rounded(aims[LoudLevel]));
-  const int knee = Rounded(inputsDbSpl[MediumLevel] + aims[MediumLevel]);
-  WriteLevel(table, band, MaxOutputRow, std::max(Rounded(LoudDbSpl) + high, knee + 1));
-  const int keptKnee = WriteLevel(table, band, KneeRow, knee);
+  const int plainHigh = ReadCellInt(table, band, HighGainRow);
   const int low = WriteLevel(table, band, LowGainRow, Rounded(aims[SoftLevel]));
-  if (high != Rounded(aims[LoudLevel])) aims[LoudLevel] = high;
-  if (keptKnee != knee) aims[MediumLevel] = keptKnee - inputsDbSpl[MediumLevel];
+  const int high = WriteLevel(table, band, HighGainRow, std::min({Rounded(aims[LoudLevel]), low, plainHigh}));
   if (low != Rounded(aims[SoftLevel])) aims[SoftLevel] = low;
+  const double mediumOutput = inputsDbSpl[MediumLevel] + aims[MediumLevel];
+  const double loudOutput = inputsDbSpl[LoudLevel] + aims[LoudLevel];
+  const bool loudOnKnee = aims[LoudLevel] > high;
+  const int knee = Rounded(loudOnKnee ? (mediumOutput + loudOutput) / 2 : std::min(mediumOutput, loudOutput));
+  const int keptKnee = WriteLevel(table, band, KneeRow, knee);
+  if (keptKnee != knee) {
+    aims[MediumLevel] += keptKnee - knee;
+    if (loudOnKnee) aims[LoudLevel] += keptKnee - knee;
+  }
+  if (!loudOnKnee && Rounded(aims[LoudLevel]) < high) aims[LoudLevel] = high;
 }
 
-Configuration AimedConfiguration(const Configuration& start, Aims& aims, const Measurement& plain) {
+// An unaided ear keeps its rows.
+Configuration AimedConfiguration(const Configuration& start, const Prescription& prescription, Aims& aims,
+                                 const Measurement& plain) {
   EarTables tables = TablesOf(start);
   for (Ear ear : BothEars) {
+    if (!prescription.Aided(ear)) continue;
     const int e = EarIndex(ear);
     for (int band = 1; band <= BandCount; ++band) {
       std::array<double, LevelCount> inputs{};
@@ -167,6 +180,7 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
     result.cancelled = true;
     return result;
   }
+  result.reach = CountReach(prescription, *plain);
   MatchFigures figures;
   std::array<EarTables, 2> best;  // per ear, of which only that ear's table counts
   Aims aims{};
@@ -198,7 +212,7 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
   Configuration previous = start;
   Measurement measured = *plain;
   for (int round = 0; round < MatchRounds; ++round) {
-    const Configuration candidate = AimedConfiguration(start, aims, *plain);
+    const Configuration candidate = AimedConfiguration(start, prescription, aims, *plain);
     if (candidate.cells != previous.cells) {
       const std::optional<Measurement> next = Measure(candidate, steps, stop);
       if (!next) {

@@ -15,8 +15,11 @@
 // three aimed gains a55, a65, a75 with L-Gain = a55, TK Output = x65 + a65 and
 // H-Gain = a75: soft speech below the knee, medium speech on it, loud speech
 // past it. Each round measures, then moves every aim by its measured error and
-// writes the rows again (Max Output the loud level through the high gain, and
-// above the knee), all through the tables' own level rules. The best fitting
+// writes the rows again, all through the tables' own level rules, within the
+// fitting's limits: Max Output as prescribed, never raised; H-Gain no more
+// than L-Gain (no expansion) nor the plain fit's H-Gain, the rule's gain for
+// loud sounds (loud speech that needs more gets it on the knee); an unaided
+// ear keeps its unity rows. The best fitting
 // of every ear is kept: one no worse than the fitting it started from at any level (by more
 // than UnnoticedDifferenceDb), with the smallest sum of squared differences
 // over the three levels.
@@ -31,6 +34,7 @@
 #include "config/hac_file.h"
 #include "fitting/prescription_fit.h"
 #include "fitting/speech_check.h"
+#include "fitting/target_reach.h"
 
 namespace varnholt::fitting {
 
@@ -63,6 +67,8 @@ struct MatchResult {
   Configuration configuration;
   // Nothing only when cancelled before the fittings it starts from were measured.
   std::optional<MatchFigures> figures;
+  // The targets beyond the board at the measured band input levels; with the figures.
+  TargetReach reach{};
   bool cancelled = false;
 };
 

@@ -93,18 +93,48 @@ TEST_F(FitCommand, WarnsOncePerBandAndEarWhoseTargetsTheBoardCannotReach) {
             "G65 41.0 dB (gets 40.0)");
 }
 
+// One ear's thresholds fit that ear; the other passes sound unchanged, and
+// stderr says so. Measured UCLs set Max Output, and the match names the
+// targets beyond the board instead of calling them matched.
+TEST_F(FitCommand, OneEarIsFittedAndTheOtherLeftUnaided) {
+  const auto audiogram = folder_.Write("a.csv", "frequency,right,right_ucl,right_bc\n500,30,95,25\n2000,75,100,NR 70\n");
+  const auto out = folder_ / "one.HAC";
+  const ProgramRun fit = RunVarnholt({"fit", audiogram.string(), "-o", out.string(), "--match"});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err,
+            "varnholt: warning: the left ear has no thresholds and is left unaided (0 dB gain: sound passes "
+            "unchanged)\n");
+  const std::vector<std::string> lines = Lines(fit.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Not all fig6 targets are within the board: right ear: ", 0), 0u) << fit.out;
+  const ProgramRun block = RunVarnholt({"block", out.string()});
+  ASSERT_EQ(block.status, 0) << block.err;
+  const std::vector<std::string> words = Lines(block.out);
+  for (int band = 0; band < BandCount; ++band) {
+    EXPECT_NE(words[GainWord(Ear::Left, GainRow::High, band)].find("0x3F800000"), std::string::npos);  // 0 dB
+    EXPECT_NE(words[GainWord(Ear::Left, GainRow::Low, band)].find("0x3F800000"), std::string::npos);
+  }
+  const ProgramRun lists = RunVarnholt({"fit", "--left", "1000:30", "-o", (folder_ / "l.HAC").string()});
+  EXPECT_EQ(lists.status, 0);
+  EXPECT_NE(lists.err.find("the right ear has no thresholds"), std::string::npos) << lists.err;
+}
+
 TEST_F(FitCommand, BadAudiogramsNameTheLineAndWriteNothing) {
   const struct {
     const char* csv;
     const char* error;
   } cases[] = {
       {"frequency;left;right\n1000;30;30\n",
-       "a.csv:1: expected the header \"frequency,left,right\", found \"frequency;left;right\""},
+       "a.csv:1: unknown column \"frequency;left;right\"; the columns are frequency,left,right (and left_bc, "
+       "right_bc, left_ucl, right_ucl)"},
+      {"frequency,left,right,left_bc,LEFT_BC\n", "a.csv:1: column \"LEFT_BC\" is given twice"},
+      {"frequency,left,right,left_ucl\n1000,30,30,20\n",
+       "a.csv:2: the left UCL 20 dB HL is not above the threshold 30 dB HL"},
       {"frequency,left,right\n# fine\n1000,30,30\n2000,30,abc\n", "a.csv:4: threshold \"abc\" is not a number"},
       {"frequency,left,right\n1000,30,121\n", "a.csv:2: threshold 121 is outside -10 to 120 dB HL"},
       {"frequency,left,right\n20000,30,30\n", "a.csv:2: frequency 20000 is outside 125 to 16000 Hz"},
-      {"frequency,left,right\n1000,30\n", "a.csv:2: expected 3 cells (frequency,left,right), found 2"},
-      {"frequency,left,right\n1000,30,\n", "a.csv: no threshold for the right ear"},
+      {"frequency,left,right\n1000,30\n", "a.csv:2: expected 3 cells as in the header, found 2"},
+      {"frequency,left,right\n1000,,\n", "a.csv:2: no value for either ear"},
   };
   const auto out = folder_ / "out.HAC";
   for (const auto& c : cases) {
@@ -124,7 +154,6 @@ TEST_F(FitCommand, WrongCommandLinesAndUnwritableTargetsLeaveNoFile) {
       {"fit", audiogram},
       {"fit", "-o", out},
       {"fit", audiogram, "--left", "1000:30", "--right", "1000:30", "-o", out},
-      {"fit", "--left", "1000:30", "-o", out},
       {"fit", audiogram, "-o", out, "--rule", "fig7"},
       {"fit", audiogram, "-o", out, "--attack", "-1"},
       {"fit", audiogram, "-o", out, "--release", "5x"},

@@ -55,14 +55,36 @@ TEST(AudiogramSaving, WritesWhatReadsBackTheSameWithUntestedCellsEmpty) {
   }
 }
 
+// Bone conduction, UCLs and no-response cells come back as they went out;
+// an ear without air thresholds stays empty.
+TEST(AudiogramSaving, WritesTheBoneUclAndNoResponseColumnsThatReadBack) {
+  Audiogram audiogram;
+  audiogram.right = {{500, 30}, {1000, 45}, {4000, 120, true}, {8000, 90, true}};
+  audiogram.rightBone = {{500, 25}, {4000, 70, true}};
+  audiogram.rightUcl = {{500, 100}, {1000, 105}};
+  const std::string text = FormatAudiogramCsv(audiogram);
+  EXPECT_EQ(text,
+            "frequency,left,right,left_bc,right_bc,left_ucl,right_ucl\n"
+            "500,,30,,25,,100\n1000,,45,,,,105\n4000,,NR,,NR 70,,\n8000,,NR 90,,,,\n");
+  TemporaryFolder folder;
+  SaveAudiogramFile(folder / "a.csv", audiogram);
+  const Audiogram read = ReadAudiogramFile(folder / "a.csv");
+  EXPECT_EQ(FormatAudiogramCsv(read), text);
+  EXPECT_FALSE(read.Aided(Ear::Left));
+  ASSERT_EQ(read.rightBone.size(), 2u);
+  EXPECT_TRUE(read.rightBone[1].noResponse);
+  EXPECT_EQ(read.rightBone[1].thresholdDbHl, 70);
+}
+
 TEST(AudiogramSaving, WhatCannotBeSavedLeavesTheOldFileAndSaysWhy) {
   TemporaryFolder folder;
   const auto file = folder.Write("a.csv", "old");
   try {
-    SaveAudiogramFile(file, Audiogram{{{1000, 30}}, {}});
-    ADD_FAILURE() << "an audiogram without a right ear was saved";
+    SaveAudiogramFile(file, Audiogram{{}, {}, {{1000, 20}}});
+    ADD_FAILURE() << "an audiogram without air thresholds was saved";
   } catch (const AudiogramError& error) {
-    EXPECT_EQ(std::string(error.what()), file.string() + ": no threshold for the right ear; an audiogram needs both");
+    EXPECT_EQ(std::string(error.what()),
+              file.string() + ": no threshold for either ear; an audiogram needs one at least");
   }
   ::chmod(file.c_str(), 0444);
   try {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <ostream>
 #include <sstream>
 #include <stop_token>
@@ -13,6 +15,9 @@
 #include "config/hac_writer.h"
 #include "fitting/fine_tuning.h"
 #include "fitting/loaded_fitting.h"
+#include "tables/read_int_text.h"
+#include "testbox/engine_device.h"
+#include "testbox/test_run.h"
 
 namespace varnholt::fitting {
 namespace {
@@ -47,7 +52,10 @@ struct MatchCase {
   EarThresholds right;
   // Whether the rows' ranges hold every target of bands 1 to 6; beyond them
   // (gains over the rows' ceiling) only the levels the ceiling does not hold
-  // can get closer.
+  // can get closer. Within them soft speech is matched closely; medium and
+  // loud speech share the knee, since H-Gain is held to the rule's loud gain,
+  // and get closer together. A steep slope asks each band's knee for
+  // more than one knee gives, so there it only has to do no harm.
   bool withinRows = true;
 };
 
@@ -60,7 +68,7 @@ std::vector<MatchCase> Cases() {
       {"gently sloping", Rule::Fig6, {{250, 15}, {1000, 25}, {4000, 45}, {8000, 55}},
        {{250, 20}, {1000, 30}, {4000, 55}, {8000, 60}}},
       {"steeply sloping", Rule::Fig6, {{250, 5}, {1000, 10}, {2000, 35}, {3000, 55}, {4000, 60}},
-       {{500, 0}, {1500, 15}, {3000, 60}}},
+       {{500, 0}, {1500, 15}, {3000, 60}}, false},
       {"reverse slope", Rule::Fig6, {{250, 60}, {1000, 45}, {4000, 20}}, {{250, 55}, {2000, 40}, {8000, 15}}},
       {"sloping, linear rule", Rule::NalR, {{250, 15}, {1000, 30}, {4000, 60}, {8000, 70}},
        {{250, 10}, {1000, 15}, {2000, 50}, {4000, 80}}},
@@ -87,10 +95,13 @@ TEST_P(TargetMatching, ClosesTheGapToTheTargetsAndNeverLosesGround) {
       SCOPED_TRACE((ear == Ear::Left ? "left at " : "right at ") + std::to_string(SpeechLevelsDbSpl[level]));
       const double before = result.figures->before[e][level], after = result.figures->after[e][level];
       EXPECT_LE(after, before + UnnoticedDifferenceDb);
-      if (c.withinRows) {
-        EXPECT_LE(after, std::max(2.0, 0.6 * before));
+      if (c.withinRows && level == 0) {
+        EXPECT_LE(after, std::max(1.0, 0.6 * before));
       }
       EXPECT_NEAR(remeasured[e][level], after, 1e-9);
+    }
+    if (c.withinRows) {
+      EXPECT_LE(SquareSum(result.figures->after[e]), std::max(3.0, 0.7 * SquareSum(result.figures->before[e])));
     }
   }
 }
@@ -210,6 +221,54 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_FALSE(stopped.figures);
     EXPECT_EQ(FileText(stopped.configuration), FileText(startedFrom));
+  }
+}
+
+double MaxOspl90(const Configuration& configuration, Ear ear) {
+  testbox::EngineDevice device(WordsOf(configuration));
+  const auto sheets = testbox::MeasureDevice(device, {true, true}, {});
+  const testbox::EarSheet& sheet = *sheets[EarIndex(ear)];
+  EXPECT_EQ(sheet.failure, "");
+  return sheet.maxOspl90.value.value_or(std::numeric_limits<double>::infinity());
+}
+
+// Matching stays within the fitting's limits: it raises no Max Output row,
+// sets no H-Gain above L-Gain, and lets the test box's loudest output for a
+// 90 dB SPL input grow no louder than the plain fit's.
+TEST(TargetMatchingLimits, OnASlopingLossNoMaxOutputRaisedNoExpansionNoLouderOspl90) {
+  const Prescription& prescription = SlopingPrescription();
+  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  ASSERT_NE(FileText(result.configuration), FileText(plain));
+  EarTable plainLeft, plainRight, left, right;
+  ApplyCells(plain, plainLeft, plainRight);
+  ApplyCells(result.configuration, left, right);
+  for (const auto& [table, before] : {std::pair{&left, &plainLeft}, std::pair{&right, &plainRight}}) {
+    for (int band = 1; band <= BandCount; ++band) {
+      SCOPED_TRACE(band);
+      EXPECT_LE(ReadCellInt(*table, band, MaxOutputRow), ReadCellInt(*before, band, MaxOutputRow));
+      EXPECT_LE(ReadCellInt(*table, band, HighGainRow), ReadCellInt(*table, band, LowGainRow));
+    }
+  }
+  for (Ear ear : BothEars) EXPECT_LE(MaxOspl90(result.configuration, ear), MaxOspl90(plain, ear) + 0.05);
+}
+
+// Targets above the gain rows' ceiling are counted per ear and named in
+// place of "Matched"; an unaided ear has none and keeps its unity rows.
+TEST(TargetMatchingLimits, SaysWhichTargetsLieBeyondTheBoard) {
+  const Prescription prescription = Prescribe(Rule::Fig6, {{}, {{1000, 75}}});
+  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  EXPECT_EQ(result.reach[EarIndex(Ear::Left)].aboveGainCeiling, 0);
+  EXPECT_GT(result.reach[EarIndex(Ear::Right)].aboveGainCeiling, 0);
+  const std::string text = MatchOutcomeText("FIG6", result.reach);
+  EXPECT_EQ(text.rfind("Not all FIG6 targets are within the board: right ear: ", 0), 0u) << text;
+  EXPECT_NE(text.find(" targets above the 40 dB gain ceiling"), std::string::npos) << text;
+  EXPECT_EQ(MatchOutcomeText("FIG6", {}), "Matched to the FIG6 targets");
+  EarTable left, right;
+  ApplyCells(result.configuration, left, right);
+  for (int band = 1; band <= BandCount; ++band) {
+    EXPECT_EQ(left.Cell(band, LowGainRow), "0");
+    EXPECT_EQ(left.Cell(band, HighGainRow), "0");
   }
 }
 
