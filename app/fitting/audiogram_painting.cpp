@@ -13,6 +13,8 @@ namespace {
 constexpr double LowestShownHz = 100.0, HighestShownHz = 10000.0;
 constexpr double MarkerRadius = 6.0;
 
+}  // namespace
+
 void PaintMarker(QPainter& painter, Ear ear, QPointF at) {
   if (ear == Ear::Right) {
     painter.setBrush(Qt::white);
@@ -22,6 +24,8 @@ void PaintMarker(QPainter& painter, Ear ear, QPointF at) {
     painter.drawLine(at + QPointF(-MarkerRadius, MarkerRadius), at + QPointF(MarkerRadius, -MarkerRadius));
   }
 }
+
+namespace {
 
 void PaintEar(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
   painter.setPen(QPen(EarColour(ear), 2.0));

@@ -43,7 +43,7 @@ std::optional<fitting::Prescription> FittingWindow::Targets() const {
 void FittingWindow::SetConfiguration(const Configuration& configuration) {
   configuration_ = configuration;
   measurer_.Measure(configuration_);
-  for (GainChartView* chart : charts_) chart->SetNote(MeasuringNote);
+  SetChartNotes(MeasuringNote);
 }
 
 void FittingWindow::RefreshFigures() {
@@ -51,13 +51,14 @@ void FittingWindow::RefreshFigures() {
   figures_ = fitting::GainFiguresOf(measured_, targets);
   charts_[0]->SetFigures(figures_.Of(Ear::Right));
   charts_[1]->SetFigures(figures_.Of(Ear::Left));
+  RefreshSpeechMaps();
   fit_->setEnabled(targets.has_value() && !runner_.Running());
   match_->setEnabled(targets.has_value() && !runner_.Running());
 }
 
 void FittingWindow::OnMeasured(const std::vector<fitting::SpeechLevelResult>& levels) {
   measured_ = levels;
-  for (GainChartView* chart : charts_) chart->SetNote({});
+  SetChartNotes({});
   RefreshFigures();
 }
 
