@@ -142,7 +142,7 @@ void PaintSpeechMapPage(QPainter& painter, const QRectF& page, const FittingRepo
   painter.setFont(title);
   painter.setPen(Qt::black);
   painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignLeft | Qt::AlignVCenter,
-                   "Speech mapping");
+                   "Fitting report: speech mapping");
   painter.setFont(font);
   painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
                    report.date.toString(Qt::ISODate));

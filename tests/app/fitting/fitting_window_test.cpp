@@ -56,6 +56,10 @@ constexpr int LongWaitMs = 120000;
 
 const std::string SlopingLoss =
     "frequency,left,right\n250,20,15\n500,25,20\n1000,35,30\n2000,50,45\n4000,60,55\n8000,65,70\n";
+// The same with uncomfortable loudness levels measured.
+const std::string SlopingLossWithUcl =
+    "frequency,left,right,left_ucl,right_ucl\n250,20,15,,\n500,25,20,95,100\n1000,35,30,100,100\n"
+    "2000,50,45,100,105\n4000,60,55,105,110\n8000,65,70,,\n";
 
 template <typename Widget>
 Widget& Named(const QWidget& window, const QString& name) {
@@ -320,7 +324,7 @@ class FittingWindowTest : public QObject {
     FittingWindow window(socket_, prompts);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.OpenAudiogram(audiogram_));
+    QVERIFY(window.OpenAudiogram(folder_.Write("ucl.csv", SlopingLossWithUcl)));
     window.FitToRule();
     WaitForCharts(window);
     auto& rightChart = Named<GainChartView>(window, "Right ear gain chart");
@@ -335,6 +339,7 @@ class FittingWindowTest : public QObject {
     QVERIFY(rightMap.isVisible() && !rightChart.isVisible());
     QVERIFY(Named<GainChartView>(window, "Left ear gain chart").isVisible() && !leftMap.isVisible());
     QCOMPARE(rightMap.Map().levels.size(), std::size_t{3});
+    QCOMPARE(rightMap.Map().ucl.size(), std::size_t{4});
     QVERIFY2(rightMap.accessibleDescription().startsWith("55 dB SPL: SII "), qPrintable(rightMap.accessibleDescription()));
     for (const auto& level : rightMap.Map().levels) QVERIFY(level.sii.aided > level.sii.unaided);
     if (const char* shot = std::getenv("VARNHOLT_SPEECH_MAP_SCREENSHOT")) QVERIFY(rightMap.grab().save(shot));
