@@ -137,11 +137,18 @@ void PaintPoints(QPainter& painter, const PlotFrame& frame, const std::vector<fi
                  const QPen& line, const std::function<void(QPointF)>& marker) {
   painter.setPen(line);
   painter.setBrush(Qt::NoBrush);
-  if (points.size() > 1) {
-    QPainterPath path(frame.At(points.front().frequencyHz, points.front().dbSpl));
-    for (const auto& point : points) path.lineTo(frame.At(point.frequencyHz, point.dbSpl));
-    painter.drawPath(path);
+  // Only responses are joined, as on an audiogram.
+  QPainterPath path;
+  for (const auto& point : points) {
+    if (point.noResponse) continue;
+    const QPointF at = frame.At(point.frequencyHz, point.dbSpl);
+    if (path.elementCount() == 0) {
+      path.moveTo(at);
+    } else {
+      path.lineTo(at);
+    }
   }
+  painter.drawPath(path);
   painter.setPen(QPen(line.color(), 1.5));
   for (const auto& point : points) {
     const QPointF at = frame.At(point.frequencyHz, point.dbSpl);
@@ -173,7 +180,7 @@ void PaintPanel(QPainter& painter, const PlotFrame& frame, Ear ear, const fittin
 // The legend's swatch for an entry, in `box`.
 using Swatch = std::function<void(QPainter&, const QRectF&)>;
 
-void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear) {
+void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear, const fitting::EarSpeechMap& map) {
   const QColor colour = EarColour(ear);
   const double line = QFontMetricsF(painter.font()).height();
   const double swatchWidth = line * 2.0;
@@ -185,7 +192,7 @@ void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear) {
     };
   };
   const std::pair<QString, Swatch> entries[] = {
-      {"threshold",
+      {map.thresholds.empty() ? "no thresholds: SII for 0 dB HL" : "threshold",
        [&](QPainter& p, const QRectF& box) {
          p.setPen(QPen(colour, 2.0));
          p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
@@ -322,7 +329,7 @@ void PaintSpeechMap(QPainter& painter, const QRectF& bounds, Ear ear, const fitt
     }
     painter.restore();
   }
-  PaintLegend(painter, cells.back(), ear);
+  PaintLegend(painter, cells.back(), ear, map);
 }
 
 }  // namespace varnholt::fitting_window

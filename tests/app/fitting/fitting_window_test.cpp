@@ -56,10 +56,10 @@ constexpr int LongWaitMs = 120000;
 
 const std::string SlopingLoss =
     "frequency,left,right\n250,20,15\n500,25,20\n1000,35,30\n2000,50,45\n4000,60,55\n8000,65,70\n";
-// The same with uncomfortable loudness levels measured.
+// The same with uncomfortable loudness levels measured, and no response at 8000 Hz up to 90 dB HL.
 const std::string SlopingLossWithUcl =
     "frequency,left,right,left_ucl,right_ucl\n250,20,15,,\n500,25,20,95,100\n1000,35,30,100,100\n"
-    "2000,50,45,100,105\n4000,60,55,105,110\n8000,65,70,,\n";
+    "2000,50,45,100,105\n4000,60,55,105,110\n8000,65,NR 90,,\n";
 
 template <typename Widget>
 Widget& Named(const QWidget& window, const QString& name) {
@@ -340,6 +340,7 @@ class FittingWindowTest : public QObject {
     QVERIFY(Named<GainChartView>(window, "Left ear gain chart").isVisible() && !leftMap.isVisible());
     QCOMPARE(rightMap.Map().levels.size(), std::size_t{3});
     QCOMPARE(rightMap.Map().ucl.size(), std::size_t{4});
+    QVERIFY(rightMap.Map().thresholds.back().noResponse);
     QVERIFY2(rightMap.accessibleDescription().startsWith("55 dB SPL: SII "), qPrintable(rightMap.accessibleDescription()));
     for (const auto& level : rightMap.Map().levels) QVERIFY(level.sii.aided > level.sii.unaided);
     if (const char* shot = std::getenv("VARNHOLT_SPEECH_MAP_SCREENSHOT")) QVERIFY(rightMap.grab().save(shot));
