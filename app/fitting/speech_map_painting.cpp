@@ -69,20 +69,6 @@ std::vector<std::vector<fitting::SpeechBand>> Runs(const std::vector<fitting::Sp
   return runs;
 }
 
-QPainterPath Curve(const PlotFrame& frame, const std::vector<fitting::SpeechBand>& run,
-                   const std::function<double(const fitting::SpeechBand&)>& level) {
-  QPainterPath path;
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    const QPointF at = frame.At(run[i].frequencyHz, level(run[i]));
-    if (i == 0) {
-      path.moveTo(at);
-    } else {
-      path.lineTo(at);
-    }
-  }
-  return path;
-}
-
 void PaintSpeechRange(QPainter& painter, const PlotFrame& frame, const std::vector<fitting::SpeechBand>& bands,
                       QColor colour) {
   painter.setPen(Qt::NoPen);
@@ -102,7 +88,9 @@ void PaintLongTerm(QPainter& painter, const PlotFrame& frame, const std::vector<
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
   for (const auto& run : Runs(bands)) {
-    painter.drawPath(Curve(frame, run, [](const fitting::SpeechBand& band) { return band.longTermDbSpl; }));
+    QPolygonF line;
+    for (const auto& band : run) line << frame.At(band.frequencyHz, band.longTermDbSpl);
+    painter.drawPolyline(line);
   }
 }
 
