@@ -14,14 +14,16 @@ namespace {
 constexpr double BinHz = static_cast<double>(SampleRate) / BlockSize;
 constexpr double BoardBandHz = BinsPerBand * BinHz;
 
-// The board band's lower limit (0-based band): half a bin below its first bin.
-constexpr double BoardBandLowerHz(int band) { return (BinsPerBand * band + 0.5) * BinHz; }
-
 const sii::BandProcedure& ThirdOctaves() { return sii::ProcedureOf(sii::Method::ThirdOctave); }
 
 double Power(double db) { return std::pow(10.0, db / 10.0); }
 
 }  // namespace
+
+FrequencyBand BoardBandLimits(int band) {
+  const double low = (BinsPerBand * band + 0.5) * BinHz;
+  return {low, low + BoardBandHz};
+}
 
 std::vector<double> ThirdOctaveSpectrumLevels(std::span<const double, BandCount> bandLevelsDbSpl) {
   const sii::BandProcedure& thirds = ThirdOctaves();
@@ -29,8 +31,8 @@ std::vector<double> ThirdOctaveSpectrumLevels(std::span<const double, BandCount>
   for (std::size_t i = 0; i < thirds.BandCount(); ++i) {
     double power = 0.0;
     for (int band = 0; band < BandCount; ++band) {
-      const double overlap = std::min(thirds.upperHz[i], BoardBandLowerHz(band) + BoardBandHz) -
-                             std::max(thirds.lowerHz[i], BoardBandLowerHz(band));
+      const FrequencyBand limits = BoardBandLimits(band);
+      const double overlap = std::min(thirds.upperHz[i], limits.highHz) - std::max(thirds.lowerHz[i], limits.lowHz);
       if (overlap > 0.0) power += Power(bandLevelsDbSpl[band]) * overlap / BoardBandHz;
     }
     levels.push_back(10.0 * std::log10(power / (thirds.upperHz[i] - thirds.lowerHz[i])));

@@ -25,6 +25,14 @@
 
 namespace varnholt::fitting {
 
+// A board band's limits in hertz (band from 0): half a bin below its first
+// bin to half a bin above its last.
+struct FrequencyBand {
+  double lowHz = 0.0;
+  double highHz = 0.0;
+};
+FrequencyBand BoardBandLimits(int band);
+
 struct SpeechAudibility {
   double unaided = 0.0;  // the speech with no fitting
   double aided = 0.0;    // the speech through the fitting

@@ -23,7 +23,10 @@ QPointF Beside(Ear ear, HearingMeasure measure) {
   return measure == HearingMeasure::Air ? QPointF() : QPointF(Outwards(ear) * 1.6 * MarkerRadius, 0.0);
 }
 
-void PaintMarker(QPainter& painter, Ear ear, HearingMeasure measure, QPointF at) {
+}  // namespace
+
+void PaintMarker(QPainter& painter, Ear ear, fitting::HearingMeasure measure, QPointF at) {
+  using fitting::HearingMeasure;
   const double r = MarkerRadius;
   switch (measure) {
     case HearingMeasure::Air:
@@ -46,6 +49,8 @@ void PaintMarker(QPainter& painter, Ear ear, HearingMeasure measure, QPointF at)
       return;
   }
 }
+
+namespace {
 
 // A no response: an arrow from the symbol, down and outwards.
 void PaintNoResponse(QPainter& painter, Ear ear, QPointF at) {

@@ -10,6 +10,7 @@
 
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/gain_chart_painting.h"
+#include "app/fitting/speech_map_painting.h"
 #include "errors/operation_error.h"
 #include "files/replacement_file.h"
 #include "fitting/audiogram_edit.h"
@@ -146,6 +147,33 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   }
 }
 
+void PaintSpeechMapPage(QPainter& painter, const QRectF& page, const FittingReport& report) {
+  const QRectF body = page.adjusted(Margin, Margin, -Margin, -Margin);
+  QFont font = painter.font();
+  font.setPointSizeF(8.0);
+  painter.setFont(font);
+  const double line = QFontMetricsF(painter.font()).height();
+  QFont title = font;
+  title.setPointSizeF(14.0);
+  title.setBold(true);
+  painter.setFont(title);
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignLeft | Qt::AlignVCenter,
+                   "Fitting report: speech mapping");
+  painter.setFont(font);
+  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
+                   report.date.toString(Qt::ISODate));
+  double y = body.top() + line * 2.4;
+  const QRectF scale(body.left(), y, body.width(), line * 3.2);
+  painter.drawText(scale, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, SpeechMapScaleText());
+  y = scale.bottom() + line * 0.5;
+  const double mapHeight = (body.bottom() - y - line) / 2.0;
+  for (const Ear ear : {Ear::Right, Ear::Left}) {
+    PaintSpeechMap(painter, QRectF(body.left(), y, body.width(), mapHeight), ear, report.speechMaps.Of(ear));
+    y += mapHeight + line;
+  }
+}
+
 void SaveFittingReport(const std::filesystem::path& path, const FittingReport& report) {
   QByteArray pdf;
   {
@@ -160,6 +188,8 @@ void SaveFittingReport(const std::filesystem::path& path, const FittingReport& r
     QPainter painter;
     if (!painter.begin(&writer)) throw OperationError(path.string() + ": the report could not be drawn");
     PaintFittingReport(painter, QRectF(0, 0, writer.width(), writer.height()), report);
+    writer.newPage();
+    PaintSpeechMapPage(painter, QRectF(0, 0, writer.width(), writer.height()), report);
     painter.end();
   }
   try {

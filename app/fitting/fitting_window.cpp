@@ -76,6 +76,8 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
       cancel_(Button("&Cancel", "Cancel matching")),
       matchFigures_(new QLabel),
       charts_{new GainChartView(Ear::Right), new GainChartView(Ear::Left)},
+      speechMapViews_{new SpeechMapView(Ear::Right), new SpeechMapView(Ear::Left)},
+      speechMapToggles_{new QCheckBox("Right ear: show speec&h map"), new QCheckBox("Left ear: sho&w speech map")},
       firstBand_(BandBox("First band", 1)),
       lastBand_(BandBox("Last band", BandCount)),
       tunedEars_(new QComboBox),
@@ -92,8 +94,8 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
   left->addWidget(MakeAudiogramPanel(), 1);
   left->addWidget(MakeRulePanel());
   auto* right = new QVBoxLayout;
-  right->addWidget(charts_[0], 1);
-  right->addWidget(charts_[1], 1);
+  right->addWidget(MakeChartSlot(Ear::Right), 1);
+  right->addWidget(MakeChartSlot(Ear::Left), 1);
   right->addWidget(MakeMatchPanel());
   auto* lower = new QHBoxLayout;
   lower->addWidget(MakeTuningPanel(), 1);
@@ -235,7 +237,7 @@ void FittingWindow::Wire() {
   });
   connect(&measurer_, &SpeechMeasurer::Measured, this, &FittingWindow::OnMeasured);
   connect(&measurer_, &SpeechMeasurer::Failed, this, [this](const QString& why) {
-    for (GainChartView* chart : charts_) chart->SetNote("Not measured: " + why);
+    SetChartNotes("Not measured: " + why);
   });
   connect(openConfiguration_, &QPushButton::clicked, this, &FittingWindow::OnOpenConfiguration);
   connect(saveConfiguration_, &QPushButton::clicked, this, &FittingWindow::OnSaveConfiguration);

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fitting window: the audiogram (picture and table), the rule with attack
 // and release, per ear the gain for speech at 55, 65 and 75 dB SPL against
-// the rule's targets, "Match to target" with its progress and Cancel, fine
+// the rule's targets or, toggled, the speech map (SPLogram) of the same
+// measurement, "Match to target" with its progress and Cancel, fine
 // tuning by band range, and the board, fitting file, audiogram file and
 // report. Measuring and matching run off the window's thread.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -23,11 +26,13 @@
 #include "app/fitting/fitting_prompts.h"
 #include "app/fitting/gain_chart_view.h"
 #include "app/fitting/match_runner.h"
+#include "app/fitting/speech_map_view.h"
 #include "app/fitting/speech_measurer.h"
 #include "config/hac_layout.h"
 #include "fitting/fine_tuning.h"
 #include "fitting/gain_figures.h"
 #include "fitting/prescription_fit.h"
+#include "fitting/speech_map.h"
 
 namespace varnholt::fitting_window {
 
@@ -51,6 +56,7 @@ class FittingWindow : public QMainWindow {
   const fitting::Audiogram& CurrentAudiogram() const { return audiogram_; }
   const Configuration& CurrentConfiguration() const { return configuration_; }
   const fitting::GainFigures& Figures() const { return figures_; }
+  const fitting::SpeechMaps& SpeechMapFigures() const { return speechMaps_; }
   // Whether the charts wait for a measurement, and whether a match runs.
   bool Measuring() const { return measurer_.Busy(); }
   bool Matching() const { return runner_.Running(); }
@@ -61,11 +67,16 @@ class FittingWindow : public QMainWindow {
   QWidget* MakeMatchPanel();
   QWidget* MakeTuningPanel();
   QWidget* MakeFilePanel();
+  // One ear's gain chart and speech map in one place, and the toggle between them.
+  QWidget* MakeChartSlot(Ear ear);
   void Wire();
 
   std::optional<fitting::Prescription> Targets() const;
   void SetConfiguration(const Configuration& configuration);
   void RefreshFigures();
+  void RefreshSpeechMaps();
+  // The same note over the gain charts and the speech maps ("Measuring…"; empty for none).
+  void SetChartNotes(const QString& note);
   void SetMatching(bool matching);
   void Guard(const std::function<void()>& handler);
 
@@ -89,6 +100,7 @@ class FittingWindow : public QMainWindow {
   Configuration configuration_;
   std::vector<fitting::SpeechLevelResult> measured_;  // of configuration_ once measuring is done
   fitting::GainFigures figures_;
+  fitting::SpeechMaps speechMaps_;
 
   AudiogramView* audiogramView_;
   QComboBox* editedEar_;
@@ -104,6 +116,8 @@ class FittingWindow : public QMainWindow {
   QPushButton* cancel_;
   QLabel* matchFigures_;
   std::array<GainChartView*, 2> charts_;  // right, left
+  std::array<SpeechMapView*, 2> speechMapViews_;  // right, left
+  std::array<QCheckBox*, 2> speechMapToggles_;   // right, left
   QSpinBox* firstBand_;
   QSpinBox* lastBand_;
   QComboBox* tunedEars_;

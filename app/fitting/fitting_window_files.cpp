@@ -103,6 +103,7 @@ void FittingWindow::OnSaveReport() {
                                       .releaseBlocks = release_->value(),
                                       .audiogram = audiogram_,
                                       .figures = figures_,
+                                      .speechMaps = speechMaps_,
                                       .configuration = configuration_});
     status_->setText(QString("Report saved to %1").arg(*name));
   });

@@ -46,7 +46,7 @@ void FittingWindow::SetConfiguration(const Configuration& configuration) {
   configuration_ = configuration;
   audiogramView_->SetMaxOutput(fitting::MaxOutputLevelsOf(configuration_));
   measurer_.Measure(configuration_);
-  for (GainChartView* chart : charts_) chart->SetNote(MeasuringNote);
+  SetChartNotes(MeasuringNote);
 }
 
 void FittingWindow::RefreshFigures() {
@@ -54,13 +54,14 @@ void FittingWindow::RefreshFigures() {
   figures_ = fitting::GainFiguresOf(measured_, targets);
   charts_[0]->SetFigures(figures_.Of(Ear::Right));
   charts_[1]->SetFigures(figures_.Of(Ear::Left));
+  RefreshSpeechMaps();
   fit_->setEnabled(targets.has_value() && !runner_.Running());
   match_->setEnabled(targets.has_value() && !runner_.Running());
 }
 
 void FittingWindow::OnMeasured(const std::vector<fitting::SpeechLevelResult>& levels) {
   measured_ = levels;
-  for (GainChartView* chart : charts_) chart->SetNote({});
+  SetChartNotes({});
   RefreshFigures();
 }
 

@@ -12,7 +12,7 @@ namespace varnholt::fitting_window {
 
 namespace {
 
-constexpr double TitleLines = 1.6, LabelLines = 1.3;
+constexpr double LabelLines = 1.3;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ PlotFrame::PlotFrame(const QRectF& bounds, const PlotAxes& axes, const QFont& fo
   const QFontMetricsF metrics(font);
   const double line = metrics.height();
   const double left = line * LabelLines + metrics.horizontalAdvance("-120") + line * 0.5;
-  area_ = bounds.adjusted(left, line * TitleLines, -line, -line * (2 * LabelLines + 0.2));
+  area_ = bounds.adjusted(left, line * PlotTitleLines, -line, -line * (2 * LabelLines + 0.2));
 }
 
 double PlotFrame::XOf(double hz) const {
@@ -96,8 +96,8 @@ void PlotFrame::Paint(QPainter& painter, const QString& title) const {
   QFont bold = painter.font();
   bold.setBold(true);
   painter.setFont(bold);
-  painter.drawText(QRectF(area_.left(), bounds_.top(), area_.width(), line * TitleLines), Qt::AlignLeft | Qt::AlignVCenter,
-                   title);
+  painter.drawText(QRectF(area_.left(), bounds_.top(), area_.width(), line * PlotTitleLines),
+                   Qt::AlignLeft | Qt::AlignVCenter, title);
   painter.restore();
 }
 

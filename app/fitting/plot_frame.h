@@ -13,6 +13,9 @@
 
 namespace varnholt::fitting_window {
 
+// The height of the title's strip above the plot area, in lines of the font.
+inline constexpr double PlotTitleLines = 1.6;
+
 struct PlotAxes {
   double lowHz = 0.0;
   double highHz = 0.0;

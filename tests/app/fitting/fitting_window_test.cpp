@@ -2,11 +2,17 @@
 // The fitting window with a real board server on a private socket, real files
 // and the varnholt program: the audiogram by mouse, keyboard and table; fit,
 // match and cancel; fine tuning, programming the board, saving and opening;
-// the report; bad input; the controls through the accessibility tree.
+// the speech maps and the report; bad input; the controls through the
+// accessibility tree.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,9 +26,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/fitting/audiogram_painting.h"
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
+#include "app/fitting/fitting_report.h"
 #include "app/fitting/fitting_window.h"
+#include "app/fitting/gain_chart_view.h"
+#include "app/fitting/speech_map_view.h"
 #include "config/hac_file.h"
 #include "fitting/audiogram_edit.h"
 #include "tables/read_int_text.h"
@@ -38,6 +48,8 @@ using varnholt::fitting_window::AudiogramTable;
 using varnholt::fitting_window::AudiogramView;
 using varnholt::fitting_window::FakeFittingPrompts;
 using varnholt::fitting_window::FittingWindow;
+using varnholt::fitting_window::GainChartView;
+using varnholt::fitting_window::SpeechMapView;
 
 namespace {
 
@@ -45,6 +57,10 @@ constexpr int LongWaitMs = 120000;
 
 const std::string SlopingLoss =
     "frequency,left,right\n250,20,15\n500,25,20\n1000,35,30\n2000,50,45\n4000,60,55\n8000,65,70\n";
+// The same with uncomfortable loudness levels measured, and no response at 8000 Hz up to 90 dB HL.
+const std::string SlopingLossWithUcl =
+    "frequency,left,right,left_ucl,right_ucl\n250,20,15,,\n500,25,20,95,100\n1000,35,30,100,100\n"
+    "2000,50,45,100,105\n4000,60,55,105,110\n8000,65,NR 90,,\n";
 
 template <typename Widget>
 Widget& Named(const QWidget& window, const QString& name) {
@@ -231,6 +247,24 @@ class FittingWindowTest : public QObject {
     const auto fit = varnholt::cli::test::RunVarnholt({"fit", audiogram_.string(), "-o", cli.string(), "--match"});
     QCOMPARE(fit.status, 0);
     QVERIFY(Bytes(matched) == Bytes(cli));
+    // The speech maps show verify's SII of that fitting against that audiogram.
+    const auto verified = varnholt::cli::test::RunVarnholt(
+        {"verify", matched.string(), "--audiogram", audiogram_.string(), "--format", "json"});
+    QCOMPARE(verified.status, 0);
+    const QJsonArray ears = QJsonDocument::fromJson(QByteArray::fromStdString(verified.out)).object()["ears"].toArray();
+    QCOMPARE(ears.size(), 2);
+    for (const auto& ear : ears) {
+      const Ear side = ear.toObject()["ear"].toString() == "left" ? Ear::Left : Ear::Right;
+      const QJsonArray levels = ear.toObject()["levels"].toArray();
+      const auto& shown = window.SpeechMapFigures().Of(side).levels;
+      QCOMPARE(static_cast<std::size_t>(levels.size()), shown.size());
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QJsonObject level = levels[static_cast<qsizetype>(i)].toObject();
+        QCOMPARE(shown[i].speechDbSpl, level["speech_db_spl"].toDouble());
+        QVERIFY(std::abs(shown[i].sii.unaided - level["sii_unaided"].toDouble()) < 1e-9);
+        QVERIFY(std::abs(shown[i].sii.aided - level["sii_aided"].toDouble()) < 1e-9);
+      }
+    }
 
     // Fine tuning: soft +1 dB on bands 2 to 4 of the left ear only.
     Named<QComboBox>(window, "Tuned ears").setCurrentIndex(2);
@@ -275,14 +309,65 @@ class FittingWindowTest : public QObject {
     ButtonNamed(window, "Save fitting").click();
     QVERIFY(Bytes(again) == Bytes(other));
 
-    // The report: one PDF page.
+    // The report: the fitting's page and the speech maps' page.
     WaitForCharts(window);
     const auto report = folder_ / "report.pdf";
     prompts.saveAnswer = QString::fromStdString(report.string());
     ButtonNamed(window, "Save report").click();
     const std::string pdf = Bytes(report);
     QVERIFY(pdf.starts_with("%PDF-"));
-    QVERIFY(pdf.find("/Count 1") != std::string::npos);
+    QVERIFY(pdf.find("/Count 2") != std::string::npos);
+    QCOMPARE(prompts.errors, QStringList());
+  }
+
+  void eachEarsToggleShowsItsSpeechMapAndTheReportPaintsBoth() {
+    FakeFittingPrompts prompts;
+    FittingWindow window(socket_, prompts);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.OpenAudiogram(folder_.Write("ucl.csv", SlopingLossWithUcl)));
+    window.FitToRule();
+    WaitForCharts(window);
+    auto& rightChart = Named<GainChartView>(window, "Right ear gain chart");
+    auto& rightMap = Named<SpeechMapView>(window, "Right ear speech map");
+    auto& leftMap = Named<SpeechMapView>(window, "Left ear speech map");
+    QVERIFY(rightChart.isVisible() && !rightMap.isVisible());
+
+    // The right ear's toggle, from the keyboard, shows its map and leaves the left ear's chart.
+    auto& toggle = Named<QCheckBox>(window, "Show right ear speech map");
+    toggle.setFocus();
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    QVERIFY(rightMap.isVisible() && !rightChart.isVisible());
+    QVERIFY(Named<GainChartView>(window, "Left ear gain chart").isVisible() && !leftMap.isVisible());
+    QCOMPARE(rightMap.Map().levels.size(), std::size_t{3});
+    QCOMPARE(rightMap.Map().ucl.size(), std::size_t{4});
+    QVERIFY(rightMap.Map().thresholds.back().noResponse);
+    QVERIFY2(rightMap.accessibleDescription().startsWith("55 dB SPL: SII "), qPrintable(rightMap.accessibleDescription()));
+    for (const auto& level : rightMap.Map().levels) QVERIFY(level.sii.aided > level.sii.unaided);
+    if (const char* shot = std::getenv("VARNHOLT_SPEECH_MAP_SCREENSHOT")) QVERIFY(rightMap.grab().save(shot));
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    QVERIFY(rightChart.isVisible() && !rightMap.isVisible());
+
+    // The report's second page: each ear's map in its colour, the right above the left.
+    varnholt::fitting_window::FittingReport report;
+    report.speechMaps = window.SpeechMapFigures();
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      varnholt::fitting_window::PaintSpeechMapPage(painter, page.rect(), report);
+    }
+    if (const char* shot = std::getenv("VARNHOLT_SPEECH_MAP_PAGE")) QVERIFY(page.save(shot));
+    const auto pixels = [&](QColor colour, int top, int bottom) {
+      int count = 0;
+      for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < page.width(); ++x) count += page.pixelColor(x, y) == colour;
+      }
+      return count;
+    };
+    const QColor red = varnholt::fitting_window::EarColour(Ear::Right), blue = varnholt::fitting_window::EarColour(Ear::Left);
+    QVERIFY(pixels(red, 0, page.height() / 2) > 500 && pixels(red, page.height() / 2, page.height()) == 0);
+    QVERIFY(pixels(blue, page.height() / 2, page.height()) > 500 && pixels(blue, 0, page.height() / 2) == 0);
     QCOMPARE(prompts.errors, QStringList());
   }
 
@@ -468,6 +553,7 @@ class FittingWindowTest : public QObject {
     QStringList expected = {"Audiogram", "Edited ear", "Audiogram values", "Open audiogram", "Save audiogram",
                             "Rule", "Attack", "Release", "Fit to rule", "Match to target", "Matching progress",
                             "Cancel matching", "Match result", "Right ear gain chart", "Left ear gain chart",
+                            "Show right ear speech map", "Show left ear speech map",
                             "Tuned ears", "First band", "Last band", "Open fitting", "Save fitting",
                             "Program board", "Save report", "Status"};
     for (const char* handle : {"soft", "medium", "loud", "overall"}) {
