@@ -73,7 +73,7 @@ EarFit PrescribeEar(Rule rule, const Audiogram& audiogram, Ear ear) {
       continue;
     }
     b.targets = TargetsAt(rule, audiogram.Of(ear), b.frequencyHz);
-    b.maxOutputDbSpl = PrescribedMaxOutputDbSpl(audiogram, ear, b.frequencyHz);
+    b.maxOutputDbSpl = PrescribedMaxOutputDbSpl(audiogram, ear, band);
     b.rows = RowsFor(b.targets, b.maxOutputDbSpl);
   }
   return fit;

@@ -10,6 +10,7 @@
 // Cooley (2001): near 100 dB HL while the threshold is at most 50 dB HL, and
 // rising by half a decibel for each decibel of threshold above that.
 //
+// A band takes the lowest of these across the frequencies it carries.
 // Never above HighestMaxOutputDbSpl.
 #pragma once
 
@@ -35,7 +36,9 @@ double PredictedUclDbHl(double thresholdDbHl);
 // predicted from the ear's interpolated threshold.
 double UclAtDbHl(const Audiogram& audiogram, Ear ear, double frequencyHz);
 
-// UclAtDbHl at the eardrum, no higher than HighestMaxOutputDbSpl.
-double PrescribedMaxOutputDbSpl(const Audiogram& audiogram, Ear ear, double frequencyHz);
+// The lowest UclAtDbHl at the eardrum across the frequencies band `band`
+// (1 to BandCount) carries, so that no frequency in the band may be driven
+// past the UCL there; no higher than HighestMaxOutputDbSpl.
+double PrescribedMaxOutputDbSpl(const Audiogram& audiogram, Ear ear, int band);
 
 }  // namespace varnholt::fitting

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "dsp/param_block.h"
 #include "fitting/level_conversions.h"
 #include "fitting/prescription_limits.h"
+#include "fitting/speech_audibility.h"
 #include "tables/ratios.h"
 #include "tables/read_int_text.h"
 #include "tests/support/temporary_folder.h"
@@ -149,16 +151,26 @@ TEST(PrescribedMaxOutput, FollowsTheUclsOrTheirPredictionAndNeverPassesTheTop) {
       for (int band = 0; band < BandCount; ++band) {
         EXPECT_EQ(MaxOutputRows(below, ear)[band], MaxOutputRows(at, ear)[band] - 10) << band + 1;
         const BandRows& rows = below.Of(ear)[band].rows;
-        EXPECT_LE(LoudDbSpl + rows.highGain, rows.maxOutput);
+        EXPECT_LE(rows.highGain, std::max(0.0, rows.maxOutput - LoudDbSpl));
         EXPECT_LT(rows.knee, rows.maxOutput);
       }
     }
-    // The right ear's band 1 (750 Hz): 100 dB HL at 500, 95 at 2000 Hz, interpolated, plus 6 dB to the eardrum.
-    EXPECT_NEAR(at.right[0].maxOutputDbSpl, 100 - 5 * std::log(1.5) / std::log(4.0) + 6.0, 1e-9);
+    // The right ear's band 1 carries up to 843.75 Hz, where its UCL is lowest: 100 dB HL at 500 and
+    // 95 at 2000 Hz, interpolated, plus 6 dB at 750 Hz to 5.5 dB at 1000 Hz to the eardrum.
+    EXPECT_NEAR(at.right[0].maxOutputDbSpl,
+                100 - 5 * std::log(843.75 / 500) / std::log(4.0) + 6.0 - 0.5 * std::log(843.75 / 750) / std::log(4.0 / 3),
+                1e-9);
 
     const Prescription predicted = Prescribe(rule, {{{1000, 30}}, {{1000, 120}}});
     for (const BandFit& band : predicted.left) {
-      EXPECT_NEAR(band.maxOutputDbSpl, HlToEardrumDbSpl(band.frequencyHz, PredictedUclFloorDbHl), 1e-9);
+      // The lowest across the band's 750 Hz, however finely looked for.
+      double lowest = HighestMaxOutputDbSpl;
+      const FrequencyBand span = BoardBandLimits(band.band - 1);
+      for (int step = 0; step <= 750; ++step) {
+        const double hz = span.lowHz + step * (span.highHz - span.lowHz) / 750;
+        lowest = std::min(lowest, HlToEardrumDbSpl(hz, PredictedUclFloorDbHl));
+      }
+      EXPECT_NEAR(band.maxOutputDbSpl, lowest, 0.01) << band.band;
     }
     for (const BandFit& band : predicted.right) EXPECT_EQ(band.rows.maxOutput, 130);
   }
