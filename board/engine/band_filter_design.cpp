@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Built with -ffast-math (board/CMakeLists.txt) so that the loops over the
 // spectrum call the C library's vector logarithm, exponential, sine and
-// cosine; every value they take is finite.
+// cosine, eight values at a time with AVX2 (processor_clones.h); every value
+// they take is finite.
 #include "board/engine/band_filter_design.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "board/engine/processor_clones.h"
 #include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::board {
@@ -53,7 +55,7 @@ struct BandFilterDesign::Ffts {
 BandFilterDesign::BandFilterDesign() : long_(std::make_unique<Ffts>()) {}
 BandFilterDesign::~BandFilterDesign() = default;
 
-void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
+VARNHOLT_PROCESSOR_CLONES void BandFilterDesign::Design(const BinGains& gains, Taps& taps) {
   taps.fill(0.0f);
   if (std::all_of(gains.begin(), gains.end(), [&](float g) { return g == gains[0]; })) {
     taps[FilterTaps - 1] = gains[0];  // one gain for every frequency: no filtering, no delay

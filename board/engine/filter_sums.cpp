@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "board/engine/processor_clones.h"
+
 namespace varnholt::board {
 
 namespace {
@@ -21,13 +23,7 @@ static_assert(FilterTaps % Step == 0);
 // Loads and the final sum are written out in each function: a function
 // taking or returning Lanes would change the calling convention between the
 // two builds.
-#if defined(__x86_64__)
-#define VARNHOLT_FILTER_TARGETS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define VARNHOLT_FILTER_TARGETS
-#endif
-
-VARNHOLT_FILTER_TARGETS float FilterSum(const float* taps, const float* samples) {
+VARNHOLT_PROCESSOR_CLONES float FilterSum(const float* taps, const float* samples) {
   Lanes sums[Chains]{};
   for (int n = 0; n < FilterTaps; n += Step) {
     for (int c = 0; c < Chains; ++c) {
@@ -43,7 +39,7 @@ VARNHOLT_FILTER_TARGETS float FilterSum(const float* taps, const float* samples)
   return total;
 }
 
-VARNHOLT_FILTER_TARGETS void FilterSumPair(const float* tapsA, const float* tapsB, const float* samples, float& sumA,
+VARNHOLT_PROCESSOR_CLONES void FilterSumPair(const float* tapsA, const float* tapsB, const float* samples, float& sumA,
                                            float& sumB) {
   Lanes a[Chains]{}, b[Chains]{};
   for (int n = 0; n < FilterTaps; n += Step) {

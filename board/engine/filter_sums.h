@@ -2,8 +2,8 @@
 // The band gain filter's inner loop: the weighted sum of its last 128 input
 // samples, for one set of taps or, while a change of gains fades in, for the
 // old and the new taps over one pass of the samples. Built twice, for the
-// baseline x86-64 and for processors with AVX2 and FMA, the faster chosen
-// when the program loads (half the instructions per sample there).
+// baseline x86-64 and for processors with AVX2 and FMA (processor_clones.h):
+// half the instructions per sample there.
 #pragma once
 
 namespace varnholt::board {
