@@ -51,20 +51,18 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
   const auto& fade = FadeIn();
   constexpr int kept = FilterTaps - 1;  // inputs the next sample's sum reaches back to
   for (int done = 0; done < count;) {
-    // A stretch of inputs is put in place before any is summed: a sum read
-    // straight after its newest sample was stored would wait on that store.
-    const int part = std::min(count - done, SpanSize);
+    // A stretch of inputs is put in place, then summed at once.
+    const int part = std::min(count - done, FilterStretch);
     std::copy(in + done, in + done + part, history_.begin() + kept);
-    for (int i = 0; i < part; ++i) {
-      // The taps are kept last first, so they and the samples run oldest first.
-      const float* recent = history_.data() + i;
-      if (faded_ < HopSize) {
+    // The taps are kept last first, so they and the samples run oldest first.
+    FilterSums(taps_.data(), history_.data(), out + done, part);
+    const int fading = std::min(part, HopSize - faded_);
+    if (fading > 0) {
+      std::array<float, FilterStretch> before;
+      FilterSums(previous_.data(), history_.data(), before.data(), fading);
+      for (int i = 0; i < fading; ++i) {
         const float share = fade[faded_++];
-        float now = 0.0f, before = 0.0f;
-        FilterSumPair(taps_.data(), previous_.data(), recent, now, before);
-        out[done + i] = now * share + before * (1.0f - share);
-      } else {
-        out[done + i] = FilterSum(taps_.data(), recent);
+        out[done + i] = out[done + i] * share + before[i] * (1.0f - share);
       }
     }
     std::copy(history_.begin() + part, history_.begin() + part + kept, history_.begin());

@@ -13,7 +13,6 @@
 #include <array>
 
 #include "board/engine/band_filter_design.h"
-#include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::board {
 
@@ -37,10 +36,9 @@ class BandGainFilter {
 
   BinGains gains_{};  // those the taps were made for
   Taps taps_{}, previous_{};
-  // Inputs filtered at a time, at most.
-  static constexpr int SpanSize = HopSize;
-  // The FilterTaps - 1 inputs before the current span, then the span's.
-  std::array<float, FilterTaps - 1 + SpanSize> history_{};
+  // The FilterTaps - 1 inputs before the stretch being filtered, then the
+  // stretch's (and stale ones after them, read but weighing nothing).
+  std::array<float, FilterTaps - 1 + FilterStretch> history_{};
   int faded_;  // samples of the change from previous_ to taps_ done
 };
 
