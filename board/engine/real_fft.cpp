@@ -48,6 +48,5 @@ void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inv
 
 template class BasicRealFft<128>;
 template class BasicRealFft<256>;
-template class BasicRealFft<512>;
 
 }  // namespace varnholt::board
