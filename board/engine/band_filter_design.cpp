@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Built with -ffast-math (board/CMakeLists.txt) so that the loops over the
-// spectrum call the C library's vector logarithm, exponential, sine and
-// cosine, eight values at a time with AVX2 (processor_clones.h); every value
-// they take is finite.
+// spectrum call the C library's vector logarithm, sine and cosine, eight
+// values at a time with AVX2 (processor_clones.h); every value they take is
+// finite.
 #include "board/engine/band_filter_design.h"
 
 #include <algorithm>
@@ -48,8 +48,9 @@ const std::array<float, ReachLags + 1>& LagTaper() {
 
 struct BandFilterDesign::Ffts {
   DesignFft fft;
-  // The spectrum's real and imaginary parts apart, for the vector functions.
-  alignas(32) std::array<float, Bins> real{}, imaginary{}, sine{};
+  // The magnitude response and the minimum phase apart from the spectrum,
+  // for the vector functions.
+  alignas(32) std::array<float, Bins> magnitude{}, phase{}, sine{};
 };
 
 BandFilterDesign::BandFilterDesign() : long_(std::make_unique<Ffts>()) {}
@@ -69,8 +70,8 @@ VARNHOLT_PROCESSOR_CLONES void BandFilterDesign::Design(const BinGains& gains, T
 
   // The overlap-add's filter about lag 0, and its magnitude response.
   DesignFft& fft = long_->fft;
-  auto& real = long_->real;
-  auto& imaginary = long_->imaginary;
+  auto& magnitude = long_->magnitude;
+  auto& phase = long_->phase;
   auto& sine = long_->sine;
   const auto& taper = LagTaper();
   float* time = fft.Time();
@@ -82,9 +83,8 @@ VARNHOLT_PROCESSOR_CLONES void BandFilterDesign::Design(const BinGains& gains, T
   }
   fft.Forward();
   // A zero-phase response: its spectrum is real.
-  for (int k = 0; k < Bins; ++k) real[k] = fft.Spectrum()[k].real();
-  for (int k = 0; k < Bins; ++k) real[k] = std::log(std::max(std::abs(real[k]), SmallestMagnitude));
-  for (int k = 0; k < Bins; ++k) fft.Spectrum()[k] = real[k];
+  for (int k = 0; k < Bins; ++k) magnitude[k] = std::max(std::abs(fft.Spectrum()[k].real()), SmallestMagnitude);
+  for (int k = 0; k < Bins; ++k) fft.Spectrum()[k] = std::log(magnitude[k]);
   // Real cepstrum of the log magnitude, folded onto positive quefrencies.
   fft.Inverse();
   constexpr int half = DesignFft::Size / 2;
@@ -93,22 +93,16 @@ VARNHOLT_PROCESSOR_CLONES void BandFilterDesign::Design(const BinGains& gains, T
   for (int n = 1; n < half; ++n) time[n] *= 2.0f * scale;
   time[half] *= scale;
   std::fill(time + half + 1, time + DesignFft::Size, 0.0f);
-  // Back to a spectrum: its exponential is the minimum-phase response.
+  // Back to a spectrum: its exponential is the minimum-phase response. Its
+  // real part is the log magnitude again (the folding kept the cepstrum's
+  // even part), so only the phase is new.
   fft.Forward();
-  for (int k = 0; k < Bins; ++k) {
-    real[k] = fft.Spectrum()[k].real();
-    imaginary[k] = fft.Spectrum()[k].imag();
-  }
+  for (int k = 0; k < Bins; ++k) phase[k] = fft.Spectrum()[k].imag();
   // Sine and cosine in loops of their own: the compiler would otherwise take
   // both at once with a function that has no vector form.
-  for (int k = 0; k < Bins; ++k) sine[k] = std::sin(imaginary[k]);
-  for (int k = 0; k < Bins; ++k) imaginary[k] = std::cos(imaginary[k]);
-  for (int k = 0; k < Bins; ++k) {
-    const float magnitude = std::exp(real[k]);
-    real[k] = magnitude * imaginary[k];
-    imaginary[k] = magnitude * sine[k];
-  }
-  for (int k = 0; k < Bins; ++k) fft.Spectrum()[k] = {real[k], imaginary[k]};
+  for (int k = 0; k < Bins; ++k) sine[k] = std::sin(phase[k]);
+  for (int k = 0; k < Bins; ++k) phase[k] = std::cos(phase[k]);
+  for (int k = 0; k < Bins; ++k) fft.Spectrum()[k] = {magnitude[k] * phase[k], magnitude[k] * sine[k]};
   fft.Inverse();
   for (int n = 0; n < FilterTaps; ++n) taps[FilterTaps - 1 - n] = time[n] * scale;
 }

@@ -12,9 +12,9 @@
 // all, exactly; where the gains differ between bands, frequencies near a
 // change of gain arrive a little later.
 //
-// A design runs whenever a block moves the gains: its logarithms,
-// exponentials and phases are taken four or eight bins at once (the C
-// library's vector functions), see docs/board.md, "Speed".
+// A design runs whenever a block moves the gains: its logarithms, sines and
+// cosines are taken four or eight bins at once (the C library's vector
+// functions), see docs/board.md, "Speed".
 #pragma once
 
 #include <array>
