@@ -7,7 +7,10 @@
 # counts. Times are CPU seconds (user + system) of the whole process, since the
 # machine may be shared and wall time would measure the neighbours too. A run
 # over a 0.1-second file gives each program's fixed start-up cost, so the
-# throughput of the processing itself is printed too.
+# throughput of the processing itself is printed too. A last line gives the
+# engine's ratios: to sox, and to one 128-point FFT pair per ear (the CPU time
+# of a stereo block of moving noise in board_engine_bench against that
+# baseline, in the same run).
 # Usage: compare_with_sox.sh [folder holding the built programs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,4 +69,15 @@ for tool in engine process; do
   start=$(fastest "run_$tool" "$work/short.wav" "$work/out-short.wav")
   name=$([ "$tool" = engine ] && echo "board engine alone" || echo "varnholt process")
   report "$name" "$whole" "$start" "$sox_whole" "$sox_start"
+  if [ "$tool" = engine ]; then engine_whole=$whole engine_start=$start; fi
 done
+
+fft_pairs=$("$bin/board_engine_bench" --benchmark_filter='FftPairPerEarBaseline|EngineStereoNoise' \
+  --benchmark_format=csv 2> /dev/null |
+  awk -F, '/FftPairPerEarBaseline/ { f = $4 } /EngineStereoNoise/ { e = $4 } END { printf "%.1f", e / f }')
+awk -v t="$engine_whole" -v st="$engine_start" -v s="$sox_whole" -v ss="$sox_start" -v f="$fft_pairs" '
+function net(total, start) { return total - start > 0.001 ? total - start : 0.001 }
+BEGIN {
+  printf "engine: %.1f times as fast as sox (processing alone %.1f); a stereo block costs %s FFT pairs per ear\n",
+    s / t, net(s, ss) / net(t, st), f
+}'

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Processes a stereo 24 kHz WAV file through the compressor engine (16 bands,
 // a compressive setting) and prints the seconds the processing took, reading
-// and writing included: board_file_bench <in.wav> <out.wav>
+// and writing included (many blocks a time): board_file_bench <in.wav> <out.wav>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -41,18 +42,26 @@ int main(int argc, char** argv) {
   }
   CompressorEngine engine;
   engine.Program(CompressiveSetting());
-  std::array<float, 2 * BlockSize> frames{};
+  // The file is read and written many blocks at a time, as sox does, so the
+  // time is the engine's rather than that of a system call per block.
+  constexpr int ChunkBlocks = 64;
+  constexpr int ChunkFrames = ChunkBlocks * BlockSize;
+  std::vector<float> frames(2 * ChunkFrames);
   std::array<float, BlockSize> left{}, right{};
   sf_count_t read = 0;
-  while ((read = sf_readf_float(in, frames.data(), BlockSize)) > 0) {
-    for (int n = 0; n < BlockSize; ++n) {
-      left[n] = n < read ? frames[2 * n] : 0.0f;
-      right[n] = n < read ? frames[2 * n + 1] : 0.0f;
-    }
-    engine.ProcessBlock(left.data(), right.data(), left.data(), right.data());
-    for (int n = 0; n < BlockSize; ++n) {
-      frames[2 * n] = left[n];
-      frames[2 * n + 1] = right[n];
+  while ((read = sf_readf_float(in, frames.data(), ChunkFrames)) > 0) {
+    for (sf_count_t start = 0; start < read; start += BlockSize) {
+      float* block = frames.data() + 2 * start;
+      const sf_count_t frameCount = std::min<sf_count_t>(BlockSize, read - start);
+      for (int n = 0; n < BlockSize; ++n) {
+        left[n] = n < frameCount ? block[2 * n] : 0.0f;
+        right[n] = n < frameCount ? block[2 * n + 1] : 0.0f;
+      }
+      engine.ProcessBlock(left.data(), right.data(), left.data(), right.data());
+      for (int n = 0; n < frameCount; ++n) {
+        block[2 * n] = left[n];
+        block[2 * n + 1] = right[n];
+      }
     }
     sf_writef_float(out, frames.data(), read);
   }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Engine throughput in stereo blocks per second, against a baseline of one
 // forward and inverse 128-point FFT per ear (the least any FFT-based
-// processing of a stereo block must do). Counter rtf: seconds of sound
-// processed per second.
+// processing of a stereo block must do): one block over and over, so that
+// the gains settle and the filter is designed once, and a second of noise,
+// whose gains move every block as with real sound (bench/compare_with_sox.sh
+// prints the latter's ratio). Counter rtf: seconds of sound processed per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "bench/board/compressive_setting.h"
 #include "board/engine/compressor_engine.h"
@@ -58,6 +62,27 @@ void EngineStereoBlock(benchmark::State& state) {
   SetRates(state);
 }
 BENCHMARK(EngineStereoBlock);
+
+void EngineStereoNoise(benchmark::State& state) {
+  CompressorEngine engine;
+  engine.Program(CompressiveSetting());
+  constexpr int Blocks = SampleRate / BlockSize;
+  std::vector<std::array<float, BlockSize>> left, right;
+  for (int b = 0; b < Blocks; ++b) {
+    left.push_back(NoiseBlock(2 * b + 1));
+    right.push_back(NoiseBlock(2 * b + 2));
+  }
+  std::array<float, BlockSize> outLeft{}, outRight{};
+  int b = 0;
+  for (auto _ : state) {
+    engine.ProcessBlock(left[b].data(), right[b].data(), outLeft.data(), outRight.data());
+    benchmark::DoNotOptimize(outLeft[0]);
+    benchmark::DoNotOptimize(outRight[0]);
+    b = (b + 1) % Blocks;
+  }
+  SetRates(state);
+}
+BENCHMARK(EngineStereoNoise);
 
 }  // namespace
 }  // namespace varnholt::board

@@ -4,46 +4,17 @@
 // on: a minimum-phase FIR with the magnitude response the weighted
 // overlap-add of those frames gives the same per-bin gains.
 //
-// That response is the gains' zero-phase impulse response (their 128-point
-// inverse FFT, taken periodically) tapered by the correlation of the
-// analysis and synthesis windows, 255 taps about a centre; applied as it is
-// it would hold the sound back 127 samples. Its minimum-phase counterpart
-// (by the real cepstrum, over 512 points) has the same magnitude and
-// starts at once: with every gain equal it is that gain with no delay at
-// all, exactly; where the gains differ between bands, frequencies near a
-// change of gain arrive a little later.
+// The filter's taps come from BandFilterDesign (band_filter_design.h).
 //
 // New gains take over from the old ones over a hop (64 samples), weighted
 // as the overlap-add of two square-root Hann frames would.
 #pragma once
 
 #include <array>
-#include <memory>
 
-#include "board/engine/real_fft.h"
+#include "board/engine/band_filter_design.h"
 
 namespace varnholt::board {
-
-// Taps of the filter (5.3 ms at 24 kHz).
-inline constexpr int FilterTaps = 128;
-
-// The design of the filter from per-bin gains; one per engine, shared by its ears.
-class BandFilterDesign {
- public:
-  using BinGains = std::array<float, RealFft::SpectrumSize>;
-  using Taps = std::array<float, FilterTaps>;
-
-  BandFilterDesign();
-  ~BandFilterDesign();
-  // Taps with the overlap-add's magnitude response for `gains` (bins 0..64),
-  // the last one first: taps[FilterTaps - 1] weighs the newest sample.
-  void Design(const BinGains& gains, Taps& taps);
-
- private:
-  struct Ffts;
-  RealFft frame_;
-  std::unique_ptr<Ffts> long_;
-};
 
 class BandGainFilter {
  public:
@@ -62,13 +33,12 @@ class BandGainFilter {
 
  private:
   using Taps = BandFilterDesign::Taps;
-  float Apply(const Taps& taps) const;
 
   BinGains gains_{};  // those the taps were made for
   Taps taps_{}, previous_{};
-  // The last FilterTaps inputs, kept twice so they always lie in a row.
-  std::array<float, 2 * FilterTaps> history_{};
-  int position_ = 0;
+  // The FilterTaps - 1 inputs before the stretch being filtered, then the
+  // stretch's (and stale ones after them, read but weighing nothing).
+  std::array<float, FilterTaps - 1 + FilterStretch> history_{};
   int faded_;  // samples of the change from previous_ to taps_ done
 };
 
