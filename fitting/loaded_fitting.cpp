@@ -4,6 +4,7 @@
 #include "dsp/param_block.h"
 #include "errors/command_failure.h"
 #include "errors/operation_error.h"
+#include "fitting/max_output_limits.h"
 #include "tables/read_int_text.h"
 
 namespace varnholt::fitting {
@@ -15,6 +16,7 @@ Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t
       calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
   fitting.block = BuildParamBlock(fitting.left, fitting.right, configuration.attack, configuration.release,
                                   fitting.kneeCalibration);
+  fitting.limits = MaxOutputLimits(fitting.left, fitting.right, fitting.kneeCalibration);
   return fitting;
 }
 

@@ -2,7 +2,10 @@
 // Engine throughput in stereo blocks per second, against a baseline of one
 // forward and inverse 128-point FFT per ear (the least any FFT-based
 // processing of a stereo block must do). Counter rtf: seconds of sound
-// processed per second.
+// processed per second. The engine runs with a fresh board's limits (no band
+// limit, a ceiling far above the sound), with none at all, and with every
+// band and the ceiling limiting all the time: the limiter's cost is the
+// ratio of the last to the second.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -45,9 +48,10 @@ void FftPairPerEarBaseline(benchmark::State& state) {
 }
 BENCHMARK(FftPairPerEarBaseline);
 
-void EngineStereoBlock(benchmark::State& state) {
+void RunEngine(benchmark::State& state, const OutputLimits& limits) {
   CompressorEngine engine;
   engine.Program(CompressiveSetting());
+  engine.SetLimits(limits);
   const auto left = NoiseBlock(1), right = NoiseBlock(2);
   std::array<float, BlockSize> outLeft{}, outRight{};
   for (auto _ : state) {
@@ -57,7 +61,22 @@ void EngineStereoBlock(benchmark::State& state) {
   }
   SetRates(state);
 }
+
+void EngineStereoBlock(benchmark::State& state) { RunEngine(state, OutputLimits{}); }
 BENCHMARK(EngineStereoBlock);
+
+void EngineStereoBlockWithoutLimits(benchmark::State& state) { RunEngine(state, OutputLimits::None()); }
+BENCHMARK(EngineStereoBlockWithoutLimits);
+
+// The noise (about 74 dB SPL, bands near 60 after the compressor) held at
+// 50 dB SPL in every band and 70 dB SPL at every peak.
+void EngineStereoBlockLimiting(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(50.0);
+  limits.ceilingDbSpl = {70.0, 70.0};
+  RunEngine(state, limits);
+}
+BENCHMARK(EngineStereoBlockLimiting);
 
 }  // namespace
 }  // namespace varnholt::board

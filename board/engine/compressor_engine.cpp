@@ -10,6 +10,7 @@
 #include "board/engine/engine_parameters.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
+#include "board/engine/output_limiter.h"
 #include "board/engine/frame_analysis.h"
 #include "board/engine/real_fft.h"
 #include "board/engine/static_band_gain.h"
@@ -37,7 +38,10 @@ struct CompressorEngine::State {
   Mode mode = Mode::Compress;
   double attackStep = 1.0;
   double releaseStep = 1.0;
-  std::array<std::array<double, BandCount>, 2> gainInUse{};
+  // The compressor's smoothed gain, and the gain applied: that after the
+  // band's limiter.
+  std::array<std::array<double, BandCount>, 2> gainInUse{}, gainApplied{};
+  OutputLimiter limiter;
   // Squared input magnitudes of the latest block, bins 1..64 at index 0..63;
   // magnitudes are only formed when asked for.
   std::array<std::array<double, BinCount>, 2> inputPower{};
@@ -45,6 +49,7 @@ struct CompressorEngine::State {
 
   State() {
     for (auto& ear : gainInUse) ear.fill(1.0);
+    gainApplied = gainInUse;
   }
 
   void Program(const EngineParameters& p) {
@@ -52,6 +57,7 @@ struct CompressorEngine::State {
     mode = Mode::Compress;
     attackStep = SmoothingStep(p.attackBlocks);
     releaseStep = SmoothingStep(p.releaseBlocks);
+    limiter.SetRelease(p.releaseBlocks);
   }
 
   // Mean power over the block's frames of each bin, in magnitude units.
@@ -71,17 +77,17 @@ struct CompressorEngine::State {
       double& gain = gainInUse[e][b];
       if (mode == Mode::Muted) {
         gain = 0.0;
-        continue;
-      }
-      if (mode == Mode::Unity) {
+      } else if (mode == Mode::Unity) {
         gain = 1.0;
-        continue;
+      } else {
+        const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
+        double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
+        if (!std::isfinite(target)) target = 0.0;
+        gain = SmoothGain(gain, target, attackStep, releaseStep);
       }
-      const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
-      double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
-      if (!std::isfinite(target)) target = 0.0;
-      gain = SmoothGain(gain, target, attackStep, releaseStep);
+      gainApplied[e][b] = limiter.BandGain(e, b, gain, power);
     }
+    limiter.HoldNeighbours(e, gainApplied[e]);
   }
 };
 
@@ -109,6 +115,7 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
     for (int e = 0; e < 2; ++e) {
       std::copy(in[e] + done, in[e] + done + part, s.gathered[e].begin() + s.gatheredSamples);
       s.filters[e].Run(in[e] + done, out[e] + done, part);
+      s.limiter.Ceiling(e, out[e] + done, part);
     }
     done += part;
     s.gatheredSamples += part;
@@ -120,12 +127,16 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
       s.inputPower[e] = s.BinPowers(s.ears[e]);
       s.UpdateGains(e, s.inputPower[e]);
       BandGainFilter::BinGains binGains{};
-      for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfFftBin(k)]);
+      for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainApplied[e][BandOfFftBin(k)]);
       s.filters[e].SetGains(s.design, binGains);
     }
   }
   return blocks;
 }
+
+void CompressorEngine::SetLimits(const OutputLimits& limits) { state_->limiter.Set(limits); }
+
+const OutputLimits& CompressorEngine::Limits() const { return state_->limiter.Limits(); }
 
 int CompressorEngine::LatencySamples() const { return 0; }
 
@@ -154,7 +165,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
     case CmdReadTxInUse:
       for (const Ear ear : BothEars) {
         for (int bin = 0; bin < BinCount; ++bin) {
-          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainInUse[EarIndex(ear)][BandOfBin(bin)]);
+          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainApplied[EarIndex(ear)][BandOfBin(bin)]);
         }
       }
       break;
@@ -168,7 +179,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
         const int e = EarIndex(ear);
         for (int bin = 0; bin < BinCount; ++bin) {
           const double magnitude = std::sqrt(s.inputPower[e][bin]);
-          const double gain = std::abs(s.gainInUse[e][BandOfBin(bin)]);
+          const double gain = std::abs(s.gainApplied[e][BandOfBin(bin)]);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Input, ear, bin)] = bits(magnitude);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Output, ear, bin)] = bits(magnitude * gain);
         }

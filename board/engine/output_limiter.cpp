@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/engine/output_limiter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "board/engine/band_level.h"
+#include "board/engine/gain_smoothing.h"
+#include "board/engine/level_scale.h"
+
+namespace varnholt::board {
+
+namespace {
+
+// A share this close to 1 is 1: the band is no longer limited.
+constexpr double WholeShare = 1.0 - 1e-9;
+
+// The most a band next to a limited one may take over it, in dB.
+constexpr double NeighbourStepDb = 20.0;
+
+// The level the limiter reads for `band` (0-based): its band level, or the
+// level of the bins across one of its edges when higher.
+double LimiterLevel(int band, const std::array<double, BinCount>& power) {
+  double most = BandPower(band, [&power](int bin) { return power[bin]; });
+  const int first = band * BinsPerBand, last = first + BinsPerBand - 1;
+  if (first > 0) most = std::max(most, power[first - 1] + power[first]);
+  if (last + 1 < BinCount) most = std::max(most, power[last] + power[last + 1]);
+  return BandLevel(most);
+}
+
+}  // namespace
+
+OutputLimiter::OutputLimiter() {
+  for (auto& ear : share_) ear.fill(1.0);
+  SetRelease(0);
+  Set(OutputLimits{});
+}
+
+void OutputLimiter::Set(const OutputLimits& limits) {
+  limits_ = limits;
+  for (int e = 0; e < 2; ++e) {
+    limitedBands_[e] = false;
+    for (int b = 0; b < BandCount; ++b) {
+      const double dbSpl = limits.bandDbSpl[e][b];
+      limitLevel_[e][b] = dbSpl == NoBandLimit ? NoBandLimit : std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0);
+      limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
+      if (dbSpl == NoBandLimit) share_[e][b] = 1.0;
+    }
+    const double ceiling = limits.ceilingDbSpl[e];
+    ceilingPeak_[e] = ceiling == NoCeiling ? std::numeric_limits<float>::infinity()
+                                           : static_cast<float>(SineAmplitude(ceiling));
+  }
+}
+
+void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
+  releaseStep_ = SmoothingStep(releaseBlocks);
+  // The ceiling's envelope falls with the same time, in samples, at least a block.
+  const double samples = static_cast<double>(std::max<std::int32_t>(releaseBlocks, 1)) * BlockSize;
+  envelopeDecay_ = static_cast<float>(std::exp(-1.0 / samples));
+}
+
+double OutputLimiter::BandGain(int ear, int band, double gain, const std::array<double, BinCount>& power) {
+  const double limit = limitLevel_[ear][band];
+  if (limit == NoBandLimit) return gain;
+  const double output = LimiterLevel(band, power) * std::abs(gain);
+  const double wanted = output > limit ? limit / output : 1.0;
+  double& share = share_[ear][band];
+  share = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
+  if (share > WholeShare) share = 1.0;
+  return gain * share;
+}
+
+void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
+  if (!limitedBands_[ear]) return;
+  static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
+  // The most each band may have: a limited band's gain, a step more for
+  // each band away from it; up the bands, then down.
+  std::array<double, BandCount> most{};
+  double carried = NoBandLimit;
+  for (int b = 0; b < BandCount; ++b) {
+    carried *= step;
+    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    most[b] = carried;
+  }
+  carried = NoBandLimit;
+  for (int b = BandCount - 1; b >= 0; --b) {
+    carried *= step;
+    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    most[b] = std::min(most[b], carried);
+    if (std::abs(gains[b]) > most[b]) gains[b] = std::copysign(most[b], gains[b]);
+  }
+}
+
+void OutputLimiter::Ceiling(int ear, float* samples, int count) {
+  const float peak = ceilingPeak_[ear];
+  if (peak == std::numeric_limits<float>::infinity()) return;
+  float envelope = envelope_[ear];
+  for (int i = 0; i < count; ++i) {
+    // Written so that a NaN sample leaves the envelope as it was.
+    envelope = std::max(envelope * envelopeDecay_, std::abs(samples[i]));
+    if (envelope > peak) samples[i] = std::clamp(samples[i] * (peak / envelope), -peak, peak);
+  }
+  envelope_[ear] = envelope;
+}
+
+}  // namespace varnholt::board

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The output limits (output_limits.h) at work in the engine: after the
+// compressor's gain, per ear and band a limiter that lowers the band's gain
+// at once (within the block that saw it) when the band would put out more
+// than its limit and lets it back with the compressor's release time; then,
+// sample by sample, the ceiling.
+//
+// The band's level the limiter reads is the band level rule's
+// (band_level.h), or, when higher, that of the pair of bins across either of
+// its edges: a tone between two bands shares its power out between them, so
+// each band alone reads it up to 3 dB low, while the pair reads it whole.
+// A spread sound (noise, speech) reads its band level as ever.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/engine/output_limits.h"
+#include "protocol/dsp_protocol.h"
+
+namespace varnholt::board {
+
+class OutputLimiter {
+ public:
+  // A fresh board's limits: no band limit, the default ceiling.
+  OutputLimiter();
+
+  void Set(const OutputLimits& limits);
+  const OutputLimits& Limits() const { return limits_; }
+  // The compressor's release time in blocks (0 or less: immediate).
+  void SetRelease(std::int32_t releaseBlocks);
+
+  // Whether `ear` has a band limit at all.
+  bool LimitsBands(int ear) const { return limitedBands_[ear]; }
+  // The gain `gain` (a factor, the compressor's) of `band` made to keep the
+  // band at its limit, for the block whose mean bin powers (bins 1..64 at
+  // 0..63, magnitude units squared) are `power`. Once per block and band.
+  double BandGain(int ear, int band, double gain, const std::array<double, BinCount>& power);
+  // Keeps the gains of the bands next to a limited band within
+  // NeighbourStepDb of its own (further bands within as many steps), so that
+  // the filter, which cannot hold a steeper step between bands, does not let
+  // their gain leak into it. `gains` are the ear's gains after BandGain;
+  // nothing changes while no band is limited.
+  void HoldNeighbours(int ear, std::array<double, BandCount>& gains) const;
+  // Holds `count` output samples of `ear` within its ceiling.
+  void Ceiling(int ear, float* samples, int count);
+  // The peak the ceiling lets through, in sample units (infinity: none).
+  float CeilingPeak(int ear) const { return ceilingPeak_[ear]; }
+
+ private:
+  OutputLimits limits_;
+  // Per ear and band: the limit as a band level in magnitude units
+  // (infinity: none), and the share of the compressor's gain let through.
+  std::array<std::array<double, BandCount>, 2> limitLevel_{}, share_{};
+  std::array<bool, 2> limitedBands_{};
+  double releaseStep_ = 1.0;
+  std::array<float, 2> ceilingPeak_{}, envelope_{};
+  float envelopeDecay_ = 0.0f;
+};
+
+}  // namespace varnholt::board
