@@ -2,6 +2,8 @@
 #include "board/engine/output_limiter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -19,14 +21,15 @@ constexpr double WholeShare = 1.0 - 1e-9;
 // The most a band next to a limited one may take over it, in dB.
 constexpr double NeighbourStepDb = 20.0;
 
-// The level the limiter reads for `band` (0-based): its band level, or the
-// level of the bins across one of its edges when higher.
-double LimiterLevel(int band, const std::array<double, BinCount>& power) {
+// The power the limiter reads for `band` (0-based): its band power, or that
+// of the bins across one of its edges when higher. Over the window's noise
+// bandwidth it is the level squared (band_level.h).
+double LimiterPower(int band, const std::array<double, BinCount>& power) {
   double most = BandPower(band, [&power](int bin) { return power[bin]; });
   const int first = band * BinsPerBand, last = first + BinsPerBand - 1;
   if (first > 0) most = std::max(most, power[first - 1] + power[first]);
   if (last + 1 < BinCount) most = std::max(most, power[last] + power[last + 1]);
-  return BandLevel(most);
+  return most;
 }
 
 }  // namespace
@@ -43,7 +46,8 @@ void OutputLimiter::Set(const OutputLimits& limits) {
     limitedBands_[e] = false;
     for (int b = 0; b < BandCount; ++b) {
       const double dbSpl = limits.bandDbSpl[e][b];
-      limitLevel_[e][b] = dbSpl == NoBandLimit ? NoBandLimit : std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0);
+      limitPower_[e][b] =
+          dbSpl == NoBandLimit ? NoBandLimit : BandPowerOf(std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0));
       limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
       if (dbSpl == NoBandLimit) share_[e][b] = 1.0;
     }
@@ -58,21 +62,25 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
   // The ceiling's envelope falls with the same time, in samples, at least a block.
   const double samples = static_cast<double>(std::max<std::int32_t>(releaseBlocks, 1)) * BlockSize;
   envelopeDecay_ = static_cast<float>(std::exp(-1.0 / samples));
+  envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
 }
 
 double OutputLimiter::BandGain(int ear, int band, double gain, const std::array<double, BinCount>& power) {
-  const double limit = limitLevel_[ear][band];
-  if (limit == NoBandLimit) return gain;
-  const double output = LimiterLevel(band, power) * std::abs(gain);
-  const double wanted = output > limit ? limit / output : 1.0;
+  const double limit = limitPower_[ear][band];
   double& share = share_[ear][band];
+  if (limit == NoBandLimit) return gain;
+  // Squared: the band's output power against its limit's.
+  const double output = LimiterPower(band, power) * gain * gain;
+  if (output <= limit && share == 1.0) return gain;
+  const double wanted = output > limit ? std::sqrt(limit / output) : 1.0;
   share = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
   if (share > WholeShare) share = 1.0;
   return gain * share;
 }
 
 void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
-  if (!limitedBands_[ear]) return;
+  const auto& shares = share_[ear];
+  if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
   static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
   // The most each band may have: a limited band's gain, a step more for
   // each band away from it; up the bands, then down.
@@ -96,12 +104,32 @@ void OutputLimiter::Ceiling(int ear, float* samples, int count) {
   const float peak = ceilingPeak_[ear];
   if (peak == std::numeric_limits<float>::infinity()) return;
   float envelope = envelope_[ear];
+  if (envelope <= peak) {
+    // An envelope under the ceiling scales nothing, and one that rises past
+    // it takes the sample that does: a stretch with no such sample passes
+    // as it is.
+    // Compared as the bits of their sizes (which order as the sizes do, a
+    // NaN above all), so that the compiler takes many at once.
+    std::uint32_t loudest = 0;
+    for (int i = 0; i < count; ++i) loudest = std::max(loudest, std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu);
+    if (loudest <= std::bit_cast<std::uint32_t>(peak)) return;
+  }
+  // The scale is peak / envelope, made anew at each new peak and followed
+  // from there as the envelope falls (growing by the inverse of the decay).
+  float scale = scale_[ear];
   for (int i = 0; i < count; ++i) {
-    // Written so that a NaN sample leaves the envelope as it was.
-    envelope = std::max(envelope * envelopeDecay_, std::abs(samples[i]));
-    if (envelope > peak) samples[i] = std::clamp(samples[i] * (peak / envelope), -peak, peak);
+    const float size = std::abs(samples[i]), decayed = envelope * envelopeDecay_;
+    if (size > decayed) {  // false for a NaN, which leaves the envelope as it was
+      envelope = size;
+      scale = peak / size;
+    } else {
+      envelope = decayed;
+      scale *= envelopeGrowth_;
+    }
+    if (envelope > peak) samples[i] = std::clamp(samples[i] * scale, -peak, peak);
   }
   envelope_[ear] = envelope;
+  scale_[ear] = std::min(scale, 1.0f);
 }
 
 }  // namespace varnholt::board

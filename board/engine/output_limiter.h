@@ -49,13 +49,13 @@ class OutputLimiter {
 
  private:
   OutputLimits limits_;
-  // Per ear and band: the limit as a band level in magnitude units
+  // Per ear and band: the limit as a band power in magnitude units squared
   // (infinity: none), and the share of the compressor's gain let through.
-  std::array<std::array<double, BandCount>, 2> limitLevel_{}, share_{};
+  std::array<std::array<double, BandCount>, 2> limitPower_{}, share_{};
   std::array<bool, 2> limitedBands_{};
   double releaseStep_ = 1.0;
-  std::array<float, 2> ceilingPeak_{}, envelope_{};
-  float envelopeDecay_ = 0.0f;
+  std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};
+  float envelopeDecay_ = 0.0f, envelopeGrowth_ = 1.0f;
 };
 
 }  // namespace varnholt::board

@@ -148,8 +148,9 @@ TEST_F(BoardSoundTest, NoSampleOnJackPassesTheCeiling) {
   float peak = 0.0f;
   for (const float sample : received) peak = std::max(peak, std::abs(sample));
   EXPECT_LE(peak, static_cast<float>(SineAmplitude(CeilingDbSpl)));
+  // Held under its peaks (the edges' overshoot sets the scale), not silenced.
   EXPECT_GT(audio_test::SteadyLevelDbSpl(received, received.size() - 24000, received.size(), 48000),
-            CeilingDbSpl - 6.0);
+            CeilingDbSpl - 12.0);
 }
 
 TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {

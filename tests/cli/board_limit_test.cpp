@@ -76,6 +76,8 @@ TEST_F(BoardLimit, SetShownTakenFromAFittingAndRemoved) {
     ASSERT_EQ(link.Program(ParamBlock{}), ExchangeOutcome::Done);
     ASSERT_EQ(link.Command(CmdMute), ExchangeOutcome::Done);
     link.Close();
+    EXPECT_EQ(Limits(), limits);
+    link.Initialize(LengthPrefixedPath(program_.string()));  // loaded again for `program` below
   }
   EXPECT_EQ(Limits(), limits);
 
