@@ -227,7 +227,7 @@ CommandSpec BoardCommand() {
   return {
       .name = "board",
       .synopsis = "start|stop|status|sound|latency|limit",
-      .summary = "start, stop or look at the board server the window and varnholt share",
+      .summary = "start, stop, look at or limit the board server the window and varnholt share",
       .description = "The simulated board runs in its own process, varnholt-board, which the window\n"
                      "starts when it needs it and every tool on the machine shares. Its socket is\n"
                      "$VARNHOLT_BOARD_SOCKET, else $XDG_RUNTIME_DIR/varnholt/board.sock, else\n"
