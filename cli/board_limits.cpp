@@ -103,8 +103,8 @@ CommandSpec BoardLimitCommand() {
       .summary = "set the running board's output limits",
       .description =
           "Sets the most the running board puts out. Each band of each ear is held\n"
-          "at its limit (dB SPL on the board's scale; the limiter acts within a\n"
-          "block and releases with the programmed release time), and no output\n"
+          "at its limit (dB SPL on the board's scale; the limiter acts within half\n"
+          "a block and releases with the programmed release time), and no output\n"
           "sample of an ear passes its ceiling (the peak of a sine of that level).\n"
           "--from takes the band limits from the Max Output rows of FILE.HAC, mapped\n"
           "with its knee calibration as its TK Output is (Max Output plus the\n"

@@ -18,19 +18,12 @@ namespace {
 // A share this close to 1 is 1: the band is no longer limited.
 constexpr double WholeShare = 1.0 - 1e-9;
 
+// A band put out within this share of its limit's power (1e-9 dB) is held
+// right at it.
+constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
+
 // The most a band next to a limited one may take over it, in dB.
 constexpr double NeighbourStepDb = 20.0;
-
-// The power the limiter reads for `band` (0-based): its band power, or that
-// of the bins across one of its edges when higher. Over the window's noise
-// bandwidth it is the level squared (band_level.h).
-double LimiterPower(int band, const std::array<double, BinCount>& power) {
-  double most = BandPower(band, [&power](int bin) { return power[bin]; });
-  const int first = band * BinsPerBand, last = first + BinsPerBand - 1;
-  if (first > 0) most = std::max(most, power[first - 1] + power[first]);
-  if (last + 1 < BinCount) most = std::max(most, power[last] + power[last + 1]);
-  return most;
-}
 
 }  // namespace
 
@@ -65,17 +58,50 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
   envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
 }
 
-double OutputLimiter::BandGain(int ear, int band, double gain, const std::array<double, BinCount>& power) {
+// A band's band power, or that of the bins across one of its edges when higher.
+OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
+  Readings readings{};
+  for (int band = 0; band < BandCount; ++band) {
+    readings[band] = BandPower(band, [&power](int bin) { return power[bin]; });
+  }
+  for (int edge = 1; edge < BandCount; ++edge) {
+    const double across = power[edge * BinsPerBand - 1] + power[edge * BinsPerBand];
+    readings[edge - 1] = std::max(readings[edge - 1], across);
+    readings[edge] = std::max(readings[edge], across);
+  }
+  return readings;
+}
+
+double OutputLimiter::BandGain(int ear, int band, double gain, double reading) {
   const double limit = limitPower_[ear][band];
   double& share = share_[ear][band];
   if (limit == NoBandLimit) return gain;
   // Squared: the band's output power against its limit's.
-  const double output = LimiterPower(band, power) * gain * gain;
+  const double output = reading * gain * gain;
   if (output <= limit && share == 1.0) return gain;
+  // Held right at the limit by the share in use, as a steady sound is: it stays.
+  const double held = output * share * share;
+  if (held <= limit && held >= limit * HeldAtTheLimit) return gain * share;
   const double wanted = output > limit ? std::sqrt(limit / output) : 1.0;
   share = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
   if (share > WholeShare) share = 1.0;
   return gain * share;
+}
+
+bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
+  bool fell = false;
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limitPower_[ear][band];
+    if (limit == NoBandLimit) continue;
+    // Past the limit with the share in use (squared, so the root is only
+    // taken for a band that falls).
+    double& share = share_[ear][band];
+    const double output = readings[band] * gains[band] * gains[band];
+    if (output * share * share <= limit) continue;
+    share = std::sqrt(limit / output);
+    fell = true;
+  }
+  return fell;
 }
 
 void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output limits (output_limits.h) at work in the engine: after the
 // compressor's gain, per ear and band a limiter that lowers the band's gain
-// at once (within the block that saw it) when the band would put out more
-// than its limit and lets it back with the compressor's release time; then,
-// sample by sample, the ceiling.
+// at once (at the end of each block from the block, and at its middle from
+// the first of its frames) when the band would put out more than its limit,
+// and lets it back with the compressor's release time; then, sample by
+// sample, the ceiling.
 //
 // The band's level the limiter reads is the band level rule's
 // (band_level.h), or, when higher, that of the pair of bins across either of
 // its edges: a tone between two bands shares its power out between them, so
 // each band alone reads it up to 3 dB low, while the pair reads it whole.
-// A spread sound (noise, speech) reads its band level as ever.
+// A spread sound (noise, speech) reads its band level.
 #pragma once
 
 #include <array>
@@ -32,10 +33,28 @@ class OutputLimiter {
 
   // Whether `ear` has a band limit at all.
   bool LimitsBands(int ear) const { return limitedBands_[ear]; }
+  // The bin powers of one analysis frame: bins 1..64 at 0..63, in magnitude
+  // units squared.
+  using FramePower = std::array<double, BinCount>;
+
+  // Per band, the power the limiter reads in a frame or a block's mean
+  // (magnitude units squared, over the window's noise bandwidth the level
+  // squared).
+  using Readings = std::array<double, BandCount>;
+  static Readings Read(const FramePower& power);
+
   // The gain `gain` (a factor, the compressor's) of `band` made to keep the
-  // band at its limit, for the block whose mean bin powers (bins 1..64 at
-  // 0..63, magnitude units squared) are `power`. Once per block and band.
-  double BandGain(int ear, int band, double gain, const std::array<double, BinCount>& power);
+  // band at its limit, for the block that reads `reading` (at least what its
+  // first frame read, so that the block's end never lets go of what its
+  // middle held, Attack). Once per block and band.
+  double BandGain(int ear, int band, double gain, double reading);
+  // At the middle of a block, from its first frame alone (its readings
+  // `readings`): lowers the share of each band that frame finds past its
+  // limit with the compressor's gains `gains` (attack only; BandGain at the
+  // block's end decides as ever). True when a share fell.
+  bool Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings);
+  // The gain `gain` of `band` with the share BandGain or Attack left.
+  double Applied(int ear, int band, double gain) const { return gain * share_[ear][band]; }
   // Keeps the gains of the bands next to a limited band within
   // NeighbourStepDb of its own (further bands within as many steps), so that
   // the filter, which cannot hold a steeper step between bands, does not let
