@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "board/client/limits_text.h"
 #include "board/client/server_start.h"
 #include "board/server/board_server.h"
 #include "board/wire/socket_path.h"
 #include "cli/board_latency.h"
+#include "cli/board_limits.h"
 #include "cli/board_session.h"
 #include "cli/commands.h"
 #include "cli/interrupt_note.h"
@@ -180,6 +182,7 @@ void Status(const Arguments& arguments) {
       {"latency_ms", Rounded(status->sound.latency.TotalMs())},
       {"latency", LatencyJson(status->sound.latency)},
       {"xruns", status->sound.xruns},
+      {"limits", LimitsJson(status->limits.ToOutputLimits())},
   };
   if (!status->programProblem.empty()) json["program_problem"] = status->programProblem;
   if (status->sound.jackLost) json["jack"] = "the JACK server went away";
@@ -206,6 +209,13 @@ void Status(const Arguments& arguments) {
   }
   for (const auto& [key, value] : json.items()) {
     if (key == "latency") continue;  // told on the latency_ms line
+    if (key == "limits") {
+      for (const Ear ear : BothEars) {
+        std::cout << "limits_" << (ear == Ear::Left ? "left" : "right") << ": "
+                  << board::client::EarLimitsText(status->limits.ToOutputLimits(), ear) << "\n";
+      }
+      continue;
+    }
     if (key == "latency_ms") {
       std::cout << key << ": " << value.dump() << " " << LatencyLine(status->sound.latency) << "\n";
       continue;
@@ -220,8 +230,8 @@ void Status(const Arguments& arguments) {
 CommandSpec BoardCommand() {
   return {
       .name = "board",
-      .synopsis = "start|stop|status|sound|latency",
-      .summary = "start, stop or look at the board server the window and varnholt share",
+      .synopsis = "start|stop|status|sound|latency|limit",
+      .summary = "start, stop, look at or limit the board server the window and varnholt share",
       .description = "The simulated board runs in its own process, varnholt-board, which the window\n"
                      "starts when it needs it and every tool on the machine shares. Its socket is\n"
                      "$VARNHOLT_BOARD_SOCKET, else $XDG_RUNTIME_DIR/varnholt/board.sock, else\n"
@@ -264,7 +274,9 @@ CommandSpec BoardCommand() {
                                  "(latency in JSON: under JACK the rate conversion in and out, the\n"
                                  "silence its output starts with, and one JACK period; always the\n"
                                  "engine's filter), xruns (JACK periods it played short or took too long\n"
-                                 "for) and the recording, if any.\n",
+                                 "for), the recording, if any, and the output limits of each ear\n"
+                                 "(limits_left, limits_right; limits in JSON, null for a band without\n"
+                                 "one).\n",
                   .options = {{"--json", "", "one JSON object instead of lines"}},
                   .run = Status,
               },
@@ -303,6 +315,7 @@ CommandSpec BoardCommand() {
                   .options = {{"--count", "N", "clicks to send, 1 to 1000"}},
                   .run = MeasureBoardLatency,
               },
+              BoardLimitCommand(),
           },
   };
 }

@@ -46,6 +46,11 @@ BoardConnection ConnectToRunningBoard() {
 
 BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), port_(connection_), link_(port_) {}
 
+void BoardSession::ProgramFitting(const ParamBlock& block, const board::OutputLimits& limits) {
+  if (!connection_.SetBandLimits(limits)) Check(ExchangeOutcome::LinkLost);
+  Check(link_.Program(block));
+}
+
 void BoardSession::Check(ExchangeOutcome outcome) {
   switch (outcome) {
     case ExchangeOutcome::Done:

@@ -34,6 +34,12 @@ class BoardSession {
 
   DspLink& Link() { return link_; }
 
+  // Programs the fitting as the window's "Program Values" does, after
+  // setting its band limits (the board keeps its ceiling). Throws
+  // CommandFailure as Check does; with no program loaded the limits are
+  // set all the same, as a setting of the board.
+  void ProgramFitting(const ParamBlock& block, const board::OutputLimits& limits);
+
   // Throws CommandFailure when the exchange did not go through: the server
   // did not answer within the deadline or went away, or the board has no DSP
   // program loaded (its replies were then empty).

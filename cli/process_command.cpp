@@ -18,6 +18,7 @@
 #include "cli/progress_bar.h"
 #include "cli/rate_converter.h"
 #include "cli/sound_files.h"
+#include "command/fitting_argument.h"
 #include "errors/command_failure.h"
 #include "files/output_file.h"
 #include "files/output_name.h"
@@ -171,6 +172,7 @@ void RunProcess(const Arguments& arguments) {
                    output ? outFile : std::string("standard output"));
   board::CompressorEngine engine;
   engine.Program(fitting.block);
+  engine.SetLimits(FittingLimits(arguments, fitting));
   EngineStream stream(engine);
   RateConverter toBoard(rate, SampleRate, 2);
   RateConverter fromBoard(SampleRate, rate, 2);
@@ -215,14 +217,16 @@ void RunProcess(const Arguments& arguments) {
 CommandSpec ProcessCommand() {
   return {
       .name = "process",
-      .synopsis = "FILE.HAC IN.wav OUT.wav|- [--full-scale DB]",
+      .synopsis = "FILE.HAC IN.wav OUT.wav|- [--full-scale DB] [--no-limit]",
       .summary = "compress a sound file with the board's engine",
       .description = "Runs the board's compressor, programmed with the fitting in FILE.HAC, over\n"
-                     "IN.wav and writes OUT.wav with the same rate, channels and length. Stereo\n"
+                     "IN.wav and writes OUT.wav with the same rate, channels and length. As on\n"
+                     "the board, each band is held at its Max Output and every sample within a\n"
+                     "fresh board's ceiling (--no-limit: neither). Stereo\n"
                      "feeds the left and right ears; mono feeds both and keeps the left ear.\n"
                      "Other rates than 24000 Hz are converted for processing and back.\n"
                      "An OUT of - writes the WAV file to standard output.\n",
-      .options = {{"--full-scale", "DB", "dB SPL of a full-scale sine (default 100)"}},
+      .options = {{"--full-scale", "DB", "dB SPL of a full-scale sine (default 100)"}, NoLimitOption()},
       .minArguments = 3,
       .maxArguments = 3,
       .run = RunProcess,

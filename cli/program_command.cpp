@@ -8,13 +8,15 @@ namespace varnholt::cli {
 CommandSpec ProgramCommand() {
   return {
       .name = "program",
-      .synopsis = "FILE.HAC [--calibration DB]",
+      .synopsis = "FILE.HAC [--calibration DB] [--no-limit]",
       .summary = "program the running board with a fitting, as \"Program Values\" does",
       .description = "Sends the 98 parameter words of the fitting in FILE.HAC (the words\n"
                      "`varnholt block` lists) to the board the window uses, with the same\n"
-                     "exchange as the window's \"Program Values\". The board must be running\n"
-                     "with its DSP program loaded; it is never loaded or reset.\n",
-      .options = {CalibrationOption()},
+                     "exchange as the window's \"Program Values\", after setting the board's\n"
+                     "band limits to the fitting's Max Output row (--no-limit: none; the\n"
+                     "board's ceiling stays, see `varnholt board limit`). The board must be\n"
+                     "running with its DSP program loaded; it is never loaded or reset.\n",
+      .options = {CalibrationOption(), NoLimitOption()},
       .minArguments = 1,
       .maxArguments = 1,
       .run =
@@ -23,7 +25,7 @@ CommandSpec ProgramCommand() {
             // unreadable file or an overflow sends nothing.
             const fitting::Fitting fitting = LoadFittingArgument(arguments);
             BoardSession board;
-            BoardSession::Check(board.Link().Program(fitting.block));
+            board.ProgramFitting(fitting.block, FittingLimits(arguments, fitting));
           },
   };
 }

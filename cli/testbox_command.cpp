@@ -68,13 +68,14 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
   DeviceUnderTest chosen;
   if (name == "engine") {
     if (arguments.Positionals().empty()) throw UsageError("the engine device needs FILE.HAC");
-    chosen.device = std::make_unique<testbox::EngineDevice>(LoadFittingArgument(arguments).block);
+    const fitting::Fitting fitting = LoadFittingArgument(arguments);
+    chosen.device = std::make_unique<testbox::EngineDevice>(fitting.block, FittingLimits(arguments, fitting));
   } else if (name == "board") {
     if (!arguments.Positionals().empty()) {
       // As `varnholt program`: the whole block is built before the board is reached.
       const fitting::Fitting fitting = LoadFittingArgument(arguments);
       BoardSession session;
-      BoardSession::Check(session.Link().Program(fitting.block));
+      session.ProgramFitting(fitting.block, FittingLimits(arguments, fitting));
     }
     chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
     chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);
@@ -168,7 +169,7 @@ CommandSpec TestBoxCommand(SheetDrawer drawSheet) {
   return {
       .name = "testbox",
       .synopsis = "[FILE.HAC] [--device engine|board|jack] [--ear left|right|both]\n"
-                  "    [--format text|csv|json] [-o SHEET.pdf|SHEET.png|SHEET.svg] [--calibration DB]\n"
+                  "    [--format text|csv|json] [-o SHEET.pdf|SHEET.png|SHEET.svg] [--calibration DB] [--no-limit]\n"
                   "    [--jack-output PORT[,PORT] --jack-input PORT[,PORT] --full-scale DB_SPL|--calibrate]",
       .summary = "measure a fitting as a hearing-aid test box does",
       .description =
@@ -183,10 +184,11 @@ CommandSpec TestBoxCommand(SheetDrawer drawSheet) {
           "values at 1000, 1600 and 2500 Hz. A figure that cannot be measured\n"
           "(a tone that did not settle, noise below the measurement floor) says\n"
           "why instead of giving a number.\n"
-          "Devices: engine (the board's engine programmed with FILE.HAC, run\n"
-          "offline, faster than real time); board (the running board through its\n"
-          "sound path, a played input file and a recording, programmed with\n"
-          "FILE.HAC first as `varnholt program` does, or left as it is); jack (any\n"
+          "Devices: engine (the board's engine programmed with FILE.HAC and its\n"
+          "limits as `varnholt process` has them, run offline, faster than real\n"
+          "time); board (the running board through its sound path, a played input\n"
+          "file and a recording, programmed with FILE.HAC first as `varnholt\n"
+          "program` does, limits included, or left as it is); jack (any\n"
           "device on a JACK server: the signal goes to --jack-output, the answer\n"
           "comes from --jack-input, one port per ear, left first, and levels follow\n"
           "--full-scale or a calibrator recorded first with --calibrate; FILE.HAC\n"
@@ -197,6 +199,7 @@ CommandSpec TestBoxCommand(SheetDrawer drawSheet) {
                   {"--format", "FORMAT", "text (default), csv or json"},
                   {"--output", "SHEET", "also draw the one-page sheet; .pdf, .png or .svg", "-o"},
                   CalibrationOption(),
+                  NoLimitOption(),
                   {"--jack-output", "PORT", "jack: the port(s) the test signal goes to"},
                   {"--jack-input", "PORT", "jack: the port(s) the device's output comes from"},
                   {"--full-scale", "DB_SPL", "jack: dB SPL of a full-scale sine at the microphone"},

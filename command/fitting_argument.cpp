@@ -9,6 +9,17 @@ OptionSpec CalibrationOption() {
           "knee calibration line when it is a whole number, else 100)"};
 }
 
+OptionSpec NoLimitOption() {
+  return {"--no-limit", "",
+          "leave the output unlimited: no band limit from the\n"
+          "Max Output row (and offline no ceiling), the sound\n"
+          "as it was before the board had limits"};
+}
+
+board::OutputLimits FittingLimits(const Arguments& arguments, const fitting::Fitting& fitting) {
+  return arguments.Has("--no-limit") ? board::OutputLimits::None() : fitting.limits;
+}
+
 fitting::Fitting LoadFittingArgument(const Arguments& arguments) {
   return fitting::LoadFitting(arguments.Positional(0), arguments.WholeNumber("--calibration", "dB"));
 }

@@ -64,12 +64,13 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
       .name = "verify",
       .synopsis = "FILE.HAC [--audiogram A.csv [--rule fig6|nal-r]]\n"
                   "    [--levels 55,65,75] [-o OUT.png|OUT.svg] [--format text|csv|json]\n"
-                  "    [--calibration DB]",
+                  "    [--calibration DB] [--no-limit]",
       .summary = "check a fitting with speech-shaped noise",
       .description =
           "Runs the board's speech-shaped noise at each overall level (dB SPL)\n"
-          "through the board's engine programmed with FILE.HAC, lets attack and\n"
-          "release settle, measures for at least 10 s, and prints per ear and band\n"
+          "through the board's engine programmed with FILE.HAC (its Max Output\n"
+          "rows as the band limits, unless --no-limit), lets attack and release\n"
+          "settle, measures for at least 10 s, and prints per ear and band\n"
           "the long-term band input level, output level and gain. With an\n"
           "audiogram it adds the rule's target gain at the measured band input\n"
           "level (G40, G65 and G95 joined by straight lines, flat below 40 and\n"
@@ -88,7 +89,8 @@ CommandSpec VerifyCommand(std::function<void(const Arguments&)> draw) {
                   {"--output", "OUT", "also draw the picture; .png or .svg", "-o"},
                   {"--format", "FORMAT", "text (the default), csv or json"},
                   {"--csv", "", "the same as --format csv"},
-                  CalibrationOption()},
+                  CalibrationOption(),
+                  NoLimitOption()},
       .minArguments = 1,
       .maxArguments = 1,
       .run =
@@ -129,7 +131,7 @@ fitting::VerifyReport MeasureForVerify(const Arguments& arguments) {
       throw CommandFailure(error.what());
     }
   }
-  report.results = fitting::CheckWithSpeech(loaded.block, SpeechLevels(arguments));
+  report.results = fitting::CheckWithSpeech(loaded.block, SpeechLevels(arguments), FittingLimits(arguments, loaded));
   return report;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fitting/band_curves.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "board/engine/level_scale.h"
@@ -30,8 +31,15 @@ BandFactors FactorsOf(const ParamBlock& block, Ear ear, int band) {
           FactorAt(block, KneeWord(ear, index))};
 }
 
+BandFactors FactorsOf(const ParamBlock& block, const board::OutputLimits& limits, Ear ear, int band) {
+  BandFactors factors = FactorsOf(block, ear, band);
+  factors.limitDbSpl = limits.bandDbSpl[EarIndex(ear)][band - 1];
+  return factors;
+}
+
 double GainDb(double inputDbSpl, const BandFactors& factors) {
-  return board::StaticBandGainDb(inputDbSpl, factors.lowGain, factors.highGain, factors.knee);
+  const double gain = board::StaticBandGainDb(inputDbSpl, factors.lowGain, factors.highGain, factors.knee);
+  return std::min(gain, factors.limitDbSpl - inputDbSpl);
 }
 
 double OutputLevelDbSpl(double inputDbSpl, const BandFactors& factors) {

@@ -6,6 +6,7 @@
 #include "dsp/param_block.h"
 #include "errors/command_failure.h"
 #include "errors/operation_error.h"
+#include "fitting/max_output_limits.h"
 #include "tables/read_int_text.h"
 #include "text/control_escapes.h"
 
@@ -35,6 +36,7 @@ Fitting FittingOf(const Configuration& configuration, std::optional<std::int32_t
       calibration.value_or(KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
   fitting.block = BuildParamBlock(fitting.left, fitting.right, configuration.attack, configuration.release,
                                   fitting.kneeCalibration);
+  fitting.limits = MaxOutputLimits(fitting.left, fitting.right, fitting.kneeCalibration);
   return fitting;
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fitting as the programs see it: the two ear tables read from a ".HAC"
-// file, the knee calibration in force and the parameter block programming sends.
+// file, the knee calibration in force, the parameter block programming sends
+// and the output limits of its Max Output rows (max_output_limits.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 
+#include "board/engine/output_limits.h"
 #include "config/hac_file.h"
 #include "protocol/dsp_protocol.h"
 #include "tables/ear_table.h"
@@ -19,6 +21,7 @@ struct Fitting {
   EarTable right;
   std::int32_t kneeCalibration = 0;
   ParamBlock block{};
+  board::OutputLimits limits;
 
   const EarTable& Table(Ear ear) const { return ear == Ear::Left ? left : right; }
 };

@@ -22,9 +22,10 @@ constexpr std::int64_t MeasuredSeconds = 10;
 }  // namespace
 
 EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, board::Stimulus& right,
-                           std::int64_t settleBlocks, std::int64_t measureBlocks) {
+                           std::int64_t settleBlocks, std::int64_t measureBlocks, const board::OutputLimits& limits) {
   board::CompressorEngine engine;
   engine.Program(words);
+  engine.SetLimits(limits);
   std::array<std::array<float, BlockSize>, 2> in{}, out{};
   for (std::int64_t block = 0; block < settleBlocks; ++block) {
     left.Fill(in[0].data());
@@ -73,7 +74,8 @@ std::int64_t SpeechMeasureBlocks() {
   return (wanted + loopBlocks - 1) / loopBlocks * loopBlocks;
 }
 
-std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl) {
+std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl,
+                                               const board::OutputLimits& limits) {
   std::vector<SpeechLevelResult> results;
   for (double level : speechDbSpl) {
     board::StimulusSpec spec;
@@ -81,7 +83,7 @@ std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std:
     spec.levelDbSpl = level;
     const auto left = board::MakeStimulus(spec, {}, Ear::Left);
     const auto right = board::MakeStimulus(spec, {}, Ear::Right);
-    results.push_back({level, MeasureBands(words, *left, *right, SettleBlocks(words), SpeechMeasureBlocks())});
+    results.push_back({level, MeasureBands(words, *left, *right, SettleBlocks(words), SpeechMeasureBlocks(), limits)});
   }
   return results;
 }

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "board/engine/output_limits.h"
 #include "board/sim/stimulus.h"
 #include "protocol/dsp_protocol.h"
 
@@ -34,9 +35,12 @@ struct BandLevels {
 // Per ear (0 left, 1 right) and band (index 0 is band 1).
 using EarBandLevels = std::array<std::array<BandLevels, BandCount>, 2>;
 
-// Runs `settleBlocks` blocks unmeasured, then `measureBlocks` measured.
+// Runs `settleBlocks` blocks unmeasured, then `measureBlocks` measured, on
+// an engine with the output limits `limits` (the band limits act on the
+// gains in use, and so on what is measured).
 EarBandLevels MeasureBands(const ParameterWords& words, board::Stimulus& left, board::Stimulus& right,
-                           std::int64_t settleBlocks, std::int64_t measureBlocks);
+                           std::int64_t settleBlocks, std::int64_t measureBlocks,
+                           const board::OutputLimits& limits = board::OutputLimits::None());
 
 // Blocks to settle after the start: ten time constants of the slower of
 // attack and release, at least one second and at most five minutes of sound.
@@ -55,6 +59,7 @@ struct SpeechLevelResult {
 // (verify) and matched (fit --match) at unless told otherwise.
 inline constexpr std::array<double, 3> SpeechLevelsDbSpl = {55.0, 65.0, 75.0};
 
-std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl);
+std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std::span<const double> speechDbSpl,
+                                               const board::OutputLimits& limits = board::OutputLimits::None());
 
 }  // namespace varnholt::fitting

@@ -24,6 +24,7 @@ double BoardFullScaleDbSpl() {
 EarSignals EngineDevice::Play(const EarSignals& signals, const ProgressReport& progress) {
   board::CompressorEngine engine;
   engine.Program(program_);
+  engine.SetLimits(limits_);
   const std::size_t length = signals[0].size() + static_cast<std::size_t>(RecordingMarginSeconds * SampleRate());
   const std::size_t blocks = (length + varnholt::BlockSize - 1) / varnholt::BlockSize;
   EarSignals out;

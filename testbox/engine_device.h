@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's engine as a device under test, offline: programmed with a
-// parameter block, run block by block as fast as the machine goes.
+// parameter block and output limits, run block by block as fast as the
+// machine goes.
 #pragma once
 
+#include "board/engine/output_limits.h"
 #include "protocol/dsp_protocol.h"
 #include "testbox/device.h"
 
@@ -14,7 +16,7 @@ double BoardFullScaleDbSpl();
 
 class EngineDevice final : public Device {
  public:
-  explicit EngineDevice(const ParamBlock& program) : program_(program) {}
+  EngineDevice(const ParamBlock& program, const board::OutputLimits& limits) : program_(program), limits_(limits) {}
 
   int SampleRate() const override;
   double FullScaleDbSpl() const override { return BoardFullScaleDbSpl(); }
@@ -22,6 +24,7 @@ class EngineDevice final : public Device {
 
  private:
   ParamBlock program_;
+  board::OutputLimits limits_;
 };
 
 }  // namespace varnholt::testbox

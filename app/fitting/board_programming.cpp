@@ -10,7 +10,7 @@
 
 namespace varnholt::fitting_window {
 
-void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) {
+void ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting) {
   std::string error;
   bool noServer = false;
   auto connection = board::client::BoardConnection::Connect(socket, error, &noServer);
@@ -19,17 +19,19 @@ void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) 
                                         " (start the window or `varnholt board start`); nothing was programmed"
                                   : "Cannot reach the board: " + error + "; nothing was programmed");
   }
+  const std::string lost = "The board server did not answer within " +
+                           board::client::DeadlineText(board::client::CallDeadline) + " or closed the connection";
+  if (!connection->SetBandLimits(fitting.limits)) throw OperationError(lost + "; nothing was programmed");
   board::client::ServerPort port(*connection);
   DspLink link(port);
-  switch (link.Program(block)) {
+  switch (link.Program(fitting.block)) {
     case ExchangeOutcome::Done:
       return;
     case ExchangeOutcome::NoProgram:
       throw OperationError("The board has no DSP program loaded (start the window, or `varnholt board start "
                            "--program FILE.OUT`); nothing was programmed");
     case ExchangeOutcome::LinkLost:
-      throw OperationError("The board server did not answer within " +
-                           board::client::DeadlineText(board::client::CallDeadline) + " or closed the connection");
+      throw OperationError(lost);
   }
 }
 

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Programming the running board with a fitting, as `varnholt program` does:
 // a connection of its own to the board server (never starting, loading or
-// resetting the board) and the window's program exchange over it.
+// resetting the board), the fitting's band limits (its Max Output rows; the
+// board keeps its ceiling), then the window's program exchange over it.
 #pragma once
 
 #include <filesystem>
 
-#include "protocol/dsp_protocol.h"
+#include "fitting/loaded_fitting.h"
 
 namespace varnholt::fitting_window {
 
-// Sends the parameter block to the board serving `socket`. Throws
+// Sets the fitting's band limits and sends its parameter block to the board
+// serving `socket`. Throws
 // OperationError saying why when nobody listens, the server does not answer
 // within its deadline, or the board has no DSP program loaded.
-void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block);
+void ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting);
 
 }  // namespace varnholt::fitting_window

@@ -88,7 +88,7 @@ void FittingWindow::OnSaveConfiguration() {
 
 void FittingWindow::OnProgram() {
   Guard([this] {
-    ProgramBoard(socket_, fitting::FittingOf(configuration_, std::nullopt).block);
+    ProgramBoard(socket_, fitting::FittingOf(configuration_, std::nullopt));
     status_->setText("The board is programmed with this fitting");
   });
 }

@@ -15,7 +15,8 @@ namespace {
 
 bool SameStatus(const board::wire::Status& a, const board::wire::Status& b) {
   return a.pid == b.pid && a.loaded == b.loaded && a.programmed == b.programmed && a.muted == b.muted &&
-         a.unity == b.unity && a.program == b.program && a.socket == b.socket;
+         a.unity == b.unity && a.program == b.program && a.socket == b.socket &&
+         a.limits.ToOutputLimits() == b.limits.ToOutputLimits();
 }
 
 }  // namespace
@@ -105,6 +106,7 @@ void BoardFeed::Follow(BoardConnection& board) {
       ProgrammedCurves read;
       const CurvesRead outcome = ReadProgrammedCurves(link, read);
       if (outcome == CurvesRead::LinkLost) return;
+      read.limits = now->limits.ToOutputLimits();
       std::optional<ProgrammedCurves> fresh;
       if (outcome == CurvesRead::Read) fresh = read;
       if (!curvesSent || fresh != curves) {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/monitor/monitor_colours.h"
+#include "board/client/limits_text.h"
 #include "protocol/dsp_protocol.h"
 #include "tables/level_limits.h"
 #include "tables/table_layout.h"
@@ -48,6 +49,7 @@ MonitorWindow::MonitorWindow(const std::filesystem::path& socket, QWidget* paren
       banner_(BoldLabel("Board connection")),
       state_(BoldLabel("Board state")),
       program_(new QLabel),
+      limits_(new QLabel),
       pause_(new QPushButton("&Pause")),
       band_(new QComboBox),
       feed_(socket) {
@@ -61,6 +63,9 @@ MonitorWindow::MonitorWindow(const std::filesystem::path& socket, QWidget* paren
   banner_->setWordWrap(true);
   program_->setAccessibleName("Board program");
   program_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  limits_->setAccessibleName("Board limits");
+  limits_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  limits_->setWordWrap(true);
 
   pause_->setCheckable(true);
   pause_->setAccessibleName("Pause");
@@ -89,6 +94,7 @@ MonitorWindow::MonitorWindow(const std::filesystem::path& socket, QWidget* paren
   auto* layout = new QVBoxLayout(central);
   layout->addWidget(banner_);
   layout->addWidget(program_);
+  layout->addWidget(limits_);
   layout->addLayout(controls);
   layout->addLayout(earsRow, 1);
   setCentralWidget(central);
@@ -171,6 +177,10 @@ void MonitorWindow::OnLost(const QString& why) {
 void MonitorWindow::OnStatus(const board::wire::Status& status) {
   program_->setText(status.loaded ? QString("Program: %1").arg(QString::fromStdString(status.program))
                                   : QString("Program: none loaded"));
+  const board::OutputLimits limits = status.limits.ToOutputLimits();
+  limits_->setText(QString("Output limits, left ear: %1\nright ear: %2")
+                       .arg(QString::fromStdString(board::client::EarLimitsText(limits, Ear::Left)))
+                       .arg(QString::fromStdString(board::client::EarLimitsText(limits, Ear::Right))));
 }
 
 void MonitorWindow::OnSnapshot(const Snapshot& snapshot) {

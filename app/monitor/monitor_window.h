@@ -50,6 +50,7 @@ class MonitorWindow : public QMainWindow {
   QLabel* banner_;
   QLabel* state_;
   QLabel* program_;
+  QLabel* limits_;
   QPushButton* pause_;
   QComboBox* band_;
   std::array<EarPanel, 2> ears_;

@@ -27,7 +27,8 @@ fitting::BandFactors ProgrammedCurves::Factors(Ear ear, int band) const {
   const int index = band - 1;
   return {FactorOf(gains[static_cast<std::size_t>(GainsReplyWord(GainRow::Low, ear, index))]),
           FactorOf(gains[static_cast<std::size_t>(GainsReplyWord(GainRow::High, ear, index))]),
-          FactorOf(knees[static_cast<std::size_t>(KneesReplyWord(ear, index))])};
+          FactorOf(knees[static_cast<std::size_t>(KneesReplyWord(ear, index))]),
+          limits.bandDbSpl[EarIndex(ear)][index]};
 }
 
 CurvesRead ReadProgrammedCurves(DspLink& board, ProgrammedCurves& curves) {

@@ -23,8 +23,10 @@ QScatterSeries* Marks(const QString& name, QScatterSeries::MarkerShape shape, co
 
 }  // namespace
 
-BandCurve BandCurveOf(const ParamBlock& block, const EarTable& table, Ear ear, int band) {
-  return {fitting::FactorsOf(block, ear, band), fitting::KneePoint(table, band), fitting::MaximumPoint(table, band)};
+BandCurve BandCurveOf(const ParamBlock& block, const board::OutputLimits& limits, const EarTable& table, Ear ear,
+                      int band) {
+  return {fitting::FactorsOf(block, limits, ear, band), fitting::KneePoint(table, band),
+          fitting::MaximumPoint(table, band)};
 }
 
 std::vector<QPointF> CurvePoints(const fitting::BandFactors& factors) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One band's input/output curve drawn onto a chart: the board's static gain
-// rule for the band's programmed factors, from 0 dB SPL in to the highest
-// level the tables hold, and the two points its table rows were fitted to.
+// rule for the band's programmed factors, flat at its output limit, from
+// 0 dB SPL in to the highest level the tables hold, and the two points its
+// table rows were fitted to.
 // The chart and its level axes belong to the caller, so a figure or a live view can hold any number of bands.
 #pragma once
 
@@ -24,13 +25,14 @@ inline constexpr double HighestInputDbSpl = HighestLevelDbSpl;
 
 // What one band's curve is drawn from.
 struct BandCurve {
-  fitting::BandFactors factors;                // from the parameter block
+  fitting::BandFactors factors;                // from the parameter block and the limits
   std::optional<fitting::LevelPoint> knee;     // from the TK Output and L-Gain rows
   std::optional<fitting::LevelPoint> maximum;  // from the Max Output and H-Gain rows
 };
 
-// The band (1..16) of one ear of a programmed fitting.
-BandCurve BandCurveOf(const ParamBlock& block, const EarTable& table, Ear ear, int band);
+// The band (1..16) of one ear of a programmed fitting with its limits.
+BandCurve BandCurveOf(const ParamBlock& block, const board::OutputLimits& limits, const EarTable& table, Ear ear,
+                      int band);
 
 // The curve's output level at each input step (0.5 dB apart); -infinity where
 // the gain is 0.

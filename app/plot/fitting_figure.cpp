@@ -80,7 +80,7 @@ QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
   std::vector<std::vector<QPointF>> points;
   std::vector<double> all;
   for (int band = 1; band <= BandCount; ++band) {
-    curves.push_back(BandCurveOf(fitting.block, table, ear, band));
+    curves.push_back(BandCurveOf(fitting.block, fitting.limits, table, ear, band));
     points.push_back(CurvePoints(curves.back().factors));
     for (const QPointF& point : points.back()) all.push_back(point.y());
     if (curves.back().knee) all.push_back(curves.back().knee->outputDbSpl);
@@ -110,7 +110,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
   std::vector<double> all;
   for (std::size_t level = 0; level < GainInputLevels.size(); ++level) {
     for (int band = 1; band <= BandCount; ++band) {
-      gains[level].push_back(GainDb(GainInputLevels[level], FactorsOf(fitting.block, ear, band)));
+      gains[level].push_back(GainDb(GainInputLevels[level], FactorsOf(fitting.block, fitting.limits, ear, band)));
     }
     all.insert(all.end(), gains[level].begin(), gains[level].end());
   }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Engine throughput in stereo blocks per second, against a baseline of one
 // forward and inverse 128-point FFT per ear (the least any FFT-based
-// processing of a stereo block must do): one block over and over, so that
-// the gains settle and the filter is designed once, and a second of noise,
-// whose gains move every block as with real sound (bench/compare_with_sox.sh
-// prints the latter's ratio). Counter rtf: seconds of sound processed per
-// second.
+// processing of a stereo block must do). Counter rtf: seconds of sound
+// processed per second. One block over and over, so that the gains settle and
+// the filter is designed once: with a fresh board's limits (no band limit, a
+// ceiling far above the sound), with none at all, and with every band and the
+// ceiling limiting all the time (the limiter's cost is the ratio of the last
+// to the second); and a second of noise, whose gains move every block as
+// with real sound (bench/compare_with_sox.sh prints its ratio).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -49,26 +51,13 @@ void FftPairPerEarBaseline(benchmark::State& state) {
 }
 BENCHMARK(FftPairPerEarBaseline);
 
-void EngineStereoBlock(benchmark::State& state) {
+// The engine over `blocks` different noise blocks per ear, in turn.
+void RunEngine(benchmark::State& state, const OutputLimits& limits, int blocks = 1) {
   CompressorEngine engine;
   engine.Program(CompressiveSetting());
-  const auto left = NoiseBlock(1), right = NoiseBlock(2);
-  std::array<float, BlockSize> outLeft{}, outRight{};
-  for (auto _ : state) {
-    engine.ProcessBlock(left.data(), right.data(), outLeft.data(), outRight.data());
-    benchmark::DoNotOptimize(outLeft[0]);
-    benchmark::DoNotOptimize(outRight[0]);
-  }
-  SetRates(state);
-}
-BENCHMARK(EngineStereoBlock);
-
-void EngineStereoNoise(benchmark::State& state) {
-  CompressorEngine engine;
-  engine.Program(CompressiveSetting());
-  constexpr int Blocks = SampleRate / BlockSize;
+  engine.SetLimits(limits);
   std::vector<std::array<float, BlockSize>> left, right;
-  for (int b = 0; b < Blocks; ++b) {
+  for (int b = 0; b < blocks; ++b) {
     left.push_back(NoiseBlock(2 * b + 1));
     right.push_back(NoiseBlock(2 * b + 2));
   }
@@ -78,10 +67,28 @@ void EngineStereoNoise(benchmark::State& state) {
     engine.ProcessBlock(left[b].data(), right[b].data(), outLeft.data(), outRight.data());
     benchmark::DoNotOptimize(outLeft[0]);
     benchmark::DoNotOptimize(outRight[0]);
-    b = (b + 1) % Blocks;
+    b = (b + 1) % blocks;
   }
   SetRates(state);
 }
+
+void EngineStereoBlock(benchmark::State& state) { RunEngine(state, OutputLimits{}); }
+BENCHMARK(EngineStereoBlock);
+
+void EngineStereoBlockWithoutLimits(benchmark::State& state) { RunEngine(state, OutputLimits::None()); }
+BENCHMARK(EngineStereoBlockWithoutLimits);
+
+// The noise (about 74 dB SPL, bands near 60 after the compressor) held at
+// 50 dB SPL in every band and 70 dB SPL at every peak.
+void EngineStereoBlockLimiting(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(50.0);
+  limits.ceilingDbSpl = {70.0, 70.0};
+  RunEngine(state, limits);
+}
+BENCHMARK(EngineStereoBlockLimiting);
+
+void EngineStereoNoise(benchmark::State& state) { RunEngine(state, OutputLimits{}, SampleRate / BlockSize); }
 BENCHMARK(EngineStereoNoise);
 
 }  // namespace

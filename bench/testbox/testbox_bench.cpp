@@ -34,9 +34,9 @@ void EngineOverTheSignalBaseline(benchmark::State& state) {
 }
 
 void WholeEngineSheet(benchmark::State& state) {
-  const ParamBlock program = ExampleProgram();
+  const fitting::Fitting example = fitting::LoadFitting(VARNHOLT_EXAMPLE_HAC, std::nullopt);
   for (auto _ : state) {
-    EngineDevice device(program);
+    EngineDevice device(example.block, example.limits);
     TestReport report{.device = "engine", .fitting = "example.HAC", .date = "", .signalSeconds = 0.0, .ears = {}};
     report.ears = MeasureDevice(device, {true, true}, {});
     benchmark::DoNotOptimize(ReportText(report));

@@ -161,6 +161,11 @@ void JackDevice::RunPeriod(jack_nframes_t frames) noexcept {
     std::fill(buffer(3), buffer(3) + frames, 0.0f);
   } else {
     const bool full = adapter_->Process(buffer(0), buffer(1), buffer(2), buffer(3), frames, *handler);
+    const auto peaks = handler->PlayedPeaks();
+    for (std::size_t ear = 0; ear < 2; ++ear) {
+      float* played = buffer(2 + ear);
+      for (jack_nframes_t i = 0; i < frames; ++i) played[i] = std::clamp(played[i], -peaks[ear], peaks[ear]);
+    }
     const std::int64_t spent = ThreadCpuNanoseconds() - started;
     if (!full || spent * rate_ > std::int64_t{frames} * 1'000'000'000) ++ownXruns_;
   }

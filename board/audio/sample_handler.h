@@ -3,6 +3,9 @@
 // it converted to the board's rate.
 #pragma once
 
+#include <array>
+#include <limits>
+
 namespace varnholt::board::audio {
 
 class SampleHandler {
@@ -14,6 +17,12 @@ class SampleHandler {
   // socket I/O.
   virtual void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
                           int count) noexcept = 0;
+  // The most a played sample may be per ear (left, right), held after the
+  // conversion back to the device's rate, which may overshoot what it was
+  // given: the board's ceiling. Real-time safe.
+  virtual std::array<float, 2> PlayedPeaks() const noexcept {
+    return {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  }
 };
 
 }  // namespace varnholt::board::audio

@@ -27,6 +27,7 @@ class JackBlockClock final : public server::BlockClock, private SampleHandler {
  private:
   void RunSamples(const float* captureLeft, const float* captureRight, float* playLeft, float* playRight,
                   int count) noexcept override;
+  std::array<float, 2> PlayedPeaks() const noexcept override { return board_->CeilingPeaks(); }
 
   JackDevice& device_;
   SoundRoute& route_;

@@ -272,6 +272,19 @@ std::optional<wire::Status> BoardConnection::GetStatus() {
   return std::nullopt;
 }
 
+bool BoardConnection::SetLimits(const OutputLimits& limits) {
+  if (!limits.Valid()) return false;
+  return ResultCall(wire::Limits::Of(limits)) == 0;
+}
+
+bool BoardConnection::SetBandLimits(const OutputLimits& limits) {
+  const auto status = GetStatus();
+  if (!status) return false;
+  OutputLimits merged = limits;
+  merged.ceilingDbSpl = status->limits.ToOutputLimits().ceilingDbSpl;
+  return SetLimits(merged);
+}
+
 bool BoardConnection::Stop() {
   const bool acknowledged = ResultCall(wire::Stop{}).has_value();
   Fail();

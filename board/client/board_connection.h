@@ -70,6 +70,12 @@ class BoardConnection {
   // returns the call's result; a null buffer or count <= 0 writes nothing.
   std::optional<std::int32_t> Get(std::int32_t* buffer, std::int32_t count);
   std::optional<wire::Status> GetStatus();
+  // Sets the board's output limits (wire::Limits); true when the server
+  // took them. Limits out of range (OutputLimits::Valid) are not sent.
+  bool SetLimits(const OutputLimits& limits);
+  // The band limits of `limits` with the board's own ceilings, as
+  // programming a fitting sets them; true when the server took them.
+  bool SetBandLimits(const OutputLimits& limits);
   // Asks the server to end; true when it acknowledged.
   bool Stop();
   // Changes the board's sound (wire::Sound, absolute paths). Nothing when

@@ -8,10 +8,18 @@
 
 namespace varnholt::board {
 
-double BandLevel(double bandPower) {
+namespace {
+
+double NoiseBandwidth() {
   static const double noiseBandwidth = SqrtHannNoiseBandwidth();
-  return std::sqrt(bandPower / noiseBandwidth);
+  return noiseBandwidth;
 }
+
+}  // namespace
+
+double BandLevel(double bandPower) { return std::sqrt(bandPower / NoiseBandwidth()); }
+
+double BandPowerOf(double bandLevel) { return bandLevel * bandLevel * NoiseBandwidth(); }
 
 double BandLevelDbSpl(double bandPower) { return 20.0 * std::log10(BandLevel(bandPower)) - LevelOffsetDb; }
 

@@ -25,6 +25,8 @@ double BandPower(int band, BinPower&& binPower) {
 // The band level in magnitude units from a band power in squared magnitude
 // units.
 double BandLevel(double bandPower);
+// The band power of a band level in magnitude units: BandLevel's inverse.
+double BandPowerOf(double bandLevel);
 
 // The same in dB SPL (20·log10 of the level less LevelOffsetDb); -infinity
 // for a band power of 0.

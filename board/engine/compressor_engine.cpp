@@ -10,6 +10,7 @@
 #include "board/engine/engine_parameters.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
+#include "board/engine/output_limiter.h"
 #include "board/engine/frame_analysis.h"
 #include "board/engine/real_fft.h"
 #include "board/engine/static_band_gain.h"
@@ -37,14 +38,22 @@ struct CompressorEngine::State {
   Mode mode = Mode::Compress;
   double attackStep = 1.0;
   double releaseStep = 1.0;
-  std::array<std::array<double, BandCount>, 2> gainInUse{};
+  // The compressor's smoothed gain, and the gain applied: that after the
+  // band's limiter.
+  std::array<std::array<double, BandCount>, 2> gainInUse{}, gainApplied{};
+  OutputLimiter limiter;
   // Squared input magnitudes of the latest block, bins 1..64 at index 0..63;
   // magnitudes are only formed when asked for.
   std::array<std::array<double, BinCount>, 2> inputPower{};
+  // Per ear: the block's first frame was analysed at its middle, and what
+  // the limiter read in it.
+  std::array<bool, 2> firstFrameDone{};
+  std::array<OutputLimiter::Readings, 2> firstReadings{};
   const double magnitudeScale = BinMagnitudeScale();
 
   State() {
     for (auto& ear : gainInUse) ear.fill(1.0);
+    gainApplied = gainInUse;
   }
 
   void Program(const EngineParameters& p) {
@@ -52,6 +61,19 @@ struct CompressorEngine::State {
     mode = Mode::Compress;
     attackStep = SmoothingStep(p.attackBlocks);
     releaseStep = SmoothingStep(p.releaseBlocks);
+    limiter.SetRelease(p.releaseBlocks);
+  }
+
+  // The power of each bin of one frame, in magnitude units.
+  OutputLimiter::FramePower FramePower(const FrameAnalysis& ear, int frame) const {
+    OutputLimiter::FramePower power{};
+    const double scale = magnitudeScale * magnitudeScale;
+    for (int k = 1; k <= BinCount; ++k) {
+      // Squared by hand: std::norm takes the slow way through the magnitude.
+      const double re = ear.Frame(frame)[k].real(), im = ear.Frame(frame)[k].imag();
+      power[k - 1] = (re * re + im * im) * scale;
+    }
+    return power;
   }
 
   // Mean power over the block's frames of each bin, in magnitude units.
@@ -65,23 +87,54 @@ struct CompressorEngine::State {
     return power;
   }
 
+  void SetFilterGains(int e) {
+    BandGainFilter::BinGains binGains{};
+    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(gainApplied[e][BandOfFftBin(k)]);
+    filters[e].SetGains(design, binGains);
+  }
+
+  // At the middle of a block, for an ear with band limits: the block's first
+  // frame is analysed now, and a band it finds past its limit is held from
+  // here on, half a block before the block's end would.
+  void MiddleOfBlock() {
+    for (int e = 0; e < 2; ++e) {
+      if (!limiter.LimitsBands(e)) continue;
+      ears[e].AnalyseFrame(fft, gathered[e].data(), 0);
+      firstFrameDone[e] = true;
+      firstReadings[e] = OutputLimiter::Read(FramePower(ears[e], 0));
+      if (!limiter.Attack(e, gainInUse[e], firstReadings[e])) continue;
+      for (int b = 0; b < BandCount; ++b) gainApplied[e][b] = limiter.Applied(e, b, gainInUse[e][b]);
+      limiter.HoldNeighbours(e, gainApplied[e]);
+      SetFilterGains(e);
+    }
+  }
+
   void UpdateGains(int e, const std::array<double, BinCount>& power) {
     const EarParameters& p = parameters.ears[e];
+    // What the limiter reads: the block's mean, or its first frame's when
+    // louder, so that the block's end never lets go of what its middle held.
+    OutputLimiter::Readings readings{};
+    if (limiter.LimitsBands(e)) {
+      readings = OutputLimiter::Read(power);
+      if (firstFrameDone[e]) {
+        for (int b = 0; b < BandCount; ++b) readings[b] = std::max(readings[b], firstReadings[e][b]);
+      }
+    }
     for (int b = 0; b < BandCount; ++b) {
       double& gain = gainInUse[e][b];
       if (mode == Mode::Muted) {
         gain = 0.0;
-        continue;
-      }
-      if (mode == Mode::Unity) {
+      } else if (mode == Mode::Unity) {
         gain = 1.0;
-        continue;
+      } else {
+        const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
+        double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
+        if (!std::isfinite(target)) target = 0.0;
+        gain = SmoothGain(gain, target, attackStep, releaseStep);
       }
-      const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
-      double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
-      if (!std::isfinite(target)) target = 0.0;
-      gain = SmoothGain(gain, target, attackStep, releaseStep);
+      gainApplied[e][b] = limiter.BandGain(e, b, gain, readings[b]);
     }
+    limiter.HoldNeighbours(e, gainApplied[e]);
   }
 };
 
@@ -105,27 +158,41 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
   const std::array<float*, 2> out{outLeft, outRight};
   int blocks = 0;
   for (int done = 0; done < count;) {
-    const int part = std::min(count - done, BlockSize - s.gatheredSamples);
+    // Up to the block's middle, then to its end.
+    const int end = s.gatheredSamples < HopSize ? HopSize : BlockSize;
+    const int part = std::min(count - done, end - s.gatheredSamples);
     for (int e = 0; e < 2; ++e) {
       std::copy(in[e] + done, in[e] + done + part, s.gathered[e].begin() + s.gatheredSamples);
       s.filters[e].Run(in[e] + done, out[e] + done, part);
+      s.limiter.Ceiling(e, out[e] + done, part);
     }
     done += part;
     s.gatheredSamples += part;
+    if (s.gatheredSamples == HopSize) {
+      s.MiddleOfBlock();
+      continue;
+    }
     if (s.gatheredSamples < BlockSize) break;
     s.gatheredSamples = 0;
     ++blocks;
     for (int e = 0; e < 2; ++e) {
-      s.ears[e].Analyse(s.fft, s.gathered[e].data());
+      if (s.firstFrameDone[e]) {
+        s.ears[e].AnalyseFrame(s.fft, s.gathered[e].data() + HopSize, 1);
+      } else {
+        s.ears[e].Analyse(s.fft, s.gathered[e].data());
+      }
       s.inputPower[e] = s.BinPowers(s.ears[e]);
       s.UpdateGains(e, s.inputPower[e]);
-      BandGainFilter::BinGains binGains{};
-      for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(s.gainInUse[e][BandOfFftBin(k)]);
-      s.filters[e].SetGains(s.design, binGains);
+      s.firstFrameDone[e] = false;
+      s.SetFilterGains(e);
     }
   }
   return blocks;
 }
+
+void CompressorEngine::SetLimits(const OutputLimits& limits) { state_->limiter.Set(limits); }
+
+const OutputLimits& CompressorEngine::Limits() const { return state_->limiter.Limits(); }
 
 int CompressorEngine::LatencySamples() const { return 0; }
 
@@ -154,7 +221,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
     case CmdReadTxInUse:
       for (const Ear ear : BothEars) {
         for (int bin = 0; bin < BinCount; ++bin) {
-          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainInUse[EarIndex(ear)][BandOfBin(bin)]);
+          reply[TxInUseReplyWord(ear, bin)] = bits(s.gainApplied[EarIndex(ear)][BandOfBin(bin)]);
         }
       }
       break;
@@ -168,7 +235,7 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
         const int e = EarIndex(ear);
         for (int bin = 0; bin < BinCount; ++bin) {
           const double magnitude = std::sqrt(s.inputPower[e][bin]);
-          const double gain = std::abs(s.gainInUse[e][BandOfBin(bin)]);
+          const double gain = std::abs(s.gainApplied[e][BandOfBin(bin)]);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Input, ear, bin)] = bits(magnitude);
           reply[InputMagnitudesReplyWord(MagnitudeStage::Output, ear, bin)] = bits(magnitude * gain);
         }

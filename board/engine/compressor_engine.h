@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples
 // analysed as two 128-point FFT frames, 16 bands of 4 bins, a static gain
-// rule per band and ear, and attack/release smoothing of the gains. The gains
+// rule per band and ear, attack/release smoothing of the gains, and the
+// output limits after them (output_limiter.h). The gains
 // a block decides reach the sound through a short linear-phase filter per ear
 // (band_gain_filter.h) from the block's end on, so the sound is held back by
 // the filter's delay only, whatever stretches it arrives in.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/engine/output_limits.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
@@ -34,6 +36,11 @@ class CompressorEngine {
   void Mute();
   // Both inputs pass at gain 1 until the next Program.
   void UnityGain();
+  // The output limits (output_limits.h), kept by Program, Mute and
+  // UnityGain; a new engine has OutputLimits{} (no band limit, the default
+  // ceiling). The limiters release with the programmed release time.
+  void SetLimits(const OutputLimits& limits);
+  const OutputLimits& Limits() const;
   // `count` samples per ear in and out (any count, 0 included); every 128th
   // sample taken in completes a block, whose gains apply from the next
   // sample on. Input and output may be the same buffers. Returns the blocks

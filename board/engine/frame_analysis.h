@@ -22,6 +22,9 @@ class FrameAnalysis {
 
   // Takes the next 128 input samples and computes both frames' spectra.
   void Analyse(RealFft& fft, const float* block);
+  // The same a hop at a time: takes the next 64 samples and computes frame
+  // `frame` (0, then 1) of the block; both in turn are Analyse.
+  void AnalyseFrame(RealFft& fft, const float* hop, int frame);
   const Spectrum& Frame(int frame) const { return frames_[frame]; }
 
  private:

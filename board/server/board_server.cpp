@@ -348,6 +348,7 @@ class Server {
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started_).count());
     status.blocks = board_.Blocks();
     status.lateBlocks = board_.LateBlocks();
+    status.limits = wire::Limits::Of(board_.Limits());
     status.socket = options_.socket.string();
     status.program = board_.ProgramFile().string();
     status.programProblem = Reason(programProblem_);
@@ -431,6 +432,12 @@ class Server {
       Send(client, wire::SoundWorking{static_cast<std::uint32_t>(elapsed)});
       if (!client.dropped) Flush(client);
     }
+  }
+
+  // The limits are the board's, whatever program it holds or loads next.
+  void HandleOne(Client& client, const wire::Limits& m) {
+    board_.SetLimits(m.ToOutputLimits());
+    Send(client, ResultOf(0));
   }
 
   void HandleOne(Client& client, const wire::Subscribe& m) {

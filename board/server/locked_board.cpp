@@ -2,13 +2,15 @@
 #include "board/server/locked_board.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
 
 namespace varnholt::board::server {
 
-LockedBoard::LockedBoard() : board_(std::make_unique<Board>()) {}
+LockedBoard::LockedBoard() : board_(std::make_unique<Board>()) { SetLimits(limits_); }
 
 LockedBoard::~LockedBoard() = default;
 
@@ -42,6 +44,7 @@ bool LockedBoard::Load(const std::filesystem::path& programFile, std::string* pr
   const auto program = programs_.Get(programFile, problem);
   auto fresh = std::make_unique<Board>();
   const bool loaded = program != nullptr;
+  fresh->SetLimits(limits_);
   if (loaded) fresh->Load(*program);
   {
     std::lock_guard guard(lock_);
@@ -53,9 +56,22 @@ bool LockedBoard::Load(const std::filesystem::path& programFile, std::string* pr
 
 void LockedBoard::Unload() {
   auto empty = std::make_unique<Board>();
+  empty->SetLimits(limits_);
   empty->Unload();
   std::lock_guard guard(lock_);
   std::swap(board_, empty);
+}
+
+void LockedBoard::SetLimits(const OutputLimits& limits) {
+  limits_ = limits;
+  {
+    std::lock_guard guard(lock_);
+    board_->SetLimits(limits);
+  }
+  for (int e = 0; e < 2; ++e) {
+    ceilingPeaks_[e] = limits.ceilingDbSpl[e] == NoCeiling ? std::numeric_limits<float>::infinity()
+                                                           : static_cast<float>(SineAmplitude(limits.ceilingDbSpl[e]));
+  }
 }
 
 }  // namespace varnholt::board::server

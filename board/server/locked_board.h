@@ -8,6 +8,7 @@
 // it; an audio clock calls TryRunSamples, which only tries it and never waits.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,16 @@ class LockedBoard {
     return call(*board_);
   }
 
+  // The output limits, kept through Load and Unload (Board::SetLimits).
+  void SetLimits(const OutputLimits& limits);
+  const OutputLimits& Limits() const { return limits_; }
+
+  // --- Either side, without waiting. ---
+
+  // The peak per ear (left, right) the ceiling lets out, in sample units,
+  // for what converts the board's output after it (JACK's rate).
+  std::array<float, 2> CeilingPeaks() const { return {ceilingPeaks_[0].load(), ceilingPeaks_[1].load()}; }
+
   const std::filesystem::path& ProgramFile() const { return programFile_; }
   // Blocks run since the server started, and blocks skipped or dropped.
   std::int64_t Blocks() const { return blocks_; }
@@ -64,6 +75,8 @@ class LockedBoard {
   std::filesystem::path programFile_;
   // What the last Load made of its file; request side only.
   ProgramCache programs_;
+  OutputLimits limits_;
+  std::array<std::atomic<float>, 2> ceilingPeaks_;
   std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
 };
 

@@ -30,6 +30,7 @@ void Board::Load(const PreparedProgram& program) {
   left_ = program.left->Restarted();
   right_ = program.right->Restarted();
   engine_ = std::make_unique<CompressorEngine>();
+  engine_->SetLimits(limits_);
   stimulusUsed_ = BlockSize;
   generation_ = NextGeneration();
 }
@@ -70,6 +71,11 @@ int Board::RunSamples(const float* inLeft, const float* inRight, float* outLeft,
   }
   blocksRun_ += completed;
   return completed;
+}
+
+void Board::SetLimits(const OutputLimits& limits) {
+  limits_ = limits;
+  if (Loaded()) engine_->SetLimits(limits);
 }
 
 void Board::Program(const ParamBlock& words) {

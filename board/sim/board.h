@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
+#include "board/engine/output_limits.h"
 #include "board/sim/exchange.h"
 #include "board/sim/prepared_program.h"
 #include "board/sim/stimulus.h"
@@ -49,6 +50,11 @@ class Board {
   void Program(const ParamBlock& words);
   void Mute();
   void UnityGain();
+  // The output limits (output_limits.h): a setting of the board beside its
+  // program, kept through Load, Unload and every exchange; OutputLimits{}
+  // on a new board.
+  void SetLimits(const OutputLimits& limits);
+  const OutputLimits& Limits() const { return limits_; }
   // Reply words of a read command; empty for other codes or while unloaded.
   std::vector<std::uint32_t> Reply(std::int32_t code) const;
 
@@ -72,6 +78,7 @@ class Board {
   int stimulusUsed_ = BlockSize;
   Exchange exchange_;
   bool programmed_ = false, muted_ = false, unity_ = false;
+  OutputLimits limits_;
   std::int64_t blocksRun_ = 0;
   std::uint64_t generation_ = 0;
 };

@@ -167,6 +167,13 @@ void Fields(Io& io, M& m) {
   io(m.recordingBytes);
   io(m.recordingLimitBytes);
 }
+template <typename Io, typename M> requires Is<M, Limits>
+void Fields(Io& io, M& m) {
+  for (auto& ear : m.bandDbSpl) {
+    for (auto& limit : ear) io(limit);
+  }
+  for (auto& ceiling : m.ceilingDbSpl) io(ceiling);
+}
 template <typename Io, typename M> requires Is<M, Status>
 void Fields(Io& io, M& m) {
   io(m.pid);
@@ -179,6 +186,7 @@ void Fields(Io& io, M& m) {
   io.Text(m.program, MaxPathBytes);
   io.Text(m.programProblem, MaxReasonBytes);
   Fields(io, m.sound);
+  Fields(io, m.limits);
 }
 template <typename Io, typename M> requires Is<M, SoundResult>
 void Fields(Io& io, M& m) { io.Text(m.error, MaxBodyBytes); }
@@ -202,6 +210,8 @@ void Fields(Io& io, M& m) {
 // What the fields cannot say: ranges and counts that must agree.
 bool Valid(const Put& m) { return m.words.empty() || m.words.size() == static_cast<std::size_t>(m.count); }
 bool Valid(const Subscribe& m) { return m.rate >= MinSnapshotRate && m.rate <= MaxSnapshotRate; }
+bool Valid(const Limits& m) { return m.Valid(); }
+bool Valid(const Status& m) { return m.limits.Valid(); }
 bool Valid(const auto&) { return true; }
 
 template <typename Message>
@@ -228,6 +238,8 @@ template <>
 constexpr Type TypeOf<Stop> = Type::Stop;
 template <>
 constexpr Type TypeOf<Sound> = Type::Sound;
+template <>
+constexpr Type TypeOf<Limits> = Type::Limits;
 template <>
 constexpr Type TypeOf<Result> = Type::Result;
 template <>
@@ -275,6 +287,24 @@ std::optional<Variant> DecodeAny(const Frame& frame) {
 }
 
 }  // namespace
+
+Limits Limits::Of(const OutputLimits& limits) {
+  Limits m;
+  for (int e = 0; e < 2; ++e) {
+    for (int b = 0; b < BandCount; ++b) m.bandDbSpl[e][b] = static_cast<float>(limits.bandDbSpl[e][b]);
+    m.ceilingDbSpl[e] = static_cast<float>(limits.ceilingDbSpl[e]);
+  }
+  return m;
+}
+
+OutputLimits Limits::ToOutputLimits() const {
+  OutputLimits limits;
+  for (int e = 0; e < 2; ++e) {
+    for (int b = 0; b < BandCount; ++b) limits.bandDbSpl[e][b] = bandDbSpl[e][b];
+    limits.ceilingDbSpl[e] = ceilingDbSpl[e];
+  }
+  return limits;
+}
 
 std::vector<std::uint8_t> Encode(const Request& request) { return EncodeAny(request); }
 

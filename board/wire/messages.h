@@ -30,12 +30,13 @@
 #include <variant>
 #include <vector>
 
+#include "board/engine/output_limits.h"
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
-inline constexpr std::uint32_t Version = 4;
+inline constexpr std::uint32_t Version = 5;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 // A path's bytes, without the terminating zero PATH_MAX counts.
@@ -60,6 +61,7 @@ enum class Type : std::uint16_t {
   Subscribe = 9,
   Stop = 10,
   Sound = 11,
+  Limits = 12,
   Result = 64,
   Words = 65,
   Status = 66,
@@ -119,6 +121,19 @@ struct Sound {
 inline bool InputIsFile(std::string_view input) { return input != ProgramWord && input != JackWord; }
 inline bool OutputIsFile(std::string_view output) { return output != NoneWord && output != JackWord; }
 
+// The board's output limits (board/engine/output_limits.h), in dB SPL: per
+// ear (left, right) and band the band's limit (+infinity: none), and each
+// ear's ceiling. As a request it sets them (Result 0); the status carries
+// them. A value out of range (LimitInRange) makes the frame bad.
+struct Limits {
+  std::array<std::array<float, BandCount>, 2> bandDbSpl{};
+  std::array<float, 2> ceilingDbSpl{};
+
+  static Limits Of(const OutputLimits& limits);
+  OutputLimits ToOutputLimits() const;
+  bool Valid() const { return ToOutputLimits().Valid(); }
+};
+
 // Replies (server to client).
 struct Result {
   std::int32_t value = 0;
@@ -159,6 +174,7 @@ struct Status {
   // Why the program file did not load; empty when it did or none was named.
   std::string programProblem;
   SoundState sound;
+  Limits limits = Limits::Of(OutputLimits{});
 };
 // Empty when the sound was applied, else why not (the old sound runs on).
 struct SoundResult {
@@ -184,7 +200,7 @@ struct Snapshot {
 };
 
 using Request =
-    std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound>;
+    std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound, Limits>;
 using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, SoundWorking, Busy>;
 
 // One whole frame, header included.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -125,6 +126,31 @@ TEST_F(BoardSoundTest, JackInAndOutAtThePrescribedLevelAndSwitchedWhileRunning) 
   const auto before = board_.Blocks();
   Wait(0.2);
   EXPECT_GT(board_.Blocks(), before);
+}
+
+TEST_F(BoardSoundTest, NoSampleOnJackPassesTheCeiling) {
+  // A full-scale square wave (100 dB SPL) through the fitting's 20 dB: 120
+  // dB SPL, against a ceiling of 90. The conversions on either side of the
+  // board overshoot an edge; what reaches the port is held all the same.
+  constexpr double CeilingDbSpl = 90.0;
+  OutputLimits limits;
+  limits.ceilingDbSpl = {CeilingDbSpl, CeilingDbSpl};
+  board_.SetLimits(limits);
+  JackServer server;
+  BoardSound sound;
+  sound.Start(board_);
+  sound.Apply(ParseSoundSettings("jack", "jack", false, folder_.path()));
+  JackProbe probe(48000 * 3);
+  probe.Start([](std::int64_t n) { return (n / 48) % 2 == 0 ? 1.0f : -1.0f; }, "varnholt-board:in_left",
+              "varnholt-board:out_left");
+  ASSERT_TRUE(probe.WaitFor(48000 * 2, 10.0));
+  const auto received = probe.Received();
+  float peak = 0.0f;
+  for (const float sample : received) peak = std::max(peak, std::abs(sample));
+  EXPECT_LE(peak, static_cast<float>(SineAmplitude(CeilingDbSpl)));
+  // Held under its peaks (the edges' overshoot sets the scale), not silenced.
+  EXPECT_GT(audio_test::SteadyLevelDbSpl(received, received.size() - 24000, received.size(), 48000),
+            CeilingDbSpl - 12.0);
 }
 
 TEST_F(BoardSoundTest, WhatCannotBeUsedLeavesTheOldSoundRunning) {

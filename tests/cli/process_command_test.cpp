@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -14,6 +16,9 @@
 #include <limits>
 #include <thread>
 
+#include "board/engine/band_level.h"
+#include "board/engine/compressor_engine.h"
+#include "board/engine/level_scale.h"
 #include "tables/ear_table.h"
 #include "tests/cli/hac_fixture.h"
 #include "tests/cli/program_run.h"
@@ -328,6 +333,57 @@ TEST_F(ProcessCommand, ASignalDuringTheRunRemovesTheHiddenFileAndKeepsTheOldOutp
     std::string text;
     kept >> text;
     EXPECT_EQ(text, "old");
+  }
+}
+
+// Long-term band levels in dB SPL of a 24 kHz channel whose full-scale sine
+// is `fullScaleDbSpl`, by the board's band level rule: what the board itself
+// reads of it (an unprogrammed engine passes it at 0 dB).
+std::array<double, BandCount> BandLevelsDbSpl(const std::vector<float>& channel, double fullScaleDbSpl) {
+  board::CompressorEngine engine;
+  const float scale = static_cast<float>(board::SineAmplitude(fullScaleDbSpl));
+  std::array<double, BandCount> power{};
+  std::array<float, BlockSize> in{}, out{};
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; at + BlockSize <= channel.size(); at += BlockSize, ++blocks) {
+    for (int i = 0; i < BlockSize; ++i) in[i] = channel[at + i] * scale;
+    engine.ProcessBlock(in.data(), in.data(), out.data(), out.data());
+    const auto reply = engine.Reply(CmdReadInputMagnitudes);
+    for (int bin = 0; bin < BinCount; ++bin) {
+      const double magnitude = std::bit_cast<float>(reply[InputMagnitudesReplyWord(MagnitudeStage::Input, Ear::Left, bin)]);
+      power[board::BandOfBin(bin)] += magnitude * magnitude;
+    }
+  }
+  std::array<double, BandCount> levels{};
+  for (int band = 0; band < BandCount; ++band) levels[band] = board::BandLevelDbSpl(power[band] / blocks);
+  return levels;
+}
+
+TEST_F(ProcessCommand, LoudNoiseComesOutNoLouderThanMaxOutputInAnyBand) {
+  // Noise of 105 dB SPL, 30 dB of gain, Max Output 100 everywhere: 123 dB
+  // SPL a band without the limit.
+  constexpr double FullScaleDbSpl = 120.0;
+  std::vector<float> noise = Noise(11, 1.0, 5 * BoardRate);
+  const double scale = std::pow(10.0, (105.0 - FullScaleDbSpl - LevelDbFs(noise, 0, noise.size())) / 20.0);
+  for (float& sample : noise) sample = static_cast<float>(sample * scale);
+  const HacFixture fitting = EveryBand("100", "30", "130", "30");
+  const std::string fullScale = std::to_string(FullScaleDbSpl);
+  for (const bool limited : {true, false}) {
+    std::vector<std::string> options{"--full-scale", fullScale};
+    if (!limited) options.push_back("--no-limit");
+    const ProgramRun run = Process(fitting, {BoardRate, 1, noise}, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<float> out = ReadSound(out_).Channel(0);
+    // Past the first half second, where the gains start from 0 dB.
+    const auto levels = BandLevelsDbSpl({out.begin() + BoardRate / 2, out.end()}, FullScaleDbSpl);
+    for (int band = 0; band < BandCount; ++band) {
+      if (limited) {
+        EXPECT_LE(levels[band], 100.0) << "band " << band + 1;
+        EXPECT_GE(levels[band], 95.0) << "band " << band + 1;
+      } else {
+        EXPECT_GT(levels[band], 120.0) << "band " << band + 1;
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "config/hac_file.h"
 #include "fitting/loaded_fitting.h"
+#include "fitting/max_output_limits.h"
 
 namespace varnholt::fitting::test {
 namespace {
@@ -73,6 +74,39 @@ TEST(BandCurves, FittingPointsNeedWholeNumbersInTheirCells) {
   EXPECT_FALSE(KneePoint(fitting.left, 2).has_value());     // "NA"
   EXPECT_FALSE(MaximumPoint(fitting.left, 3).has_value());  // empty H-Gain
   EXPECT_FALSE(KneePoint(fitting.right, 1).has_value());    // the other ear is empty
+}
+
+TEST(BandCurves, MaxOutputMapsAsTheKneeDoesAndTheCurveRunsFlatAtIt) {
+  const struct {
+    const char* cell;
+    std::int32_t calibration;
+    double limit;
+  } cells[] = {
+      {"100", 100, 100.0},                 // the usual calibration: dB SPL as written
+      {"110", 90, 100.0},                  // M + c - 100, as TK Output
+      {"", 100, board::NoBandLimit},       // never filled: no limit
+      {"0", 100, board::NoBandLimit},      // nor 0 or less
+      {"-5", 100, board::NoBandLimit},
+      {"200", 100, board::DefaultCeilingDbSpl},  // brought into the board's range
+      {"5", 100, board::LowestLimitDbSpl},
+  };
+  for (const auto& c : cells) EXPECT_EQ(MaxOutputLimitDbSpl(c.cell, c.calibration), c.limit) << c.cell;
+
+  // Left band 2: L-Gain 20 up to TK 100, Max Output 90; right band 2 without one.
+  const Fitting fitting = FittingOf(ConfigurationWith({{false, 2, LowGainRow, "20"},
+                                                       {false, 2, KneeRow, "100"},
+                                                       {false, 2, MaxOutputRow, "90"},
+                                                       {true, 2, LowGainRow, "20"},
+                                                       {true, 2, KneeRow, "100"}}),
+                                    std::nullopt);
+  EXPECT_EQ(fitting.limits.bandDbSpl[0][1], 90.0);
+  EXPECT_EQ(fitting.limits.bandDbSpl[1][1], board::NoBandLimit);
+  const BandFactors left = FactorsOf(fitting.block, fitting.limits, Ear::Left, 2);
+  const BandFactors right = FactorsOf(fitting.block, fitting.limits, Ear::Right, 2);
+  EXPECT_DOUBLE_EQ(OutputLevelDbSpl(60.0, left), 80.0);
+  EXPECT_DOUBLE_EQ(OutputLevelDbSpl(75.0, left), 90.0);
+  EXPECT_DOUBLE_EQ(GainDb(80.0, left), 10.0);
+  EXPECT_DOUBLE_EQ(OutputLevelDbSpl(75.0, right), 95.0);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "app/fitting/speech_map_view.h"
 #include "config/hac_file.h"
 #include "fitting/audiogram_edit.h"
+#include "fitting/loaded_fitting.h"
 #include "tables/read_int_text.h"
 #include "tests/app/fitting/fake_fitting_prompts.h"
 #include "tests/board/server_process.h"
@@ -291,6 +292,9 @@ class FittingWindowTest : public QObject {
       QVERIFY(std::abs(cells[3].toDouble() - LowGain(window.CurrentConfiguration(), Ear::Left, band)) < 0.01);
       QVERIFY(std::abs(cells[4].toDouble() - LowGain(window.CurrentConfiguration(), Ear::Right, band)) < 0.01);
     }
+    // Its band limits are the Max Output rows'.
+    const auto limits = server->Connect()->GetStatus()->limits.ToOutputLimits();
+    QCOMPARE(limits, varnholt::fitting::FittingOf(window.CurrentConfiguration(), std::nullopt).limits);
 
     // Opening a fitting shows it; attack and release follow the file.
     const auto other = folder_.Write("other.HAC", Bytes(cli));

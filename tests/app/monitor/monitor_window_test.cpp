@@ -193,6 +193,14 @@ class MonitorWindowTest : public QObject {
     QTRY_VERIFY(Gains(window, Ear::Right).ValuesOf(0)[0] <= varnholt::board::wire::SnapshotFloorDb);
     Command(*server, varnholt::CmdUnityGain);
     QTRY_VERIFY(LabelText(window, "Board state").contains("0 dB GAIN"));
+
+    // The board's output limits: the band's curve runs flat at its limit.
+    varnholt::board::OutputLimits limits;
+    limits.bandDbSpl[0][4] = 70.0;
+    QVERIFY(server->Connect()->SetLimits(limits));
+    louder.limitDbSpl = 70.0;
+    QTRY_VERIFY(CurveIs(Curve(window, Ear::Left), louder));
+    QTRY_VERIFY(LabelText(window, "Board limits").contains("left ear: ceiling 132 dB SPL; bands - - - - 70 - "));
   }
 
   void aGainThatIsNotANumberDrawsTheBandSilentAsTheBoardPlaysIt() {

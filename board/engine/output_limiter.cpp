@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/engine/output_limiter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <limits>
+
+#include "board/engine/band_level.h"
+#include "board/engine/gain_smoothing.h"
+#include "board/engine/level_scale.h"
+
+namespace varnholt::board {
+
+namespace {
+
+// A share this close to 1 is 1: the band is no longer limited.
+constexpr double WholeShare = 1.0 - 1e-9;
+
+// A band put out within this share of its limit's power (1e-9 dB) is held
+// right at it.
+constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
+
+// The most a band next to a limited one may take over it, in dB.
+constexpr double NeighbourStepDb = 20.0;
+
+}  // namespace
+
+OutputLimiter::OutputLimiter() {
+  for (auto& ear : share_) ear.fill(1.0);
+  SetRelease(0);
+  Set(OutputLimits{});
+}
+
+void OutputLimiter::Set(const OutputLimits& limits) {
+  limits_ = limits;
+  for (int e = 0; e < 2; ++e) {
+    limitedBands_[e] = false;
+    for (int b = 0; b < BandCount; ++b) {
+      const double dbSpl = limits.bandDbSpl[e][b];
+      limitPower_[e][b] =
+          dbSpl == NoBandLimit ? NoBandLimit : BandPowerOf(std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0));
+      limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
+      if (dbSpl == NoBandLimit) share_[e][b] = 1.0;
+    }
+    const double ceiling = limits.ceilingDbSpl[e];
+    ceilingPeak_[e] = ceiling == NoCeiling ? std::numeric_limits<float>::infinity()
+                                           : static_cast<float>(SineAmplitude(ceiling));
+  }
+}
+
+void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
+  releaseStep_ = SmoothingStep(releaseBlocks);
+  // The ceiling's envelope falls with the same time, in samples, at least a block.
+  const double samples = static_cast<double>(std::max<std::int32_t>(releaseBlocks, 1)) * BlockSize;
+  envelopeDecay_ = static_cast<float>(std::exp(-1.0 / samples));
+  envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
+}
+
+// A band's band power, or that of the bins across one of its edges when higher.
+OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
+  Readings readings{};
+  for (int band = 0; band < BandCount; ++band) {
+    readings[band] = BandPower(band, [&power](int bin) { return power[bin]; });
+  }
+  for (int edge = 1; edge < BandCount; ++edge) {
+    const double across = power[edge * BinsPerBand - 1] + power[edge * BinsPerBand];
+    readings[edge - 1] = std::max(readings[edge - 1], across);
+    readings[edge] = std::max(readings[edge], across);
+  }
+  return readings;
+}
+
+double OutputLimiter::BandGain(int ear, int band, double gain, double reading) {
+  const double limit = limitPower_[ear][band];
+  double& share = share_[ear][band];
+  if (limit == NoBandLimit) return gain;
+  // Squared: the band's output power against its limit's.
+  const double output = reading * gain * gain;
+  if (output <= limit && share == 1.0) return gain;
+  // Held right at the limit by the share in use, as a steady sound is: it stays.
+  const double held = output * share * share;
+  if (held <= limit && held >= limit * HeldAtTheLimit) return gain * share;
+  const double wanted = output > limit ? std::sqrt(limit / output) : 1.0;
+  share = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
+  if (share > WholeShare) share = 1.0;
+  return gain * share;
+}
+
+bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
+  bool fell = false;
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limitPower_[ear][band];
+    if (limit == NoBandLimit) continue;
+    // Past the limit with the share in use (squared, so the root is only
+    // taken for a band that falls).
+    double& share = share_[ear][band];
+    const double output = readings[band] * gains[band] * gains[band];
+    if (output * share * share <= limit) continue;
+    share = std::sqrt(limit / output);
+    fell = true;
+  }
+  return fell;
+}
+
+void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
+  const auto& shares = share_[ear];
+  if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
+  static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
+  // The most each band may have: a limited band's gain, a step more for
+  // each band away from it; up the bands, then down.
+  std::array<double, BandCount> most{};
+  double carried = NoBandLimit;
+  for (int b = 0; b < BandCount; ++b) {
+    carried *= step;
+    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    most[b] = carried;
+  }
+  carried = NoBandLimit;
+  for (int b = BandCount - 1; b >= 0; --b) {
+    carried *= step;
+    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    most[b] = std::min(most[b], carried);
+    if (std::abs(gains[b]) > most[b]) gains[b] = std::copysign(most[b], gains[b]);
+  }
+}
+
+void OutputLimiter::Ceiling(int ear, float* samples, int count) {
+  const float peak = ceilingPeak_[ear];
+  if (peak == std::numeric_limits<float>::infinity()) return;
+  float envelope = envelope_[ear];
+  if (envelope <= peak) {
+    // An envelope under the ceiling scales nothing, and one that rises past
+    // it takes the sample that does: a stretch with no such sample passes
+    // as it is.
+    // Compared as the bits of their sizes (which order as the sizes do, a
+    // NaN above all), so that the compiler takes many at once.
+    std::uint32_t loudest = 0;
+    for (int i = 0; i < count; ++i) loudest = std::max(loudest, std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu);
+    if (loudest <= std::bit_cast<std::uint32_t>(peak)) return;
+  }
+  // The scale is peak / envelope, made anew at each new peak and followed
+  // from there as the envelope falls (growing by the inverse of the decay).
+  float scale = scale_[ear];
+  for (int i = 0; i < count; ++i) {
+    const float size = std::abs(samples[i]), decayed = envelope * envelopeDecay_;
+    if (size > decayed) {  // false for a NaN, which leaves the envelope as it was
+      envelope = size;
+      scale = peak / size;
+    } else {
+      envelope = decayed;
+      scale *= envelopeGrowth_;
+    }
+    if (envelope > peak) samples[i] = std::clamp(samples[i] * scale, -peak, peak);
+  }
+  envelope_[ear] = envelope;
+  scale_[ear] = std::min(scale, 1.0f);
+}
+
+}  // namespace varnholt::board

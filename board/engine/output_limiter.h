@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The output limits (output_limits.h) at work in the engine: after the
+// compressor's gain, per ear and band a limiter that lowers the band's gain
+// at once (at the end of each block from the block, and at its middle from
+// the first of its frames) when the band would put out more than its limit,
+// and lets it back with the compressor's release time; then, sample by
+// sample, the ceiling.
+//
+// The band's level the limiter reads is the band level rule's
+// (band_level.h), or, when higher, that of the pair of bins across either of
+// its edges: a tone between two bands shares its power out between them, so
+// each band alone reads it up to 3 dB low, while the pair reads it whole.
+// A spread sound (noise, speech) reads its band level.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/engine/output_limits.h"
+#include "protocol/dsp_protocol.h"
+
+namespace varnholt::board {
+
+class OutputLimiter {
+ public:
+  // A fresh board's limits: no band limit, the default ceiling.
+  OutputLimiter();
+
+  void Set(const OutputLimits& limits);
+  const OutputLimits& Limits() const { return limits_; }
+  // The compressor's release time in blocks (0 or less: immediate).
+  void SetRelease(std::int32_t releaseBlocks);
+
+  // Whether `ear` has a band limit at all.
+  bool LimitsBands(int ear) const { return limitedBands_[ear]; }
+  // The bin powers of one analysis frame: bins 1..64 at 0..63, in magnitude
+  // units squared.
+  using FramePower = std::array<double, BinCount>;
+
+  // Per band, the power the limiter reads in a frame or a block's mean
+  // (magnitude units squared, over the window's noise bandwidth the level
+  // squared).
+  using Readings = std::array<double, BandCount>;
+  static Readings Read(const FramePower& power);
+
+  // The gain `gain` (a factor, the compressor's) of `band` made to keep the
+  // band at its limit, for the block that reads `reading` (at least what its
+  // first frame read, so that the block's end never lets go of what its
+  // middle held, Attack). Once per block and band.
+  double BandGain(int ear, int band, double gain, double reading);
+  // At the middle of a block, from its first frame alone (its readings
+  // `readings`): lowers the share of each band that frame finds past its
+  // limit with the compressor's gains `gains` (attack only; BandGain at the
+  // block's end decides as ever). True when a share fell.
+  bool Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings);
+  // The gain `gain` of `band` with the share BandGain or Attack left.
+  double Applied(int ear, int band, double gain) const { return gain * share_[ear][band]; }
+  // Keeps the gains of the bands next to a limited band within
+  // NeighbourStepDb of its own (further bands within as many steps), so that
+  // the filter, which cannot hold a steeper step between bands, does not let
+  // their gain leak into it. `gains` are the ear's gains after BandGain;
+  // nothing changes while no band is limited.
+  void HoldNeighbours(int ear, std::array<double, BandCount>& gains) const;
+  // Holds `count` output samples of `ear` within its ceiling.
+  void Ceiling(int ear, float* samples, int count);
+  // The peak the ceiling lets through, in sample units (infinity: none).
+  float CeilingPeak(int ear) const { return ceilingPeak_[ear]; }
+
+ private:
+  OutputLimits limits_;
+  // Per ear and band: the limit as a band power in magnitude units squared
+  // (infinity: none), and the share of the compressor's gain let through.
+  std::array<std::array<double, BandCount>, 2> limitPower_{}, share_{};
+  std::array<bool, 2> limitedBands_{};
+  double releaseStep_ = 1.0;
+  std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};
+  float envelopeDecay_ = 0.0f, envelopeGrowth_ = 1.0f;
+};
+
+}  // namespace varnholt::board
