@@ -35,7 +35,7 @@ GainFigures GainFiguresOf(const std::vector<SpeechLevelResult>& measured, const 
 
 GainFigures MeasureGainFigures(const Configuration& configuration, const std::optional<Prescription>& targets) {
   const Fitting fitting = FittingOf(configuration, std::nullopt);
-  return GainFiguresOf(CheckWithSpeech(fitting.block, SpeechLevelsDbSpl), targets);
+  return GainFiguresOf(CheckWithSpeech(fitting.block, SpeechLevelsDbSpl, fitting.limits), targets);
 }
 
 }  // namespace varnholt::fitting

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "dsp/param_block.h"
+#include "fitting/max_output_limits.h"
 #include "tables/level_edit.h"
 #include "tables/read_int_text.h"
 
@@ -39,6 +40,14 @@ EarTables TablesOf(const Configuration& configuration) {
 ParameterWords WordsOf(const Configuration& configuration) {
   const EarTables tables = TablesOf(configuration);
   return BuildParamBlock(tables.left, tables.right, configuration.attack, configuration.release,
+                         KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
+}
+
+// The output limits of the configuration's Max Output rows, which the board
+// would hold the fitting to.
+board::OutputLimits LimitsOf(const Configuration& configuration) {
+  const EarTables tables = TablesOf(configuration);
+  return MaxOutputLimits(tables.left, tables.right,
                          KneeCalibrationFromText(configuration.kneeCalibration, StartKneeCalibration));
 }
 
@@ -136,10 +145,11 @@ class Steps {
 // Every level measured; nothing when stopped before one of them.
 std::optional<Measurement> Measure(const Configuration& configuration, Steps& steps, const std::stop_token& stop) {
   const ParameterWords words = WordsOf(configuration);
+  const board::OutputLimits limits = LimitsOf(configuration);
   Measurement measured;
   for (std::size_t level = 0; level < LevelCount; ++level) {
     if (stop.stop_requested()) return std::nullopt;
-    measured[level] = CheckWithSpeech(words, std::span(&SpeechLevelsDbSpl[level], 1)).front().bands;
+    measured[level] = CheckWithSpeech(words, std::span(&SpeechLevelsDbSpl[level], 1), limits).front().bands;
     steps.Done(1);
   }
   return measured;

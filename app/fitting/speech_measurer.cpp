@@ -38,8 +38,8 @@ void SpeechMeasurer::Run(std::stop_token stop) {
       number = waitingNumber_;
     }
     try {
-      const auto words = fitting::FittingOf(configuration, std::nullopt).block;
-      auto levels = fitting::CheckWithSpeech(words, fitting::SpeechLevelsDbSpl);
+      const fitting::Fitting measured = fitting::FittingOf(configuration, std::nullopt);
+      auto levels = fitting::CheckWithSpeech(measured.block, fitting::SpeechLevelsDbSpl, measured.limits);
       QMetaObject::invokeMethod(
           this,
           [this, number, levels = std::move(levels)] {
