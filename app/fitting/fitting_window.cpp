@@ -219,7 +219,7 @@ void FittingWindow::Wire() {
   connect(audiogramTable_, &AudiogramTable::Refused, status_, &QLabel::setText);
   connect(openAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnOpenAudiogram);
   connect(saveAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnSaveAudiogram);
-  connect(rule_, &QComboBox::currentIndexChanged, this, &FittingWindow::RefreshFigures);
+  connect(rule_, &QComboBox::currentIndexChanged, this, &FittingWindow::OnRuleChanged);
   connect(attack_, &QSpinBox::valueChanged, this, &FittingWindow::OnAttackReleaseChanged);
   connect(release_, &QSpinBox::valueChanged, this, &FittingWindow::OnAttackReleaseChanged);
   connect(fit_, &QPushButton::clicked, this, [this] { Guard([this] { FitToRule(); }); });

@@ -69,7 +69,9 @@ class FittingWindow : public QMainWindow {
   void SetMatching(bool matching);
   void Guard(const std::function<void()>& handler);
 
+  // A new audiogram, rule or fitting also clears an earlier match's figures.
   void OnAudiogramEdited(const fitting::Audiogram& audiogram);
+  void OnRuleChanged();
   void OnAttackReleaseChanged();
   void OnMeasured(const std::vector<fitting::SpeechLevelResult>& levels);
   void OnMatch();

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,12 +16,14 @@
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/fitting/audiogram_painting.h"
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
 #include "app/fitting/fitting_window.h"
@@ -301,6 +305,58 @@ class FittingWindowTest : public QObject {
     QVERIFY(Named<QLabel>(window, "Match result").text().startsWith("Cancelled: "));
     WaitForCharts(window);
     QCOMPARE(prompts.errors, QStringList());
+
+    // Once the targets or the fitting change, the match's figures no longer hold and go.
+    auto& result = Named<QLabel>(window, "Match result");
+    auto& view = *window.findChild<AudiogramView*>();
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"a threshold moved", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, view.PlaceOf(1000, 70).toPoint()); }},
+        {"the rule changed", [&] { Named<QComboBox>(window, "Rule").setCurrentIndex(1); }},
+        {"the attack changed", [&] { Named<QSpinBox>(window, "Attack").setValue(7); }},
+        {"fitted afresh", [&] { ButtonNamed(window, "Fit to rule").click(); }},
+        {"fine tuned", [&] { ButtonNamed(window, "overall up 1 dB").click(); }}};
+    for (const auto& [what, edit] : edits) {
+      result.setText("RMS difference from the targets, before → after: right 55 dB SPL 3.00 → 1.00");
+      edit();
+      QVERIFY2(result.text().isEmpty(), what);
+    }
+    WaitForCharts(window);
+  }
+
+  // One drawing for the window and the report: an octave as wide as 20 dB is
+  // tall whatever the room, and a left cross at a right circle's threshold
+  // drawn over the circle, inside it.
+  void theAudiogramKeepsItsAspectAndShowsCoincidingSymbols() {
+    for (const QRectF bounds : {QRectF(0, 0, 900, 300), QRectF(10, 20, 300, 900), QRectF(0, 0, 500, 500)}) {
+      const auto frame = varnholt::fitting_window::AudiogramFrame(bounds, QFont());
+      const double octave = frame.XOf(2000) - frame.XOf(1000), twentyDb = frame.YOf(40) - frame.YOf(20);
+      QVERIFY2(std::abs(octave - twentyDb) < 0.01, qPrintable(QString("%1 vs %2").arg(octave).arg(twentyDb)));
+      QVERIFY(bounds.contains(frame.Area()));
+    }
+    AudiogramView view;
+    view.resize(700, 400);
+    QCOMPARE(view.PlaceOf(2000, 0).x() - view.PlaceOf(1000, 0).x(), view.PlaceOf(1000, 20).y() - view.PlaceOf(1000, 0).y());
+
+    QImage image(600, 600, QImage::Format_RGB32);
+    varnholt::fitting::Audiogram audiogram;
+    audiogram.right = {{.frequencyHz = 1000, .thresholdDbHl = 40}};
+    audiogram.left = {{.frequencyHz = 1000, .thresholdDbHl = 40}};
+    {
+      QPainter painter(&image);
+      varnholt::fitting_window::PaintAudiogram(painter, image.rect(), audiogram);
+    }
+    const QPointF at = varnholt::fitting_window::AudiogramFrame(image.rect(), QFont()).At(1000, 40);
+    const auto colourNear = [&](QPointF point, const QColor& colour) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const QColor seen = image.pixelColor(point.toPoint() + QPoint(dx, dy));
+          if (std::abs(seen.red() - colour.red()) + std::abs(seen.blue() - colour.blue()) < 60) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY2(colourNear(at, varnholt::fitting_window::LeftEarColour), "the cross is hidden");
+    QVERIFY2(colourNear(at + QPointF(6, 0), varnholt::fitting_window::RightEarColour), "the circle is hidden");
   }
 
   // A fitting's attack and release are read as programming reads them: what
