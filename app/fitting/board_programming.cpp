@@ -10,7 +10,7 @@
 
 namespace varnholt::fitting_window {
 
-void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) {
+ProgrammedBoard ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) {
   std::string error;
   bool noServer = false;
   auto connection = board::client::BoardConnection::Connect(socket, error, &noServer);
@@ -22,8 +22,10 @@ void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) 
   board::client::ServerPort port(*connection);
   DspLink link(port);
   switch (link.Program(block)) {
-    case ExchangeOutcome::Done:
-      return;
+    case ExchangeOutcome::Done: {
+      const auto status = connection->GetStatus();
+      return {.programFile = status ? status->program : std::string()};
+    }
     case ExchangeOutcome::NoProgram:
       throw OperationError("The board has no DSP program loaded (start the window, or `varnholt board start "
                            "--program FILE.OUT`); nothing was programmed");
@@ -31,6 +33,7 @@ void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) 
       throw OperationError("The board server did not answer within " +
                            board::client::DeadlineText(board::client::CallDeadline) + " or closed the connection");
   }
+  return {};
 }
 
 }  // namespace varnholt::fitting_window

@@ -5,14 +5,21 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::fitting_window {
 
+// The board a fitting went to: the DSP program file it runs, as its status
+// says (empty when the status did not come).
+struct ProgrammedBoard {
+  std::string programFile;
+};
+
 // Sends the parameter block to the board serving `socket`. Throws
 // OperationError saying why when nobody listens, the server does not answer
 // within its deadline, or the board has no DSP program loaded.
-void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block);
+ProgrammedBoard ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block);
 
 }  // namespace varnholt::fitting_window

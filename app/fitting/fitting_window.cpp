@@ -83,6 +83,9 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
       saveConfiguration_(Button("&Save fitting…", "Save fitting")),
       program_(Button("&Program board", "Program board")),
       saveReport_(Button("Save &report…", "Save report")),
+      subject_(new QLineEdit),
+      operator_(new QLineEdit),
+      testDate_(new QDateEdit(QDate::currentDate())),
       status_(new QLabel) {
   setWindowTitle(FittingWindowTitle);
   auto* central = new QWidget;
@@ -207,6 +210,16 @@ QWidget* FittingWindow::MakeTuningPanel() {
 QWidget* FittingWindow::MakeFilePanel() {
   auto* box = new QGroupBox("Fitting");
   auto* layout = new QVBoxLayout(box);
+  auto* record = new QFormLayout;
+  subject_->setAccessibleName("Subject ID");
+  operator_->setAccessibleName("Operator");
+  testDate_->setAccessibleName("Date of test");
+  testDate_->setDisplayFormat("yyyy-MM-dd");
+  testDate_->setCalendarPopup(true);
+  record->addRow(LabelFor("Subject &ID:", subject_), subject_);
+  record->addRow(LabelFor("Operator:", operator_), operator_);
+  record->addRow(LabelFor("Date of test:", testDate_), testDate_);
+  layout->addLayout(record);
   for (QPushButton* button : {openConfiguration_, saveConfiguration_, program_, saveReport_}) layout->addWidget(button);
   return box;
 }

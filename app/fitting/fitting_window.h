@@ -3,11 +3,16 @@
 // and release, per ear the gain for speech at 55, 65 and 75 dB SPL against
 // the rule's targets, "Match to target" with its progress and Cancel, fine
 // tuning by band range, and the board, fitting file, audiogram file and
-// report. Measuring and matching run off the window's thread.
+// report. Subject ID, operator and date of the test are typed in the window
+// and kept for the session: they go on the report (and its proposed name),
+// not into the .HAC, whose lines are fixed. Measuring and matching run off
+// the window's thread.
 #pragma once
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
 #include "app/fitting/fitting_prompts.h"
+#include "app/fitting/fitting_report.h"
 #include "app/fitting/gain_chart_view.h"
 #include "app/fitting/match_runner.h"
 #include "app/fitting/speech_measurer.h"
@@ -51,6 +57,8 @@ class FittingWindow : public QMainWindow {
   const fitting::Audiogram& CurrentAudiogram() const { return audiogram_; }
   const Configuration& CurrentConfiguration() const { return configuration_; }
   const fitting::GainFigures& Figures() const { return figures_; }
+  // What "Save report" writes: the session as it stands.
+  FittingReport Report() const;
   // Whether the charts wait for a measurement, and whether a match runs.
   bool Measuring() const { return measurer_.Busy(); }
   bool Matching() const { return runner_.Running(); }
@@ -65,6 +73,8 @@ class FittingWindow : public QMainWindow {
 
   std::optional<fitting::Prescription> Targets() const;
   void SetConfiguration(const Configuration& configuration);
+  // The fitting is the file's as `path` holds it now.
+  void SetFittingFile(const std::filesystem::path& path);
   void RefreshFigures();
   void SetMatching(bool matching);
   void Guard(const std::function<void()>& handler);
@@ -91,6 +101,12 @@ class FittingWindow : public QMainWindow {
   Configuration configuration_;
   std::vector<fitting::SpeechLevelResult> measured_;  // of configuration_ once measuring is done
   fitting::GainFigures figures_;
+  // The fitting file last opened or saved, with the fitting it held then.
+  std::optional<std::filesystem::path> fittingFile_;
+  Configuration fileConfiguration_;
+  // The board last programmed, with the fitting it was given.
+  std::optional<BoardRecord> programmed_;
+  Configuration programmedConfiguration_;
 
   AudiogramView* audiogramView_;
   QComboBox* editedEar_;
@@ -114,6 +130,9 @@ class FittingWindow : public QMainWindow {
   QPushButton* saveConfiguration_;
   QPushButton* program_;
   QPushButton* saveReport_;
+  QLineEdit* subject_;
+  QLineEdit* operator_;
+  QDateEdit* testDate_;
   QLabel* status_;
   // Everything that changes the fitting: off while a match runs.
   std::vector<QWidget*> editors_;

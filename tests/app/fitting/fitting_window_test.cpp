@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
 #include "app/fitting/fitting_window.h"
+#include "app/fitting/report_file_name.h"
 #include "config/hac_file.h"
 #include "fitting/audiogram_edit.h"
 #include "tables/read_int_text.h"
@@ -512,6 +515,65 @@ class FittingWindowTest : public QObject {
     QCOMPARE(prompts.errors, QStringList());
   }
 
+  // The report is a record of the session: who, by whom, when, from which
+  // file and onto which board, each said as it still holds.
+  void theReportRecordsSubjectOperatorDateFileAndBoard() {
+    auto server = StartServer();
+    FakeFittingPrompts prompts;
+    FittingWindow window(socket_, prompts);
+    QVERIFY(window.OpenAudiogram(audiogram_));
+    window.FitToRule();
+    QVERIFY(!window.Report().fittingFile && !window.Report().board);
+
+    QTest::keyClicks(&Named<QLineEdit>(window, "Subject ID"), " S 17/b ");
+    QTest::keyClicks(&Named<QLineEdit>(window, "Operator"), "J. Doe");
+    Named<QDateEdit>(window, "Date of test").setDate(QDate(2026, 12, 18));
+    const auto saved = folder_ / "record.HAC";
+    prompts.saveAnswer = QString::fromStdString(saved.string());
+    ButtonNamed(window, "Save fitting").click();
+    ButtonNamed(window, "Program board").click();
+    QCOMPARE(prompts.errors, QStringList());
+
+    auto report = window.Report();
+    QCOMPARE(report.subjectId, QString("S 17/b"));
+    QCOMPARE(report.operatorName, QString("J. Doe"));
+    QCOMPARE(report.date, QDate(2026, 12, 18));
+    QVERIFY(report.fittingFile && report.fittingFile->path == saved && !report.fittingFile->changedSince);
+    QVERIFY(report.board && report.board->socket == socket_ && report.board->thisFitting);
+    QCOMPARE(std::filesystem::path(report.board->programFile).filename(),
+             std::filesystem::path(VARNHOLT_PROGRAM_FILE).filename());
+
+    // Tuned afterwards: neither the file nor the board holds this fitting any more.
+    ButtonNamed(window, "overall up 1 dB").click();
+    report = window.Report();
+    QVERIFY(report.fittingFile->changedSince && !report.board->thisFitting);
+
+    WaitForCharts(window);
+    const auto pdf = folder_ / "record.pdf";
+    prompts.saveAnswer = QString::fromStdString(pdf.string());
+    ButtonNamed(window, "Save report").click();
+    QCOMPARE(prompts.proposed, QString("S_17_b_2026-12-18.pdf"));
+    QVERIFY(Bytes(pdf).starts_with("%PDF-"));
+    QCOMPARE(prompts.errors, QStringList());
+  }
+
+  void theReportsProposedNameIsSafeForAFileName_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "AB-12" << "AB-12_2026-12-18.pdf";
+    QTest::newRow("path and blanks") << " ../etc/pass wd " << "etc_pass_wd_2026-12-18.pdf";
+    QTest::newRow("letters of any script") << "Zoë Ørsted" << "Zoë_Ørsted_2026-12-18.pdf";
+    QTest::newRow("not an option") << "-rf *" << "rf_2026-12-18.pdf";
+    QTest::newRow("nothing left") << " /.. " << "fitting-report_2026-12-18.pdf";
+    QTest::newRow("long") << QString(100, 'a') << QString(64, 'a') + "_2026-12-18.pdf";
+  }
+
+  void theReportsProposedNameIsSafeForAFileName() {
+    QFETCH(QString, subject);
+    QFETCH(QString, name);
+    QCOMPARE(varnholt::fitting_window::ReportFileName(subject, QDate(2026, 12, 18)), name);
+  }
+
   void everyControlIsFoundByItsNameAndReachedByTheKeyboard() {
     FakeFittingPrompts prompts;
     FittingWindow window(socket_, prompts);
@@ -525,7 +587,7 @@ class FittingWindowTest : public QObject {
                             "Rule", "Attack", "Release", "Fit to rule", "Match to target", "Matching progress",
                             "Cancel matching", "Match result", "Right ear gain chart", "Left ear gain chart",
                             "Tuned ears", "First band", "Last band", "Open fitting", "Save fitting",
-                            "Program board", "Save report", "Status"};
+                            "Program board", "Save report", "Subject ID", "Operator", "Date of test", "Status"};
     for (const char* handle : {"soft", "medium", "loud", "overall"}) {
       expected << QString("%1 up 1 dB").arg(handle) << QString("%1 down 1 dB").arg(handle);
     }
