@@ -142,10 +142,9 @@ QWidget* FittingWindow::MakeAudiogramPanel() {
   earRow->addWidget(openAudiogram_);
   earRow->addWidget(saveAudiogram_);
   layout->addLayout(earRow);
-  auto* pictureRow = new QHBoxLayout;
-  pictureRow->addWidget(audiogramView_, 3);
-  pictureRow->addWidget(audiogramTable_, 2);
-  layout->addLayout(pictureRow, 1);
+  // The table under the picture, which keeps its aspect: the panel's whole width for it.
+  layout->addWidget(audiogramView_, 1);
+  layout->addWidget(audiogramTable_);
   return box;
 }
 
