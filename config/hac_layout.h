@@ -22,6 +22,8 @@ struct Configuration {
   std::string attack;
   std::string release;
   std::string kneeCalibration;
+
+  bool operator==(const Configuration&) const = default;
 };
 
 // Line index (0-based) of a table cell; column 1..16, row 1..6.

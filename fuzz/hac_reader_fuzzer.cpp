@@ -43,11 +43,6 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-bool operator==(const varnholt::Configuration& a, const varnholt::Configuration& b) {
-  return a.cells == b.cells && a.attack == b.attack && a.release == b.release &&
-         a.kneeCalibration == b.kneeCalibration;
-}
-
 // The saved file holds each text in the code page, as it was before conversion.
 void CheckSavedLines(std::string_view file) {
   int lines = 0;

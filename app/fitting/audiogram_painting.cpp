@@ -12,6 +12,8 @@ namespace {
 // A little room beyond 125 and 8000 Hz, so the end markers are whole.
 constexpr double LowestShownHz = 100.0, HighestShownHz = 10000.0;
 constexpr double MarkerRadius = 6.0;
+// One octave as wide as 20 dB is tall, as audiograms are drawn.
+constexpr double DbPerOctave = 20.0;
 
 using fitting::HearingMeasure;
 
@@ -61,29 +63,32 @@ void PaintNoResponse(QPainter& painter, Ear ear, QPointF at) {
   painter.drawLine(to, to + QPointF(0, -MarkerRadius * 0.9));
 }
 
-void PaintMeasure(QPainter& painter, const PlotFrame& frame, Ear ear, HearingMeasure measure,
+// Air thresholds joined, a no response breaking the line.
+void PaintAirLine(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
+  painter.setPen(QPen(EarColour(ear), 2.0));
+  painter.setBrush(Qt::NoBrush);
+  QPainterPath path;
+  bool drawing = false;
+  for (const auto& point : points) {
+    const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl);
+    if (point.noResponse) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) {
+      path.lineTo(at);
+    } else {
+      path.moveTo(at);
+    }
+    drawing = true;
+  }
+  painter.drawPath(path);
+}
+
+void PaintMarkers(QPainter& painter, const PlotFrame& frame, Ear ear, HearingMeasure measure,
                   const fitting::EarThresholds& points) {
   painter.setPen(QPen(EarColour(ear), measure == HearingMeasure::Air ? 2.0 : 1.6));
   painter.setBrush(Qt::NoBrush);
-  if (measure == HearingMeasure::Air) {
-    // Air thresholds joined, a no response breaking the line.
-    QPainterPath path;
-    bool drawing = false;
-    for (const auto& point : points) {
-      const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl);
-      if (point.noResponse) {
-        drawing = false;
-        continue;
-      }
-      if (drawing) {
-        path.lineTo(at);
-      } else {
-        path.moveTo(at);
-      }
-      drawing = true;
-    }
-    painter.drawPath(path);
-  }
   for (const auto& point : points) {
     const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl) + Beside(ear, measure);
     PaintMarker(painter, ear, measure, at);
@@ -109,6 +114,7 @@ PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font) {
                             .topValue = fitting::LowestThresholdDbHl,
                             .bottomValue = fitting::HighestThresholdDbHl,
                             .valueStep = 10.0,
+                            .valuePerOctave = DbPerOctave,
                             .frequencyTitle = "frequency (Hz)",
                             .valueTitle = "hearing level (dB HL)"},
                    font);
@@ -121,9 +127,14 @@ void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audi
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(frame.Area().adjusted(-3 * MarkerRadius, -MarkerRadius - 2, 3 * MarkerRadius, 3 * MarkerRadius));
-  for (Ear ear : {Ear::Left, Ear::Right}) {
+  // The lines under every symbol, and the right ear's symbols before the
+  // left's: a cross at the threshold of a circle is drawn over it, inside it.
+  for (Ear ear : {Ear::Right, Ear::Left}) {
     PaintMaxOutput(painter, frame, ear, maxOutput[EarIndex(ear)]);
-    for (HearingMeasure measure : fitting::AllMeasures) PaintMeasure(painter, frame, ear, measure, audiogram.Of(ear, measure));
+    PaintAirLine(painter, frame, ear, audiogram.Of(ear));
+  }
+  for (Ear ear : {Ear::Right, Ear::Left}) {
+    for (HearingMeasure measure : fitting::AllMeasures) PaintMarkers(painter, frame, ear, measure, audiogram.Of(ear, measure));
   }
   if (cursor) {
     const double x = frame.XOf(cursor->frequencyHz);

@@ -7,7 +7,10 @@
 // symbol with an arrow pointing down and outwards (right ear to the left,
 // left ear to the right). A fitting's Max Output rows, brought back to dB HL,
 // are a dashed line per ear below the UCLs: the most the fitting lets out.
-// Painted the same on the window and in the report.
+// One octave is as wide as 20 dB is tall; every line lies under every
+// symbol, and a left cross at a right circle's threshold is drawn over the
+// hollow circle, so both stay readable. Painted the same on the window and in
+// the report.
 #pragma once
 
 #include <QColor>

@@ -43,6 +43,11 @@ AudiogramTable::AudiogramTable(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMinimumWidth(verticalHeader()->sizeHint().width() + ColumnCount * horizontalHeader()->sectionSizeHint(4));
   setMaximumWidth(minimumWidth() * 5 / 4);
+  // Every frequency in sight, without scrolling.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(horizontalHeader()->sizeHint().height() +
+                 static_cast<int>(AudiometricFrequenciesHz.size()) * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
   horizontalHeader()->setSectionsClickable(false);
   verticalHeader()->setSectionsClickable(false);
   setSelectionMode(QAbstractItemView::SingleSelection);

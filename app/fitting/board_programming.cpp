@@ -10,7 +10,7 @@
 
 namespace varnholt::fitting_window {
 
-void ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting) {
+ProgrammedBoard ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting) {
   std::string error;
   bool noServer = false;
   auto connection = board::client::BoardConnection::Connect(socket, error, &noServer);
@@ -25,14 +25,17 @@ void ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& f
   board::client::ServerPort port(*connection);
   DspLink link(port);
   switch (link.Program(fitting.block)) {
-    case ExchangeOutcome::Done:
-      return;
+    case ExchangeOutcome::Done: {
+      const auto status = connection->GetStatus();
+      return {.programFile = status ? status->program : std::string()};
+    }
     case ExchangeOutcome::NoProgram:
       throw OperationError("The board has no DSP program loaded (start the window, or `varnholt board start "
                            "--program FILE.OUT`); nothing was programmed");
     case ExchangeOutcome::LinkLost:
       throw OperationError(lost);
   }
+  return {};
 }
 
 }  // namespace varnholt::fitting_window

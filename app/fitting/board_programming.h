@@ -6,15 +6,22 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "fitting/loaded_fitting.h"
 
 namespace varnholt::fitting_window {
 
+// The board a fitting went to: the DSP program file it runs, as its status
+// says (empty when the status did not come).
+struct ProgrammedBoard {
+  std::string programFile;
+};
+
 // Sets the fitting's band limits and sends its parameter block to the board
 // serving `socket`. Throws
 // OperationError saying why when nobody listens, the server does not answer
 // within its deadline, or the board has no DSP program loaded.
-void ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting);
+ProgrammedBoard ProgramBoard(const std::filesystem::path& socket, const fitting::Fitting& fitting);
 
 }  // namespace varnholt::fitting_window

@@ -15,8 +15,10 @@ class FittingPrompts {
   virtual void Error(const QString& message) = 0;
   // The chosen file, or nothing when cancelled. `filter` as QFileDialog takes it.
   virtual std::optional<QString> OpenFileName(const QString& title, const QString& filter) = 0;
-  // `suffix` is added to a name typed without one ("HAC").
-  virtual std::optional<QString> SaveFileName(const QString& title, const QString& filter, const QString& suffix) = 0;
+  // `suffix` is added to a name typed without one ("HAC"); `proposed`, when
+  // not empty, is the name the dialog starts with.
+  virtual std::optional<QString> SaveFileName(const QString& title, const QString& filter, const QString& suffix,
+                                              const QString& proposed) = 0;
 };
 
 }  // namespace varnholt::fitting_window

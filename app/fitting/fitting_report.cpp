@@ -79,6 +79,59 @@ std::vector<QStringList> AudiogramRows(const fitting::Audiogram& audiogram) {
   return rows;
 }
 
+QString TextOf(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString OrDash(const QString& text) { return text.trimmed().isEmpty() ? QString("–") : text.trimmed(); }
+
+// The lines that make the report a record of the session, in order.
+QStringList RecordLines(const FittingReport& report) {
+  QStringList lines{QString("Subject ID: %1    Operator: %2").arg(OrDash(report.subjectId), OrDash(report.operatorName))};
+  if (report.fittingFile) {
+    lines << QString("Fitting file: %1%2")
+                 .arg(QString::fromStdString(report.fittingFile->path.filename().string()),
+                      report.fittingFile->changedSince ? ", changed since" : "");
+  } else {
+    lines << "Fitting file: not saved";
+  }
+  if (report.board) {
+    lines << "Board: " + QString::fromStdString(report.board->socket.string())
+          << QString("Programmed at %1, DSP program file %2%3")
+                 .arg(report.board->time.toString("HH:mm"),
+                      OrDash(QString::fromStdString(std::filesystem::path(report.board->programFile).filename().string())),
+                      report.board->thisFitting ? "" : "; the fitting changed since");
+  } else {
+    lines << "Board: not programmed from the fitting window";
+  }
+  lines << QString("Rule: %1 · attack %2 blocks · release %3 blocks")
+               .arg(TextOf(fitting::RuleTitle(report.rule)))
+               .arg(report.attackBlocks)
+               .arg(report.releaseBlocks);
+  return lines;
+}
+
+// The limits: per band its frequency, and per ear the Max Output row in dB SPL
+// at the eardrum and as a hearing level at that frequency.
+std::vector<QStringList> LimitsRows(const Configuration& configuration) {
+  EarTable left, right;
+  ApplyCells(configuration, left, right);
+  const fitting::MaxOutputLevels hearingLevels = fitting::MaxOutputLevelsOf(configuration);
+  QStringList header{"Max Output"};
+  for (int band = 1; band <= BandCount; ++band) header << QString::number(BandFrequency(band, SampleRate));
+  std::vector<QStringList> rows{header};
+  for (const Ear ear : {Ear::Right, Ear::Left}) {
+    const QString name = ear == Ear::Right ? "Right" : "Left";
+    QStringList spl{name + " dB SPL"}, hl{name + " dB HL"};
+    for (int band = 1; band <= BandCount; ++band) {
+      spl << OrDash(QString::fromStdString((ear == Ear::Right ? right : left).Cell(band, MaxOutputRow)));
+      const auto threshold = fitting::ThresholdAt(hearingLevels[EarIndex(ear)], BandFrequency(band, SampleRate));
+      hl << (threshold ? QString::number(*threshold, 'f', 0) : QString("–"));
+    }
+    rows.push_back(spl);
+    rows.push_back(hl);
+  }
+  return rows;
+}
+
 std::vector<QStringList> TableRows(const EarTable& table) {
   std::vector<QStringList> rows;
   for (int row = 0; row < RowCount; ++row) {
@@ -107,15 +160,13 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
                    "Fitting report");
   painter.setFont(font);
   painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
-                   report.date.toString(Qt::ISODate));
+                   "Date of test: " + report.date.toString(Qt::ISODate));
   double y = body.top() + line * 2.4;
-  painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString("Rule: %1 · attack %2 blocks · release %3 blocks")
-                       .arg(QString::fromUtf8(fitting::RuleTitle(report.rule).data(),
-                                              static_cast<qsizetype>(fitting::RuleTitle(report.rule).size())))
-                       .arg(report.attackBlocks)
-                       .arg(report.releaseBlocks));
-  y += line * 1.6;
+  for (const QString& text : RecordLines(report)) {
+    painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter, text);
+    y += line * 1.15;
+  }
+  y += line * 0.5;
 
   const double audiogramHeight = body.height() * 0.3;
   PaintAudiogram(painter, QRectF(body.left(), y, body.width() * 0.56, audiogramHeight), report.audiogram,
@@ -124,19 +175,23 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
                 AudiogramRows(report.audiogram), 0.16);
   y += audiogramHeight + line;
 
-  const double chartHeight = body.height() * 0.22;
+  const double chartHeight = body.height() * 0.18;
   for (const Ear ear : {Ear::Right, Ear::Left}) {
     PaintGainChart(painter, QRectF(body.left(), y, body.width(), chartHeight), ear, report.figures.Of(ear));
     y += chartHeight + line * 0.5;
   }
 
+  QFont small = font;
+  small.setPointSizeF(6.5);
+  painter.setFont(small);
+  const double limitsHeight = line * 5.0;
+  PaintTextGrid(painter, QRectF(body.left(), y, body.width(), limitsHeight), LimitsRows(report.configuration), 0.1);
+  y += limitsHeight + line * 0.5;
+
   EarTable left, right;
   LayOutEarTables(left, right, StartSamplingRate);
   ApplyCells(report.configuration, left, right);
   const double tableHeight = (body.bottom() - y - line * 2) / 2.0;
-  QFont small = font;
-  small.setPointSizeF(6.5);
-  painter.setFont(small);
   for (const Ear ear : {Ear::Right, Ear::Left}) {
     painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                      ear == Ear::Right ? "Right ear table" : "Left ear table");

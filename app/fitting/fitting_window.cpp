@@ -85,6 +85,9 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
       saveConfiguration_(Button("&Save fitting…", "Save fitting")),
       program_(Button("&Program board", "Program board")),
       saveReport_(Button("Save &report…", "Save report")),
+      subject_(new QLineEdit),
+      operator_(new QLineEdit),
+      testDate_(new QDateEdit(QDate::currentDate())),
       status_(new QLabel) {
   setWindowTitle(FittingWindowTitle);
   auto* central = new QWidget;
@@ -141,10 +144,9 @@ QWidget* FittingWindow::MakeAudiogramPanel() {
   earRow->addWidget(openAudiogram_);
   earRow->addWidget(saveAudiogram_);
   layout->addLayout(earRow);
-  auto* pictureRow = new QHBoxLayout;
-  pictureRow->addWidget(audiogramView_, 3);
-  pictureRow->addWidget(audiogramTable_, 2);
-  layout->addLayout(pictureRow, 1);
+  // The table under the picture, which keeps its aspect: the panel's whole width for it.
+  layout->addWidget(audiogramView_, 1);
+  layout->addWidget(audiogramTable_);
   return box;
 }
 
@@ -209,6 +211,16 @@ QWidget* FittingWindow::MakeTuningPanel() {
 QWidget* FittingWindow::MakeFilePanel() {
   auto* box = new QGroupBox("Fitting");
   auto* layout = new QVBoxLayout(box);
+  auto* record = new QFormLayout;
+  subject_->setAccessibleName("Subject ID");
+  operator_->setAccessibleName("Operator");
+  testDate_->setAccessibleName("Date of test");
+  testDate_->setDisplayFormat("yyyy-MM-dd");
+  testDate_->setCalendarPopup(true);
+  record->addRow(LabelFor("Subject &ID:", subject_), subject_);
+  record->addRow(LabelFor("Operator:", operator_), operator_);
+  record->addRow(LabelFor("Date of test:", testDate_), testDate_);
+  layout->addLayout(record);
   for (QPushButton* button : {openConfiguration_, saveConfiguration_, program_, saveReport_}) layout->addWidget(button);
   return box;
 }
@@ -221,7 +233,7 @@ void FittingWindow::Wire() {
   connect(audiogramTable_, &AudiogramTable::Refused, status_, &QLabel::setText);
   connect(openAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnOpenAudiogram);
   connect(saveAudiogram_, &QPushButton::clicked, this, &FittingWindow::OnSaveAudiogram);
-  connect(rule_, &QComboBox::currentIndexChanged, this, &FittingWindow::RefreshFigures);
+  connect(rule_, &QComboBox::currentIndexChanged, this, &FittingWindow::OnRuleChanged);
   connect(attack_, &QSpinBox::valueChanged, this, &FittingWindow::OnAttackReleaseChanged);
   connect(release_, &QSpinBox::valueChanged, this, &FittingWindow::OnAttackReleaseChanged);
   connect(fit_, &QPushButton::clicked, this, [this] { Guard([this] { FitToRule(); }); });

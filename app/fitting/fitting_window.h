@@ -4,12 +4,17 @@
 // the rule's targets or, toggled, the speech map (SPLogram) of the same
 // measurement, "Match to target" with its progress and Cancel, fine
 // tuning by band range, and the board, fitting file, audiogram file and
-// report. Measuring and matching run off the window's thread.
+// report. Subject ID, operator and date of the test are typed in the window
+// and kept for the session: they go on the report (and its proposed name),
+// not into the .HAC, whose lines are fixed. Measuring and matching run off
+// the window's thread.
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +29,7 @@
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
 #include "app/fitting/fitting_prompts.h"
+#include "app/fitting/fitting_report.h"
 #include "app/fitting/gain_chart_view.h"
 #include "app/fitting/match_runner.h"
 #include "app/fitting/speech_map_view.h"
@@ -57,6 +63,8 @@ class FittingWindow : public QMainWindow {
   const Configuration& CurrentConfiguration() const { return configuration_; }
   const fitting::GainFigures& Figures() const { return figures_; }
   const fitting::SpeechMaps& SpeechMapFigures() const { return speechMaps_; }
+  // What "Save report" writes: the session as it stands.
+  FittingReport Report() const;
   // Whether the charts wait for a measurement, and whether a match runs.
   bool Measuring() const { return measurer_.Busy(); }
   bool Matching() const { return runner_.Running(); }
@@ -73,6 +81,8 @@ class FittingWindow : public QMainWindow {
 
   std::optional<fitting::Prescription> Targets() const;
   void SetConfiguration(const Configuration& configuration);
+  // The fitting is the file's as `path` holds it now.
+  void SetFittingFile(const std::filesystem::path& path);
   void RefreshFigures();
   void RefreshSpeechMaps();
   // The same note over the gain charts and the speech maps ("Measuring…"; empty for none).
@@ -80,7 +90,9 @@ class FittingWindow : public QMainWindow {
   void SetMatching(bool matching);
   void Guard(const std::function<void()>& handler);
 
+  // A new audiogram, rule or fitting also clears an earlier match's figures.
   void OnAudiogramEdited(const fitting::Audiogram& audiogram);
+  void OnRuleChanged();
   void OnAttackReleaseChanged();
   void OnMeasured(const std::vector<fitting::SpeechLevelResult>& levels);
   void OnMatch();
@@ -101,6 +113,12 @@ class FittingWindow : public QMainWindow {
   std::vector<fitting::SpeechLevelResult> measured_;  // of configuration_ once measuring is done
   fitting::GainFigures figures_;
   fitting::SpeechMaps speechMaps_;
+  // The fitting file last opened or saved, with the fitting it held then.
+  std::optional<std::filesystem::path> fittingFile_;
+  Configuration fileConfiguration_;
+  // The board last programmed, with the fitting it was given.
+  std::optional<BoardRecord> programmed_;
+  Configuration programmedConfiguration_;
 
   AudiogramView* audiogramView_;
   QComboBox* editedEar_;
@@ -126,6 +144,9 @@ class FittingWindow : public QMainWindow {
   QPushButton* saveConfiguration_;
   QPushButton* program_;
   QPushButton* saveReport_;
+  QLineEdit* subject_;
+  QLineEdit* operator_;
+  QDateEdit* testDate_;
   QLabel* status_;
   // Everything that changes the fitting: off while a match runs.
   std::vector<QWidget*> editors_;

@@ -4,10 +4,12 @@
 // that fails shows an error box and changes nothing.
 #include <QDate>
 #include <QSignalBlocker>
+#include <QTime>
 
 #include "app/fitting/board_programming.h"
 #include "app/fitting/fitting_report.h"
 #include "app/fitting/fitting_window.h"
+#include "app/fitting/report_file_name.h"
 #include "config/hac_file.h"
 #include "errors/operation_error.h"
 #include "fitting/audiogram_saving.h"
@@ -48,6 +50,7 @@ bool FittingWindow::OpenConfiguration(const std::filesystem::path& path) {
       release_->setValue(times.release);
     }
     SetConfiguration(configuration);
+    SetFittingFile(path);
     status_->setText(QString("Fitting %1").arg(QString::fromStdString(path.filename().string())));
     return true;
   } catch (const std::exception& error) {
@@ -62,7 +65,7 @@ void FittingWindow::OnOpenAudiogram() {
 
 void FittingWindow::OnSaveAudiogram() {
   Guard([this] {
-    const auto name = prompts_.SaveFileName("Save audiogram", AudiogramFilter, "csv");
+    const auto name = prompts_.SaveFileName("Save audiogram", AudiogramFilter, "csv", {});
     if (!name) return;
     fitting::SaveAudiogramFile(PathOf(*name), audiogram_);
     status_->setText(QString("Audiogram saved to %1").arg(*name));
@@ -75,36 +78,58 @@ void FittingWindow::OnOpenConfiguration() {
 
 void FittingWindow::OnSaveConfiguration() {
   Guard([this] {
-    const auto name = prompts_.SaveFileName("Save fitting", FittingFilter, "HAC");
+    const auto name = prompts_.SaveFileName("Save fitting", FittingFilter, "HAC", {});
     if (!name) return;
     try {
       SaveConfigurationFile(PathOf(*name), configuration_);
     } catch (const OperationError& error) {
       throw OperationError(name->toStdString() + ": " + error.what());
     }
+    SetFittingFile(PathOf(*name));
     status_->setText(QString("Fitting saved to %1").arg(*name));
   });
 }
 
 void FittingWindow::OnProgram() {
   Guard([this] {
-    ProgramBoard(socket_, fitting::FittingOf(configuration_, std::nullopt));
+    const ProgrammedBoard board = ProgramBoard(socket_, fitting::FittingOf(configuration_, std::nullopt));
+    programmed_ = BoardRecord{.socket = socket_, .programFile = board.programFile, .time = QTime::currentTime()};
+    programmedConfiguration_ = configuration_;
     status_->setText("The board is programmed with this fitting");
   });
 }
 
+void FittingWindow::SetFittingFile(const std::filesystem::path& path) {
+  fittingFile_ = path;
+  fileConfiguration_ = configuration_;
+}
+
+FittingReport FittingWindow::Report() const {
+  FittingReport report{.subjectId = subject_->text().trimmed(),
+                       .operatorName = operator_->text().trimmed(),
+                       .date = testDate_->date(),
+                       .rule = static_cast<fitting::Rule>(rule_->currentData().toInt()),
+                       .attackBlocks = attack_->value(),
+                       .releaseBlocks = release_->value(),
+                       .audiogram = audiogram_,
+                       .figures = figures_,
+                       .speechMaps = speechMaps_,
+                       .configuration = configuration_};
+  if (fittingFile_) report.fittingFile = FittingFileRecord{*fittingFile_, !(fileConfiguration_ == configuration_)};
+  if (programmed_) {
+    report.board = programmed_;
+    report.board->thisFitting = programmedConfiguration_ == configuration_;
+  }
+  return report;
+}
+
 void FittingWindow::OnSaveReport() {
   Guard([this] {
-    const auto name = prompts_.SaveFileName("Save fitting report", ReportFilter, "pdf");
+    const FittingReport report = Report();
+    const auto name = prompts_.SaveFileName("Save fitting report", ReportFilter, "pdf",
+                                            ReportFileName(report.subjectId, report.date));
     if (!name) return;
-    SaveFittingReport(PathOf(*name), {.date = QDate::currentDate(),
-                                      .rule = static_cast<fitting::Rule>(rule_->currentData().toInt()),
-                                      .attackBlocks = attack_->value(),
-                                      .releaseBlocks = release_->value(),
-                                      .audiogram = audiogram_,
-                                      .figures = figures_,
-                                      .speechMaps = speechMaps_,
-                                      .configuration = configuration_});
+    SaveFittingReport(PathOf(*name), report);
     status_->setText(QString("Report saved to %1").arg(*name));
   });
 }

@@ -44,6 +44,7 @@ std::optional<fitting::Prescription> FittingWindow::Targets() const {
 
 void FittingWindow::SetConfiguration(const Configuration& configuration) {
   configuration_ = configuration;
+  matchFigures_->clear();  // an earlier match's figures were of another fitting
   audiogramView_->SetMaxOutput(fitting::MaxOutputLevelsOf(configuration_));
   measurer_.Measure(configuration_);
   SetChartNotes(MeasuringNote);
@@ -69,6 +70,12 @@ void FittingWindow::OnAudiogramEdited(const fitting::Audiogram& audiogram) {
   audiogram_ = audiogram;
   audiogramView_->SetAudiogram(audiogram_);
   audiogramTable_->SetAudiogram(audiogram_);
+  matchFigures_->clear();  // an earlier match's figures were against other targets
+  RefreshFigures();
+}
+
+void FittingWindow::OnRuleChanged() {
+  matchFigures_->clear();
   RefreshFigures();
 }
 

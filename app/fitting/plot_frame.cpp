@@ -20,7 +20,17 @@ PlotFrame::PlotFrame(const QRectF& bounds, const PlotAxes& axes, const QFont& fo
   const QFontMetricsF metrics(font);
   const double line = metrics.height();
   const double left = line * LabelLines + metrics.horizontalAdvance("-120") + line * 0.5;
-  area_ = bounds.adjusted(left, line * PlotTitleLines, -line, -line * (2 * LabelLines + 0.2));
+  const QMarginsF margins(left, line * PlotTitleLines, line, line * (2 * LabelLines + 0.2));
+  area_ = bounds.marginsRemoved(margins);
+  if (axes.valuePerOctave > 0.0 && area_.width() > 0.0 && area_.height() > 0.0) {
+    const double octaves = std::log2(axes.highHz / axes.lowHz);
+    const double valueSpan = std::abs(axes.bottomValue - axes.topValue) / axes.valuePerOctave;
+    const double scale = std::min(area_.width() / octaves, area_.height() / valueSpan);
+    QRectF shaped(0.0, 0.0, octaves * scale, valueSpan * scale);
+    shaped.moveCenter(area_.center());
+    area_ = shaped;
+  }
+  outer_ = area_.marginsAdded(margins);
 }
 
 double PlotFrame::XOf(double hz) const {
@@ -88,7 +98,7 @@ void PlotFrame::Paint(QPainter& painter, const QString& title) const {
   painter.drawText(QRectF(area_.left(), area_.bottom() + line * LabelLines, area_.width(), line),
                    Qt::AlignHCenter | Qt::AlignTop, axes_.frequencyTitle);
   painter.save();
-  painter.translate(bounds_.left() + 2.0, area_.center().y());
+  painter.translate(outer_.left() + 2.0, area_.center().y());
   painter.rotate(-90.0);
   painter.drawText(QRectF(-area_.height() / 2, 0.0, area_.height(), line), Qt::AlignHCenter | Qt::AlignTop,
                    axes_.valueTitle);
@@ -96,7 +106,7 @@ void PlotFrame::Paint(QPainter& painter, const QString& title) const {
   QFont bold = painter.font();
   bold.setBold(true);
   painter.setFont(bold);
-  painter.drawText(QRectF(area_.left(), bounds_.top(), area_.width(), line * PlotTitleLines),
+  painter.drawText(QRectF(area_.left(), outer_.top(), outer_.right() - area_.left(), line * PlotTitleLines),
                    Qt::AlignLeft | Qt::AlignVCenter, title);
   painter.restore();
 }

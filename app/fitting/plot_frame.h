@@ -2,7 +2,7 @@
 // The frame the fitting window's charts are painted in, on the screen and in
 // the report alike: a log frequency axis across (labelled at the audiometric
 // frequencies in its range and at the board's top), a value axis up or down,
-// grid lines, axis titles and a title.
+// grid lines, axis titles and a title; at a fixed aspect when asked.
 #pragma once
 
 #include <QFont>
@@ -22,6 +22,9 @@ struct PlotAxes {
   double topValue = 0.0;     // the value at the top edge
   double bottomValue = 0.0;  // the value at the bottom edge (above or below topValue)
   double valueStep = 10.0;   // grid lines and labels
+  // When above 0, one octave is drawn as wide as this many value units are
+  // tall (the area the largest of that shape in the room, centred).
+  double valuePerOctave = 0.0;
   QString frequencyTitle;
   QString valueTitle;
 };
@@ -45,6 +48,7 @@ class PlotFrame {
 
  private:
   QRectF bounds_;
+  QRectF outer_;  // the area with its labels and titles around it
   QRectF area_;
   PlotAxes axes_;
 };

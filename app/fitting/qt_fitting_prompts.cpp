@@ -34,12 +34,13 @@ std::optional<QString> QtFittingPrompts::OpenFileName(const QString& title, cons
 }
 
 std::optional<QString> QtFittingPrompts::SaveFileName(const QString& title, const QString& filter,
-                                                      const QString& suffix) {
+                                                      const QString& suffix, const QString& proposed) {
   ui::KeepDialogHistoryInMemory();
   QFileDialog dialog(parent_, title, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(suffix);
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
   return Chosen(dialog);
 }
 

@@ -17,7 +17,8 @@ class QtFittingPrompts final : public FittingPrompts {
 
   void Error(const QString& message) override;
   std::optional<QString> OpenFileName(const QString& title, const QString& filter) override;
-  std::optional<QString> SaveFileName(const QString& title, const QString& filter, const QString& suffix) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& filter, const QString& suffix,
+                                      const QString& proposed) override;
 
  private:
   QWidget* parent_ = nullptr;

@@ -225,7 +225,8 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
 }
 
 double MaxOspl90(const Configuration& configuration, Ear ear) {
-  testbox::EngineDevice device(WordsOf(configuration));
+  // Without the limiter, so the rows themselves are measured.
+  testbox::EngineDevice device(WordsOf(configuration), board::OutputLimits::None());
   const auto sheets = testbox::MeasureDevice(device, {true, true}, {});
   const testbox::EarSheet& sheet = *sheets[EarIndex(ear)];
   EXPECT_EQ(sheet.failure, "");

@@ -61,7 +61,7 @@ TEST(LevelStep, TheStepsAreRampedFromAZeroCrossing) {
 }
 
 TEST(LevelStep, TheTraceHasNoSpikeAboveTheSteadyLevelAtEitherStep) {
-  EngineDevice device(SlopingFitting(30, 20));
+  EngineDevice device(SlopingFitting(30, 20), board::OutputLimits{});
   const auto sheets = MeasureDevice(device, {true, false}, {});
   ASSERT_TRUE(sheets[0]);
   const StepEnvelope& envelope = sheets[0]->envelope;

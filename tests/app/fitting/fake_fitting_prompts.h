@@ -14,10 +14,16 @@ class FakeFittingPrompts : public FittingPrompts {
   // The dialogs' answers; nothing is Cancel.
   std::optional<QString> openAnswer;
   std::optional<QString> saveAnswer;
+  // The name the last save dialog proposed.
+  QString proposed;
 
   void Error(const QString& message) override { errors << message; }
   std::optional<QString> OpenFileName(const QString&, const QString&) override { return openAnswer; }
-  std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return saveAnswer; }
+  std::optional<QString> SaveFileName(const QString&, const QString&, const QString&,
+                                      const QString& proposedName) override {
+    proposed = proposedName;
+    return saveAnswer;
+  }
 };
 
 }  // namespace varnholt::fitting_window

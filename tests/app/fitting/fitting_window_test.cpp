@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,6 +36,7 @@
 #include "app/fitting/fitting_report.h"
 #include "app/fitting/fitting_window.h"
 #include "app/fitting/gain_chart_view.h"
+#include "app/fitting/report_file_name.h"
 #include "app/fitting/speech_map_view.h"
 #include "config/hac_file.h"
 #include "fitting/audiogram_edit.h"
@@ -390,6 +395,58 @@ class FittingWindowTest : public QObject {
     QVERIFY(Named<QLabel>(window, "Match result").text().startsWith("Cancelled: "));
     WaitForCharts(window);
     QCOMPARE(prompts.errors, QStringList());
+
+    // Once the targets or the fitting change, the match's figures no longer hold and go.
+    auto& result = Named<QLabel>(window, "Match result");
+    auto& view = *window.findChild<AudiogramView*>();
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"a threshold moved", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, view.PlaceOf(1000, 70).toPoint()); }},
+        {"the rule changed", [&] { Named<QComboBox>(window, "Rule").setCurrentIndex(1); }},
+        {"the attack changed", [&] { Named<QSpinBox>(window, "Attack").setValue(7); }},
+        {"fitted afresh", [&] { ButtonNamed(window, "Fit to rule").click(); }},
+        {"fine tuned", [&] { ButtonNamed(window, "overall up 1 dB").click(); }}};
+    for (const auto& [what, edit] : edits) {
+      result.setText("RMS difference from the targets, before → after: right 55 dB SPL 3.00 → 1.00");
+      edit();
+      QVERIFY2(result.text().isEmpty(), what);
+    }
+    WaitForCharts(window);
+  }
+
+  // One drawing for the window and the report: an octave as wide as 20 dB is
+  // tall whatever the room, and a left cross at a right circle's threshold
+  // drawn over the circle, inside it.
+  void theAudiogramKeepsItsAspectAndShowsCoincidingSymbols() {
+    for (const QRectF bounds : {QRectF(0, 0, 900, 300), QRectF(10, 20, 300, 900), QRectF(0, 0, 500, 500)}) {
+      const auto frame = varnholt::fitting_window::AudiogramFrame(bounds, QFont());
+      const double octave = frame.XOf(2000) - frame.XOf(1000), twentyDb = frame.YOf(40) - frame.YOf(20);
+      QVERIFY2(std::abs(octave - twentyDb) < 0.01, qPrintable(QString("%1 vs %2").arg(octave).arg(twentyDb)));
+      QVERIFY(bounds.contains(frame.Area()));
+    }
+    AudiogramView view;
+    view.resize(700, 400);
+    QCOMPARE(view.PlaceOf(2000, 0).x() - view.PlaceOf(1000, 0).x(), view.PlaceOf(1000, 20).y() - view.PlaceOf(1000, 0).y());
+
+    QImage image(600, 600, QImage::Format_RGB32);
+    varnholt::fitting::Audiogram audiogram;
+    audiogram.right = {{.frequencyHz = 1000, .thresholdDbHl = 40}};
+    audiogram.left = {{.frequencyHz = 1000, .thresholdDbHl = 40}};
+    {
+      QPainter painter(&image);
+      varnholt::fitting_window::PaintAudiogram(painter, image.rect(), audiogram);
+    }
+    const QPointF at = varnholt::fitting_window::AudiogramFrame(image.rect(), QFont()).At(1000, 40);
+    const auto colourNear = [&](QPointF point, const QColor& colour) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const QColor seen = image.pixelColor(point.toPoint() + QPoint(dx, dy));
+          if (std::abs(seen.red() - colour.red()) + std::abs(seen.blue() - colour.blue()) < 60) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY2(colourNear(at, varnholt::fitting_window::LeftEarColour), "the cross is hidden");
+    QVERIFY2(colourNear(at + QPointF(6, 0), varnholt::fitting_window::RightEarColour), "the circle is hidden");
   }
 
   // A fitting's attack and release are read as programming reads them: what
@@ -545,6 +602,65 @@ class FittingWindowTest : public QObject {
     QCOMPARE(prompts.errors, QStringList());
   }
 
+  // The report is a record of the session: who, by whom, when, from which
+  // file and onto which board, each said as it still holds.
+  void theReportRecordsSubjectOperatorDateFileAndBoard() {
+    auto server = StartServer();
+    FakeFittingPrompts prompts;
+    FittingWindow window(socket_, prompts);
+    QVERIFY(window.OpenAudiogram(audiogram_));
+    window.FitToRule();
+    QVERIFY(!window.Report().fittingFile && !window.Report().board);
+
+    QTest::keyClicks(&Named<QLineEdit>(window, "Subject ID"), " S 17/b ");
+    QTest::keyClicks(&Named<QLineEdit>(window, "Operator"), "J. Doe");
+    Named<QDateEdit>(window, "Date of test").setDate(QDate(2026, 12, 18));
+    const auto saved = folder_ / "record.HAC";
+    prompts.saveAnswer = QString::fromStdString(saved.string());
+    ButtonNamed(window, "Save fitting").click();
+    ButtonNamed(window, "Program board").click();
+    QCOMPARE(prompts.errors, QStringList());
+
+    auto report = window.Report();
+    QCOMPARE(report.subjectId, QString("S 17/b"));
+    QCOMPARE(report.operatorName, QString("J. Doe"));
+    QCOMPARE(report.date, QDate(2026, 12, 18));
+    QVERIFY(report.fittingFile && report.fittingFile->path == saved && !report.fittingFile->changedSince);
+    QVERIFY(report.board && report.board->socket == socket_ && report.board->thisFitting);
+    QCOMPARE(std::filesystem::path(report.board->programFile).filename(),
+             std::filesystem::path(VARNHOLT_PROGRAM_FILE).filename());
+
+    // Tuned afterwards: neither the file nor the board holds this fitting any more.
+    ButtonNamed(window, "overall up 1 dB").click();
+    report = window.Report();
+    QVERIFY(report.fittingFile->changedSince && !report.board->thisFitting);
+
+    WaitForCharts(window);
+    const auto pdf = folder_ / "record.pdf";
+    prompts.saveAnswer = QString::fromStdString(pdf.string());
+    ButtonNamed(window, "Save report").click();
+    QCOMPARE(prompts.proposed, QString("S_17_b_2026-12-18.pdf"));
+    QVERIFY(Bytes(pdf).starts_with("%PDF-"));
+    QCOMPARE(prompts.errors, QStringList());
+  }
+
+  void theReportsProposedNameIsSafeForAFileName_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "AB-12" << "AB-12_2026-12-18.pdf";
+    QTest::newRow("path and blanks") << " ../etc/pass wd " << "etc_pass_wd_2026-12-18.pdf";
+    QTest::newRow("letters of any script") << "Zoë Ørsted" << "Zoë_Ørsted_2026-12-18.pdf";
+    QTest::newRow("not an option") << "-rf *" << "rf_2026-12-18.pdf";
+    QTest::newRow("nothing left") << " /.. " << "fitting-report_2026-12-18.pdf";
+    QTest::newRow("long") << QString(100, 'a') << QString(64, 'a') + "_2026-12-18.pdf";
+  }
+
+  void theReportsProposedNameIsSafeForAFileName() {
+    QFETCH(QString, subject);
+    QFETCH(QString, name);
+    QCOMPARE(varnholt::fitting_window::ReportFileName(subject, QDate(2026, 12, 18)), name);
+  }
+
   void everyControlIsFoundByItsNameAndReachedByTheKeyboard() {
     FakeFittingPrompts prompts;
     FittingWindow window(socket_, prompts);
@@ -559,7 +675,7 @@ class FittingWindowTest : public QObject {
                             "Cancel matching", "Match result", "Right ear gain chart", "Left ear gain chart",
                             "Show right ear speech map", "Show left ear speech map",
                             "Tuned ears", "First band", "Last band", "Open fitting", "Save fitting",
-                            "Program board", "Save report", "Status"};
+                            "Program board", "Save report", "Subject ID", "Operator", "Date of test", "Status"};
     for (const char* handle : {"soft", "medium", "loud", "overall"}) {
       expected << QString("%1 up 1 dB").arg(handle) << QString("%1 down 1 dB").arg(handle);
     }
