@@ -46,7 +46,8 @@ BoardConnection ConnectToRunningBoard() {
 
 BoardSession::BoardSession() : connection_(ConnectToRunningBoard()), port_(connection_), link_(port_) {}
 
-void BoardSession::Check(ExchangeOutcome outcome) {
+void BoardSession::Check(ExchangeOutcome outcome) const {
+  if (outcome != ExchangeOutcome::Done && !connection_.Refusal().empty()) throw CommandFailure(connection_.Refusal());
   switch (outcome) {
     case ExchangeOutcome::Done:
       return;

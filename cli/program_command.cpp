@@ -23,7 +23,7 @@ CommandSpec ProgramCommand() {
             // unreadable file or an overflow sends nothing.
             const fitting::Fitting fitting = LoadFittingArgument(arguments);
             BoardSession board;
-            BoardSession::Check(board.Link().Program(fitting.block));
+            board.Check(board.Link().Program(fitting.block));
           },
   };
 }

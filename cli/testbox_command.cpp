@@ -74,7 +74,7 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
       // As `varnholt program`: the whole block is built before the board is reached.
       const fitting::Fitting fitting = LoadFittingArgument(arguments);
       BoardSession session;
-      BoardSession::Check(session.Link().Program(fitting.block));
+      session.Check(session.Link().Program(fitting.block));
     }
     chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
     chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);

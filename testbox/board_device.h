@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The running board as a device under test, through its sound path only:
 // the signal becomes the board's looped input file, its output is recorded
-// to a file for as long as the signal lasts, then the board's sound goes
-// back to what it was, also when SIGINT, SIGTERM or SIGHUP interrupt the
-// run (which then ends the program). Programming is the caller's (as
-// `varnholt program`).
+// to a file for as long as the signal lasts, all of it held for this
+// connection (wire::HoldSound: nobody else programs, mutes, resets or
+// re-routes the board meanwhile), then the board's sound goes back to what
+// it was, also when SIGINT, SIGTERM or SIGHUP interrupt the run (which then
+// ends the program) and, by the server, when the process dies. Programming
+// is the caller's (as `varnholt program`).
 #pragma once
 
 #include <filesystem>

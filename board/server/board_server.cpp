@@ -76,6 +76,17 @@ struct Client {
   const SteadyClock::time_point connected = SteadyClock::now();
 };
 
+// What a sound change is: a client's plain change, the start of a hold,
+// or putting the sound before a hold back.
+enum class SoundPurpose { Plain, Hold, Release };
+
+struct Hold {
+  int client;  // -1 once it went
+  std::string holder;
+  wire::Sound previous;
+  bool released = false;  // asked for, or the holder went
+};
+
 class Server {
  public:
   Server(const ServerOptions& options, LockedBoard& board, ServerLog& log, int listener, int signals)
@@ -183,8 +194,14 @@ class Server {
   }
 
  private:
-  // Forgets the dropped clients; true when that left none.
+  // Forgets the dropped clients; true when that left none. A holder gone
+  // (closed, killed, or dropped) gets its sound put back.
   bool RemoveDropped() {
+    for (const auto& client : clients_) {
+      if (client.dropped && hold_ && hold_->client == client.number && !hold_->released) {
+        ReleaseHold("its connection closed");
+      }
+    }
     const bool hadClients = !clients_.empty();
     clients_.remove_if([](const Client& c) { return c.dropped; });
     return hadClients && clients_.empty();
@@ -285,7 +302,20 @@ class Server {
 
   void HandleOne(Client& client, const wire::Hello&) { Drop(client, "a second hello"); }
 
+  // The board is held by another client: the request that would change it
+  // gets Refused naming the holder; true when it was.
+  bool RefusedWhileHeld(Client& client) {
+    if (!HeldByAnother(client)) return false;
+    Send(client, wire::Refused{HeldText()});
+    return true;
+  }
+  bool HeldByAnother(const Client& client) const { return hold_ && hold_->client != client.number; }
+  std::string HeldText() const {
+    return "the board is held by " + hold_->holder + " until its run ends (see `varnholt board status`); try again then";
+  }
+
   void HandleOne(Client& client, const wire::Initialize& m) {
+    if (RefusedWhileHeld(client)) return;
     // A relative path would be taken from the server's folder, not the
     // caller's, and one holding a zero byte would name another file: both
     // are refused, and the board starts afresh unloaded as for any file that
@@ -294,11 +324,14 @@ class Server {
   }
 
   void HandleOne(Client& client, const wire::Close&) {
+    if (RefusedWhileHeld(client)) return;
     board_.Unload();
     Send(client, ResultOf(0));
   }
 
   void HandleOne(Client& client, const wire::Transmit& m) {
+    // Reads pass; what changes the sound is the holder's alone.
+    if ((m.code == CmdProgram || m.code == CmdMute || m.code == CmdUnityGain) && RefusedWhileHeld(client)) return;
     Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Transmit(board, m.code, m.payloadBytes);
       return board.Loaded() ? 0 : -1;
@@ -353,6 +386,7 @@ class Server {
     status.programProblem = Reason(programProblem_);
     if (options_.sound != nullptr) status.sound = options_.sound->State();
     status.sound.recordingError = Reason(status.sound.recordingError);
+    if (hold_) status.holder = hold_->holder;
     return status;
   }
 
@@ -366,14 +400,64 @@ class Server {
   // on a thread of its own while the other clients are served; this
   // client's next requests wait for its result.
   void HandleOne(Client& client, const wire::Sound& m) {
-    if (options_.sound == nullptr) return Send(client, wire::SoundResult{"this board has no sound to change"});
-    if (soundWorker_.joinable()) return Send(client, wire::SoundResult{"the board's sound is being changed; try again"});
+    if (auto problem = SoundRefusal(client, m); !problem.empty()) return Send(client, wire::SoundResult{problem});
+    StartSound(m, client.number, SoundPurpose::Plain);
+  }
+
+  // The sound changed for this connection alone: see wire::HoldSound.
+  void HandleOne(Client& client, const wire::HoldSound& m) {
+    std::string problem = SoundRefusal(client, m.sound);
+    if (problem.empty() && hold_) problem = "this connection already holds the board's sound";
+    if (problem.empty() && m.holder.empty()) problem = "a hold needs the holder's name";
+    const wire::SoundState before = problem.empty() ? options_.sound->State() : wire::SoundState{};
+    if (problem.empty() && before.recordingState == "recording") {
+      problem = "the board is recording to " + before.recordingFile +
+                ", which this sound change would end: end that recording first (`varnholt board sound --output none`)";
+    }
+    if (!problem.empty()) return Send(client, wire::SoundResult{problem});
+    // What the board goes back to: its sound before, a recording it made
+    // not restarted over its file.
+    hold_ = Hold{client.number, m.holder,
+                 wire::Sound{before.input, wire::OutputIsFile(before.output) ? wire::NoneWord : before.output, false}};
+    log_.Write("client " + std::to_string(client.number) + " (" + m.holder + ") holds the board's sound");
+    StartSound(m.sound, client.number, SoundPurpose::Hold);
+  }
+
+  void HandleOne(Client& client, const wire::ReleaseSound&) {
+    if (!hold_ || hold_->client != client.number) return Send(client, wire::SoundResult{"this connection holds no sound"});
+    // The hold's own change is done (this client's requests waited for it)
+    // and nobody else changes the sound meanwhile.
+    hold_->released = true;
+    StartSound(hold_->previous, client.number, SoundPurpose::Release);
+  }
+
+  // Why the server refuses this client's sound change before trying it.
+  std::string SoundRefusal(const Client& client, const wire::Sound& m) {
+    if (options_.sound == nullptr) return "this board has no sound to change";
+    if (HeldByAnother(client)) return HeldText();
+    if (soundWorker_.joinable()) return "the board's sound is being changed; try again";
     if (auto problem = SoundProblem(m); !problem.empty()) {
       log_.Write("sound not changed: " + problem);
-      return Send(client, wire::SoundResult{problem});
+      return problem;
     }
-    client.awaitingSound = true;
-    soundClient_ = client.number;
+    return {};
+  }
+
+  // The holder asked for its release or went: the sound before the hold
+  // is put back (once the hold's own change is done, when it still runs).
+  void ReleaseHold(const std::string& why) {
+    log_.Write("putting the board's sound back for " + hold_->holder + ": " + why);
+    hold_->client = -1;  // nobody waits for the result
+    hold_->released = true;
+    if (!soundWorker_.joinable()) StartSound(hold_->previous, -1, SoundPurpose::Release);
+  }
+
+  void StartSound(const wire::Sound& m, int forClient, SoundPurpose purpose) {
+    for (auto& client : clients_) {
+      if (client.number == forClient) client.awaitingSound = true;
+    }
+    soundClient_ = forClient;
+    soundPurpose_ = purpose;
     soundStarted_ = SteadyClock::now();
     nextSoundProgress_ = soundStarted_ + wire::SoundProgressPeriod;
     soundWorker_ = std::thread([this, m] {
@@ -388,8 +472,20 @@ class Server {
     [[maybe_unused]] const auto read = ::read(soundDone_.get(), &done, sizeof done);
     soundWorker_.join();
     if (!soundError_.empty()) log_.Write("sound not changed: " + soundError_);
+    const SoundPurpose purpose = soundPurpose_;
+    int answered = soundClient_;
+    if (purpose == SoundPurpose::Release) {
+      hold_.reset();
+    } else if (purpose == SoundPurpose::Hold && !soundError_.empty()) {
+      hold_.reset();  // the old sound runs on: nothing to put back
+    } else if (purpose == SoundPurpose::Hold && hold_->released) {
+      // Released (or gone) while its change ran: the answer is the release's.
+      const int holder = hold_->client;
+      StartSound(hold_->previous, holder, SoundPurpose::Release);
+      answered = -1;
+    }
     for (auto& client : clients_) {
-      if (client.number != soundClient_ || client.dropped) continue;
+      if (client.number != answered || client.dropped) continue;
       client.awaitingSound = false;
       Send(client, wire::SoundResult{soundError_});
       HandleFrames(client);
@@ -474,7 +570,11 @@ class Server {
   int clientsSeen_ = 0;
   bool stopping_ = false;
   const SteadyClock::time_point started_ = SteadyClock::now();
-  // The sound change in progress: its thread, its result and whom it is for.
+  // The client holding the board's sound (HoldSound), and the sound before.
+  std::optional<Hold> hold_;
+  // The sound change in progress: its thread, its result, whom it is for
+  // (-1: nobody waits) and what it is.
+  SoundPurpose soundPurpose_ = SoundPurpose::Plain;
   std::thread soundWorker_;
   Descriptor soundDone_{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
   std::string soundError_;
