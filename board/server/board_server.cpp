@@ -42,6 +42,9 @@ constexpr std::size_t MaxBufferedBytes = 1 << 20;
 constexpr std::size_t ReadChunk = 8192;
 // A peer that has not said Hello by then is closed.
 constexpr std::chrono::seconds HelloDeadline{2};
+// A snapshot asked of the blocks' thread is looked for this often, and
+// taken here when no block came within SnapshotFallback (four blocks).
+constexpr std::chrono::milliseconds SnapshotPoll{2}, SnapshotFallback{22};
 
 // The single-instance lock beside the socket.
 std::filesystem::path LockPath(const std::filesystem::path& socket) { return socket.string() + ".lock"; }
@@ -150,7 +153,8 @@ class Server {
       }
       std::optional<SteadyClock::time_point> wake;
       for (const auto& client : clients_) {
-        const auto due = client.greeted ? client.nextSnapshot : client.connected + HelloDeadline;
+        const auto snapshotDue = snapshotAsked_ ? now + SnapshotPoll : client.nextSnapshot;
+        const auto due = client.greeted ? snapshotDue : client.connected + HelloDeadline;
         if ((client.rate > 0 || !client.greeted) && (!wake || due < *wake)) wake = due;
       }
       for (const auto due : {log_.ReportDue(), SoundProgressDue()}) {
@@ -548,13 +552,38 @@ class Server {
     stopping_ = true;
   }
 
+  bool SnapshotDue(const Client& client, SteadyClock::time_point now) const {
+    return !client.dropped && client.rate > 0 && client.nextSnapshot <= now;
+  }
+
+  // A snapshot is asked of the thread that runs the blocks (it comes after
+  // the next block, without the board's lock taken here); the due clients
+  // get it once it is there. A board that runs no blocks (unloaded, its
+  // clock standing) has nobody to keep from waiting: after a while its
+  // snapshot is taken here.
   void SendSnapshots() {
     const auto now = SteadyClock::now();
-    std::optional<wire::Snapshot> snapshot;
+    if (std::none_of(clients_.begin(), clients_.end(), [&](const Client& c) { return SnapshotDue(c, now); })) {
+      snapshotAsked_.reset();
+      return;
+    }
+    if (!snapshotAsked_) {
+      board_.TakeSnapshot();  // an older one, not sent
+      board_.WantSnapshot();
+      snapshotAsked_ = now;
+      return;
+    }
+    const SnapshotSource* source = board_.TakeSnapshot();
+    if (source == nullptr) {
+      if (now - *snapshotAsked_ < SnapshotFallback) return;
+      board_.WithBoard([&](Board& board) { FillSnapshotSource(board, unrunSnapshot_); });
+      source = &unrunSnapshot_;
+    }
+    snapshotAsked_.reset();
+    const wire::Snapshot snapshot = SnapshotOf(*source);
     for (auto& client : clients_) {
-      if (client.dropped || client.rate == 0 || client.nextSnapshot > now) continue;
-      if (!snapshot) snapshot = board_.WithBoard([](Board& board) { return TakeSnapshot(board); });
-      Send(client, *snapshot);
+      if (!SnapshotDue(client, now)) continue;
+      Send(client, snapshot);
       const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / client.rate;
       client.nextSnapshot = std::max(client.nextSnapshot + period, now);
       if (!client.dropped) Flush(client);
@@ -570,6 +599,9 @@ class Server {
   int clientsSeen_ = 0;
   bool stopping_ = false;
   const SteadyClock::time_point started_ = SteadyClock::now();
+  // When a snapshot was asked of the blocks' thread; one taken here.
+  std::optional<SteadyClock::time_point> snapshotAsked_;
+  SnapshotSource unrunSnapshot_;
   // The client holding the board's sound (HoldSound), and the sound before.
   std::optional<Hold> hold_;
   // The sound change in progress: its thread, its result, whom it is for

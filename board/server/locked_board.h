@@ -16,6 +16,8 @@
 #include <string>
 
 #include "board/sim/board.h"
+#include "board/server/snapshot_source.h"
+#include "board/server/triple_buffer.h"
 #include "board/sim/program_cache.h"
 
 namespace varnholt::board::server {
@@ -34,6 +36,11 @@ class LockedBoard {
   // ear; a null output is dropped. When a request holds the board, writes
   // silence, counts a late block and returns false.
   bool TryRunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+  // After a block asked for (WantSnapshot) the clock side, holding the
+  // board already, copies the snapshot's source into a triple buffer: the
+  // request side never takes the lock for a snapshot, so a subscriber never
+  // makes TryRunSamples find the board held.
+
   // Blocks that fell due but were not run (a gap the clock skipped).
   void CountLateBlocks(std::int64_t count) { lateBlocks_ += count; }
 
@@ -53,6 +60,11 @@ class LockedBoard {
     return call(*board_);
   }
 
+  // Asks for the snapshot source after the next block; TakeSnapshot()
+  // gives it once it is there (null until then: none ran since).
+  void WantSnapshot() { snapshotWanted_.store(true, std::memory_order_release); }
+  const SnapshotSource* TakeSnapshot() { return snapshots_.TakeLatest(); }
+
   const std::filesystem::path& ProgramFile() const { return programFile_; }
   // Blocks run since the server started, and blocks skipped or dropped.
   std::int64_t Blocks() const { return blocks_; }
@@ -65,6 +77,10 @@ class LockedBoard {
   // What the last Load made of its file; request side only.
   ProgramCache programs_;
   std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
+  // Clock side, with the board held: publishes the source when asked for.
+  void PublishSnapshotIfWanted();
+  std::atomic<bool> snapshotWanted_{false};
+  TripleBuffer<SnapshotSource> snapshots_;
 };
 
 }  // namespace varnholt::board::server
