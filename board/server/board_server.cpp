@@ -475,23 +475,30 @@ class Server {
     std::uint64_t done = 0;
     [[maybe_unused]] const auto read = ::read(soundDone_.get(), &done, sizeof done);
     soundWorker_.join();
-    if (!soundError_.empty()) log_.Write("sound not changed: " + soundError_);
-    const SoundPurpose purpose = soundPurpose_;
+    // Kept: a further change may start below, whose thread sets soundError_.
+    const std::string error = soundError_;
+    if (!error.empty()) log_.Write("sound not changed: " + error);
     int answered = soundClient_;
-    if (purpose == SoundPurpose::Release) {
+    if (soundPurpose_ == SoundPurpose::Release && !error.empty() &&
+        (hold_->previous.input != wire::ProgramWord || hold_->previous.output != wire::NoneWord)) {
+      // The sound before cannot come back (its file went): the program's
+      // stimuli and no output, so the run's signal and recording end anyway.
+      log_.Write("the sound before the hold of " + hold_->holder + " cannot come back; the program's stimuli play");
+      hold_->previous = wire::Sound{wire::ProgramWord, wire::NoneWord, false};
+      StartSound(hold_->previous, -1, SoundPurpose::Release);
+    } else if (soundPurpose_ == SoundPurpose::Release) {
       hold_.reset();
-    } else if (purpose == SoundPurpose::Hold && !soundError_.empty()) {
+    } else if (soundPurpose_ == SoundPurpose::Hold && !error.empty()) {
       hold_.reset();  // the old sound runs on: nothing to put back
-    } else if (purpose == SoundPurpose::Hold && hold_->released) {
-      // Released (or gone) while its change ran: the answer is the release's.
-      const int holder = hold_->client;
-      StartSound(hold_->previous, holder, SoundPurpose::Release);
+    } else if (soundPurpose_ == SoundPurpose::Hold && hold_->released) {
+      // The holder went while its change ran: nobody waits for the answer.
+      StartSound(hold_->previous, -1, SoundPurpose::Release);
       answered = -1;
     }
     for (auto& client : clients_) {
       if (client.number != answered || client.dropped) continue;
       client.awaitingSound = false;
-      Send(client, wire::SoundResult{soundError_});
+      Send(client, wire::SoundResult{error});
       HandleFrames(client);
       if (!client.dropped) Flush(client);
     }

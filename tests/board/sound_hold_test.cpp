@@ -118,6 +118,26 @@ TEST_F(SoundHoldTest, AnotherClientsRecordingIsNeverEnded) {
   EXPECT_TRUE(status->holder.empty());
 }
 
+TEST_F(SoundHoldTest, ASoundThatCannotComeBackGivesWayToTheProgramsStimuli) {
+  ServerProcess server(Socket(), {"--program", ProgramFile()});
+  auto holder = server.Connect();
+  ASSERT_TRUE(holder);
+  const auto input = folder_.path() / "in.wav";
+  testing::WriteStereoWav(input, 24000, 8, 8);
+  ASSERT_EQ(holder->Sound({input.string(), "none", false}), "");
+  ASSERT_EQ(holder->HoldSound({"program", Recording(), false}, Holder), "");
+  std::filesystem::remove(input);
+  const auto release = holder->ReleaseSound();
+  ASSERT_TRUE(release);
+  EXPECT_NE(release->find("in.wav"), std::string::npos) << *release;
+  const auto back = StatusOnce(*holder, [](const wire::Status& s) { return s.holder.empty(); });
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->holder.empty());
+  EXPECT_EQ(back->sound.input, "program");
+  EXPECT_EQ(back->sound.output, "none") << "the run's recording ended all the same";
+  EXPECT_EQ(back->sound.recordingState, "done");
+}
+
 // The holder goes without a word: its connection closes (a killed process),
 // also while the server was stopped and only sees it once continued.
 TEST_F(SoundHoldTest, AHolderThatGoesGetsTheSoundBackAndItsRecordingClosed) {
