@@ -70,14 +70,16 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
     if (arguments.Positionals().empty()) throw UsageError("the engine device needs FILE.HAC");
     chosen.device = std::make_unique<testbox::EngineDevice>(LoadFittingArgument(arguments).block);
   } else if (name == "board") {
+    std::optional<ParamBlock> programmed;
     if (!arguments.Positionals().empty()) {
       // As `varnholt program`: the whole block is built before the board is reached.
       const fitting::Fitting fitting = LoadFittingArgument(arguments);
       BoardSession session;
       session.Check(session.Link().Program(fitting.block));
+      programmed = fitting.block;
     }
     chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
-    chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);
+    chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board, programmed);
   } else {
     const testbox::JackPorts ports{EarPorts(arguments, "--jack-output", ears), EarPorts(arguments, "--jack-input", ears)};
     const auto fullScale = arguments.Number("--full-scale", "dB SPL");

@@ -9,6 +9,7 @@
 
 #include "board/engine/compressor_engine.h"
 #include "files/temporary_folder.h"
+#include "testbox/board_program_check.h"
 #include "testbox/interrupt_catch.h"
 #include "testbox/stereo_wav.h"
 
@@ -95,6 +96,12 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
   WriteStereoWav(input, played, SampleRate());
 
   SoundHold hold(board_, {input.string(), output.string(), false});
+  if (programmed_) {
+    if (const auto difference = ProgramDifference(board_, *programmed_); !difference.empty()) {
+      throw std::runtime_error("the board no longer holds the fitting this run programmed (" + difference +
+                               "): another client changed it; run again");
+    }
+  }
   // The board's clock may run behind on a busy machine; only a stop counts.
   const std::uint64_t wanted = frames * RecordedBytesPerFrame;
   auto lastMove = SteadyClock::now();

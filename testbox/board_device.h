@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "board/client/board_connection.h"
 #include "testbox/device.h"
@@ -19,8 +20,11 @@ namespace varnholt::testbox {
 
 class BoardDevice final : public Device {
  public:
-  // `board` stays connected while the device is used.
-  explicit BoardDevice(board::client::BoardConnection& board) : board_(board) {}
+  // `board` stays connected while the device is used. With `programmed`,
+  // a run fails unless the board holds that block once the run holds the
+  // board (testbox/board_program_check.h).
+  explicit BoardDevice(board::client::BoardConnection& board, std::optional<ParamBlock> programmed = std::nullopt)
+      : board_(board), programmed_(programmed) {}
 
   int SampleRate() const override;
   double FullScaleDbSpl() const override { return BoardFullScaleDbSpl(); }
@@ -30,6 +34,7 @@ class BoardDevice final : public Device {
 
  private:
   board::client::BoardConnection& board_;
+  std::optional<ParamBlock> programmed_;
 };
 
 }  // namespace varnholt::testbox
