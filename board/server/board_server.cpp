@@ -108,6 +108,7 @@ class Server {
       wire::Status after = CurrentStatus();
       after.program = path;
       after.programProblem.assign(wire::MaxReasonBytes, ' ');
+      after.holder.assign(wire::MaxHolderBytes, ' ');
       if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
     }
     if (problem.empty()) {
@@ -135,6 +136,7 @@ class Server {
     after.sound.output = m.output;
     if (wire::OutputIsFile(m.output)) after.sound.recordingFile = m.output;
     after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
+    after.holder.assign(wire::MaxHolderBytes, ' ');
     if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
     return {};
   }
