@@ -21,7 +21,12 @@ void ProgramBoard(const std::filesystem::path& socket, const ParamBlock& block) 
   }
   board::client::ServerPort port(*connection);
   DspLink link(port);
-  switch (link.Program(block)) {
+  const ExchangeOutcome outcome = link.Program(block);
+  // Held by another client's run (the test box on the board): it says whose.
+  if (outcome != ExchangeOutcome::Done && !connection->Refusal().empty()) {
+    throw OperationError("The board refused the program: " + connection->Refusal() + "; nothing was programmed");
+  }
+  switch (outcome) {
     case ExchangeOutcome::Done:
       return;
     case ExchangeOutcome::NoProgram:
