@@ -186,6 +186,7 @@ void Status(const Arguments& arguments) {
   };
   if (!status->programProblem.empty()) json["program_problem"] = status->programProblem;
   if (status->sound.jackLost) json["jack"] = "the JACK server went away";
+  if (!status->holder.empty()) json["held_by"] = status->holder;
   if (!status->sound.recordingState.empty()) {
     json["recording"] = {
         {"file", status->sound.recordingFile},

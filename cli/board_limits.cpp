@@ -88,7 +88,9 @@ void SetLimits(const Arguments& arguments) {
   board::OutputLimits limits = status->limits.ToOutputLimits();
   if (wanted) limits.bandDbSpl = wanted->bandDbSpl;
   if (ceiling) limits.ceilingDbSpl = {ceilingDbSpl, ceilingDbSpl};
-  if (!board.SetLimits(limits)) throw CommandFailure("the board server did not take the limits");
+  if (!board.SetLimits(limits)) {
+    throw CommandFailure(board.Refusal().empty() ? "the board server did not take the limits" : board.Refusal());
+  }
   for (const Ear ear : BothEars) {
     std::cout << (ear == Ear::Left ? "left" : "right") << ": " << board::client::EarLimitsText(limits, ear) << "\n";
   }

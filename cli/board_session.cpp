@@ -51,7 +51,8 @@ void BoardSession::ProgramFitting(const ParamBlock& block, const board::OutputLi
   Check(link_.Program(block));
 }
 
-void BoardSession::Check(ExchangeOutcome outcome) {
+void BoardSession::Check(ExchangeOutcome outcome) const {
+  if (outcome != ExchangeOutcome::Done && !connection_.Refusal().empty()) throw CommandFailure(connection_.Refusal());
   switch (outcome) {
     case ExchangeOutcome::Done:
       return;

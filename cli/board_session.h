@@ -40,10 +40,11 @@ class BoardSession {
   // set all the same, as a setting of the board.
   void ProgramFitting(const ParamBlock& block, const board::OutputLimits& limits);
 
-  // Throws CommandFailure when the exchange did not go through: the server
-  // did not answer within the deadline or went away, or the board has no DSP
+  // Throws CommandFailure when the exchange did not go through: the board
+  // is held by another client's run (which it names), the server did not
+  // answer within the deadline or went away, or the board has no DSP
   // program loaded (its replies were then empty).
-  static void Check(ExchangeOutcome outcome);
+  void Check(ExchangeOutcome outcome) const;
 
  private:
   board::client::BoardConnection connection_;

@@ -8,7 +8,7 @@ namespace {
 
 void SendCommand(std::int32_t code) {
   BoardSession board;
-  BoardSession::Check(board.Link().Command(code));
+  board.Check(board.Link().Command(code));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ CommandSpec ReadCommand() {
                 arguments.WholeNumber("--calibration", "dB").value_or(StartKneeCalibration)};
             BoardSession board;
             const Reply reply = board.Link().Read(read->code);
-            BoardSession::Check(reply.outcome);
+            board.Check(reply.outcome);
             if (format == "csv") {
               std::cout << ReadCsv(*read, reply, inputs);
             } else if (format == "json") {

@@ -71,14 +71,16 @@ DeviceUnderTest ChosenDevice(const std::string& name, const Arguments& arguments
     const fitting::Fitting fitting = LoadFittingArgument(arguments);
     chosen.device = std::make_unique<testbox::EngineDevice>(fitting.block, FittingLimits(arguments, fitting));
   } else if (name == "board") {
+    std::optional<ParamBlock> programmed;
     if (!arguments.Positionals().empty()) {
       // As `varnholt program`: the whole block is built before the board is reached.
       const fitting::Fitting fitting = LoadFittingArgument(arguments);
       BoardSession session;
       session.ProgramFitting(fitting.block, FittingLimits(arguments, fitting));
+      programmed = fitting.block;
     }
     chosen.board = std::make_unique<board::client::BoardConnection>(ConnectToRunningBoard());
-    chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board);
+    chosen.device = std::make_unique<testbox::BoardDevice>(*chosen.board, programmed);
   } else {
     const testbox::JackPorts ports{EarPorts(arguments, "--jack-output", ears), EarPorts(arguments, "--jack-input", ears)};
     const auto fullScale = arguments.Number("--full-scale", "dB SPL");

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testbox/board_device.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "board/engine/compressor_engine.h"
 #include "files/temporary_folder.h"
+#include "testbox/board_program_check.h"
 #include "testbox/interrupt_catch.h"
 #include "testbox/stereo_wav.h"
 
@@ -27,35 +30,53 @@ board::wire::Status RequireStatus(board::client::BoardConnection& board) {
   return *status;
 }
 
-void RequireSound(board::client::BoardConnection& board, const board::wire::Sound& sound) {
-  const auto error = board.Sound(sound);
-  if (!error) throw std::runtime_error("the board server does not answer");
-  if (!error->empty()) throw std::runtime_error("the board does not take the test signal: " + *error);
-}
-
-// Puts the board's sound back as it was when it goes, also when playing
-// failed; a recording the board was making is not restarted over its file.
-class SoundRestore {
+// The board's sound held for this connection while the run plays: no other
+// client can program, mute, reset or re-route the board meanwhile, and the
+// server puts the sound before back when the hold ends, also when this
+// process dies. Released when it goes, also when playing failed.
+class SoundHold {
  public:
-  SoundRestore(board::client::BoardConnection& board, const board::wire::SoundState& before)
-      : board_(board), before_{before.input, before.output != "none" && before.output != "jack" ? "none" : before.output, false} {}
-  ~SoundRestore() {
-    if (!done_) board_.Sound(before_);
+  SoundHold(board::client::BoardConnection& board, const board::wire::Sound& sound) : board_(board) {
+    const auto error = board_.HoldSound(sound, HolderName());
+    if (!error) throw std::runtime_error("the board server does not answer");
+    if (!error->empty()) throw std::runtime_error("the board does not take the test signal: " + *error);
   }
-  SoundRestore(const SoundRestore&) = delete;
-  SoundRestore& operator=(const SoundRestore&) = delete;
+  ~SoundHold() {
+    if (!released_) board_.ReleaseSound();
+  }
+  SoundHold(const SoundHold&) = delete;
+  SoundHold& operator=(const SoundHold&) = delete;
 
-  // Restores now, which puts the recording in place; throws when the board does not take it.
-  void Now() {
-    done_ = true;
-    RequireSound(board_, before_);
+  // How the run names itself to other clients and in the board's status.
+  static std::string HolderName() { return "varnholt testbox (pid " + std::to_string(::getpid()) + ")"; }
+
+  // Releases now, which puts the recording in place; throws when the board does not take it.
+  void Release() {
+    released_ = true;
+    const auto error = board_.ReleaseSound();
+    if (!error) throw std::runtime_error("the board server does not answer");
+    if (!error->empty()) throw std::runtime_error("the board's sound could not be put back: " + *error);
   }
 
  private:
   board::client::BoardConnection& board_;
-  board::wire::Sound before_;
-  bool done_ = false;
+  bool released_ = false;
 };
+
+// The board still plays this run's signal into this run's recording under
+// this run's hold; else says what became of it.
+void RequireOwnSound(const board::wire::Status& status, const std::filesystem::path& input,
+                     const std::filesystem::path& output) {
+  const board::wire::SoundState& now = status.sound;
+  if (status.holder != SoundHold::HolderName()) {
+    throw std::runtime_error("the board no longer holds this run's sound" +
+                             (status.holder.empty() ? std::string() : " (held by " + status.holder + ")"));
+  }
+  if (now.input != input.string() || now.recordingFile != output.string() || now.recordingState != "recording") {
+    throw std::runtime_error("the board's sound changed during the run: input " + now.input + ", recording " +
+                             (now.recordingFile.empty() ? "none" : now.recordingFile + " (" + now.recordingState + ")"));
+  }
+}
 
 }  // namespace
 
@@ -74,16 +95,23 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
   for (auto& ear : played) ear.resize(frames, 0.0f);
   WriteStereoWav(input, played, SampleRate());
 
-  SoundRestore restore(board_, RequireStatus(board_).sound);
-  RequireSound(board_, {input.string(), output.string(), false});
+  SoundHold hold(board_, {input.string(), output.string(), false});
+  if (programmed_) {
+    if (const auto difference = ProgramDifference(board_, *programmed_); !difference.empty()) {
+      throw std::runtime_error("the board no longer holds the fitting this run programmed (" + difference +
+                               "): another client changed it; run again");
+    }
+  }
   // The board's clock may run behind on a busy machine; only a stop counts.
   const std::uint64_t wanted = frames * RecordedBytesPerFrame;
   auto lastMove = SteadyClock::now();
   for (std::uint64_t bytes = 0; bytes < wanted;) {
     std::this_thread::sleep_for(PollInterval);
     interrupts.ThrowIfCaught();
-    const board::wire::SoundState now = RequireStatus(board_).sound;
+    const board::wire::Status status = RequireStatus(board_);
+    const board::wire::SoundState& now = status.sound;
     if (now.recordingState == "failed") throw std::runtime_error("the board's recording failed: " + now.recordingError);
+    RequireOwnSound(status, input, output);
     if (now.recordingBytes != bytes) {
       bytes = now.recordingBytes;
       lastMove = SteadyClock::now();
@@ -92,7 +120,7 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
     }
     if (progress) progress(static_cast<double>(bytes) / static_cast<double>(wanted));
   }
-  restore.Now();
+  hold.Release();
 
   EarSignals recorded = ReadStereoWav(output, SampleRate(), frames);
   for (auto& ear : recorded) ear.resize(frames, 0.0f);

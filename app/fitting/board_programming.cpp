@@ -24,7 +24,12 @@ ProgrammedBoard ProgramBoard(const std::filesystem::path& socket, const fitting:
   if (!connection->SetBandLimits(fitting.limits)) throw OperationError(lost + "; nothing was programmed");
   board::client::ServerPort port(*connection);
   DspLink link(port);
-  switch (link.Program(fitting.block)) {
+  const ExchangeOutcome outcome = link.Program(fitting.block);
+  // Held by another client's run (the test box on the board): it says whose.
+  if (outcome != ExchangeOutcome::Done && !connection->Refusal().empty()) {
+    throw OperationError("The board refused the program: " + connection->Refusal() + "; nothing was programmed");
+  }
+  switch (outcome) {
     case ExchangeOutcome::Done: {
       const auto status = connection->GetStatus();
       return {.programFile = status ? status->program : std::string()};

@@ -15,6 +15,13 @@
 // it processes live sound from and to JACK (L = 1) at periods of P frames,
 // against the same server running the program's stimuli on its own clock
 // (L = 0).
+//
+// LateBlocks/C: late blocks per minute of live sound at 64 frames over the
+// same span, alone (C = 0) and with clients as a fitting session has them
+// (C = 1, in the same run): a watch subscribed at 10/s, a monitor subscribed
+// at 20/s that reads the status and the gains and knees each second, and a
+// client programming the board each second. A soak: run it for minutes with
+// $VARNHOLT_LIVE_SECONDS and --benchmark_filter=LateBlocks.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,10 +30,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -85,6 +94,18 @@ class LiveBoard {
       throw std::runtime_error("JACK will not change its period");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  varnholt::board::wire::Status Status() {
+    const auto status = connection_->GetStatus();
+    if (!status) throw std::runtime_error("the board server does not answer");
+    return *status;
+  }
+  // Another connection to the same server.
+  BoardConnection Connect() {
+    std::string error;
+    auto connection = BoardConnection::Connect(socket_, error);
+    if (!connection) throw std::runtime_error("cannot connect: " + error);
+    return std::move(*connection);
   }
   varnholt::board::wire::SoundState SoundState() {
     const auto status = connection_->GetStatus();
@@ -153,6 +174,7 @@ LiveBoard& TheBoard() {
 
 void MeasureClickLatency(benchmark::State& state);
 void MeasureServerCpu(benchmark::State& state);
+void MeasureLateBlocks(benchmark::State& state);
 
 // Runs a measurement; a failure ends this benchmark, not the program, so the
 // servers started are stopped on the way out.
@@ -171,6 +193,9 @@ void ClickLatency(benchmark::State& state) {
 
 void ServerCpu(benchmark::State& state) {
   Guarded(state, [&] { MeasureServerCpu(state); });
+}
+void LateBlocks(benchmark::State& state) {
+  Guarded(state, [&] { MeasureLateBlocks(state); });
 }
 
 void MeasureClickLatency(benchmark::State& state) {
@@ -230,11 +255,86 @@ void MeasureServerCpu(benchmark::State& state) {
   state.SetLabel(live ? "live sound through JACK" : "program stimuli on its own clock");
 }
 
+// The clients of a fitting session on their own connections, each on a
+// thread of its own until stopped: what they do is what watch, the monitor
+// and programming do on the wire.
+class SessionClients {
+ public:
+  explicit SessionClients(LiveBoard& board) {
+    threads_.emplace_back([this, watch = board.Connect()]() mutable { Subscriber(watch, 10, false); });
+    threads_.emplace_back([this, monitor = board.Connect()]() mutable { Subscriber(monitor, 20, true); });
+    threads_.emplace_back([this, programmer = board.Connect()]() mutable { Programmer(programmer); });
+  }
+  ~SessionClients() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+  SessionClients(const SessionClients&) = delete;
+  SessionClients& operator=(const SessionClients&) = delete;
+
+ private:
+  void Subscriber(BoardConnection& board, std::uint32_t rate, bool readsEachSecond) {
+    board.Subscribe(rate);
+    auto nextRead = std::chrono::steady_clock::now();
+    while (!stop_ && board.NextSnapshot()) {
+      if (!readsEachSecond || std::chrono::steady_clock::now() < nextRead) continue;
+      nextRead += std::chrono::seconds(1);
+      board.GetStatus();
+      for (const std::int32_t code : {varnholt::CmdReadGains, varnholt::CmdReadKnees}) {
+        std::vector<std::int32_t> words(static_cast<std::size_t>(varnholt::ReplyWords(code)));
+        board.Transmit(code, 0);
+        board.ReplySize(code);
+        board.Get(words.data(), static_cast<std::int32_t>(words.size()));
+      }
+    }
+  }
+  // A flat fitting at gain 1 (every gain and knee word 1.0, times 0), once a second.
+  void Programmer(BoardConnection& board) {
+    std::vector<std::int32_t> block(varnholt::ParamBlockWords, std::bit_cast<std::int32_t>(1.0f));
+    block[varnholt::AttackWord] = block[varnholt::ReleaseWord] = 0;
+    while (!stop_) {
+      board.Put(block.data(), varnholt::ParamBlockWords);
+      board.Transmit(varnholt::CmdProgram, varnholt::ProgramPayloadBytes);
+      for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+void MeasureLateBlocks(benchmark::State& state) {
+  LiveBoard& board = TheBoard();
+  board.Period(64);
+  board.Sound("jack", "jack");
+  board.Route("varnholt-board:in_left", "varnholt-board:out_left");
+  board.SendNoise(true);
+  const bool withClients = state.range(0) == 1;
+  double perMinute = 0.0;
+  std::int64_t late = 0;
+  for (auto _ : state) {
+    std::optional<SessionClients> clients;
+    if (withClients) clients.emplace(board);
+    const std::int64_t before = board.Status().lateBlocks;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(ServerCpuSpan());
+    late = board.Status().lateBlocks - before;
+    perMinute = static_cast<double>(late) * 60.0 /
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  board.SendNoise(false);
+  state.counters["late_blocks"] = static_cast<double>(late);
+  state.counters["late_blocks_per_minute"] = perMinute;
+  state.counters["own_xruns"] = static_cast<double>(board.SoundState().xruns);
+  state.SetLabel(withClients ? "with watch, monitor and programming" : "live sound alone");
+}
+
 BENCHMARK(ClickLatency)
     ->ArgsProduct({{32, 64, 128}, {0, 1}})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ServerCpu)->ArgsProduct({{64}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LateBlocks)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

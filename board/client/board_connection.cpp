@@ -133,6 +133,7 @@ std::optional<BoardConnection> BoardConnection::Connect(const std::filesystem::p
 BoardConnection::BoardConnection(BoardConnection&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       closedByPeer_(other.closedByPeer_),
+      refusal_(std::move(other.refusal_)),
       in_(std::move(other.in_)),
       snapshots_(std::move(other.snapshots_)) {}
 
@@ -141,6 +142,7 @@ BoardConnection& BoardConnection::operator=(BoardConnection&& other) noexcept {
     Fail();
     fd_ = std::exchange(other.fd_, -1);
     closedByPeer_ = other.closedByPeer_;
+    refusal_ = std::move(other.refusal_);
     in_ = std::move(other.in_);
     snapshots_ = std::move(other.snapshots_);
   }
@@ -221,9 +223,14 @@ std::optional<wire::Reply> BoardConnection::Call(const wire::Request& request, s
 }
 
 std::optional<std::int32_t> BoardConnection::ResultCall(const wire::Request& request) {
+  refusal_.clear();
   const auto reply = Call(request);
   if (!reply) return std::nullopt;
   if (const auto* result = std::get_if<wire::Result>(&*reply)) return result->value;
+  if (const auto* refused = std::get_if<wire::Refused>(&*reply)) {
+    refusal_ = refused->reason.empty() ? "the board refused the call" : refused->reason;
+    return -1;
+  }
   Fail();
   return std::nullopt;
 }
@@ -294,6 +301,18 @@ bool BoardConnection::Stop() {
 std::optional<std::string> BoardConnection::Sound(const wire::Sound& request,
                                                  const std::function<void(std::chrono::milliseconds)>& progress) {
   if (auto problem = wire::SoundProblem(request); !problem.empty()) return problem;
+  return SoundCall(request, progress);
+}
+
+std::optional<std::string> BoardConnection::HoldSound(const wire::Sound& request, const std::string& holder) {
+  if (auto problem = wire::SoundProblem(request); !problem.empty()) return problem;
+  return SoundCall(wire::HoldSound{request, holder.substr(0, wire::MaxHolderBytes)}, {});
+}
+
+std::optional<std::string> BoardConnection::ReleaseSound() { return SoundCall(wire::ReleaseSound{}, {}); }
+
+std::optional<std::string> BoardConnection::SoundCall(const wire::Request& request,
+                                                      const std::function<void(std::chrono::milliseconds)>& progress) {
   const auto reply = Call(request, SoundWordDeadline, progress ? progress : [](std::chrono::milliseconds) {});
   if (const auto* result = reply ? std::get_if<wire::SoundResult>(&*reply) : nullptr) return result->error;
   Fail();

@@ -86,6 +86,18 @@ class BoardConnection {
   std::optional<std::string> Sound(const wire::Sound& request,
                                    const std::function<void(std::chrono::milliseconds)>& progress = {});
 
+  // The same, held for this connection (wire::HoldSound): `holder` names
+  // this client to the others the board then refuses.
+  std::optional<std::string> HoldSound(const wire::Sound& request, const std::string& holder);
+  // Ends this connection's hold: the server puts the sound before it back
+  // (which puts the held recording in place). Nothing when the server
+  // stopped answering, else why not (empty when it did).
+  std::optional<std::string> ReleaseSound();
+  // Why the server refused the last Initialize, Close or Transmit (the
+  // board is held by another client); empty when it did not. The call
+  // then returned -1.
+  const std::string& Refusal() const { return refusal_; }
+
   // Snapshots at `rate` per second (1..50) on this connection from now on;
   // NextSnapshot waits for the next one. A subscribed connection can still
   // make calls: snapshots that come between are kept for NextSnapshot.
@@ -102,9 +114,13 @@ class BoardConnection {
   std::optional<wire::Reply> Call(const wire::Request& request, std::chrono::milliseconds deadline = CallDeadline,
                                   const std::function<void(std::chrono::milliseconds)>& progress = {});
   std::optional<std::int32_t> ResultCall(const wire::Request& request);
+  // A request answered by SoundResult after SoundWorking, as Sound.
+  std::optional<std::string> SoundCall(const wire::Request& request,
+                                       const std::function<void(std::chrono::milliseconds)>& progress);
 
   int fd_ = -1;
   bool closedByPeer_ = false;
+  std::string refusal_;
   std::vector<std::uint8_t> in_;
   std::vector<wire::Snapshot> snapshots_;
 };

@@ -42,6 +42,9 @@ constexpr std::size_t MaxBufferedBytes = 1 << 20;
 constexpr std::size_t ReadChunk = 8192;
 // A peer that has not said Hello by then is closed.
 constexpr std::chrono::seconds HelloDeadline{2};
+// A snapshot asked of the blocks' thread is looked for this often, and
+// taken here when no block came within SnapshotFallback (four blocks).
+constexpr std::chrono::milliseconds SnapshotPoll{2}, SnapshotFallback{22};
 
 // The single-instance lock beside the socket.
 std::filesystem::path LockPath(const std::filesystem::path& socket) { return socket.string() + ".lock"; }
@@ -76,6 +79,17 @@ struct Client {
   const SteadyClock::time_point connected = SteadyClock::now();
 };
 
+// What a sound change is: a client's plain change, the start of a hold,
+// or putting the sound before a hold back.
+enum class SoundPurpose { Plain, Hold, Release };
+
+struct Hold {
+  int client;  // -1 once it went
+  std::string holder;
+  wire::Sound previous;
+  bool released = false;  // asked for, or the holder went
+};
+
 class Server {
  public:
   Server(const ServerOptions& options, LockedBoard& board, ServerLog& log, int listener, int signals)
@@ -94,6 +108,7 @@ class Server {
       wire::Status after = CurrentStatus();
       after.program = path;
       after.programProblem.assign(wire::MaxReasonBytes, ' ');
+      after.holder.assign(wire::MaxHolderBytes, ' ');
       if (!wire::Fits(after)) problem = "the path is too long together with the sound's files for the board's status";
     }
     if (problem.empty()) {
@@ -121,6 +136,7 @@ class Server {
     after.sound.output = m.output;
     if (wire::OutputIsFile(m.output)) after.sound.recordingFile = m.output;
     after.sound.recordingError.assign(wire::MaxReasonBytes, ' ');
+    after.holder.assign(wire::MaxHolderBytes, ' ');
     if (!wire::Fits(after)) return "the paths are too long together with the program's for the board's status";
     return {};
   }
@@ -139,7 +155,8 @@ class Server {
       }
       std::optional<SteadyClock::time_point> wake;
       for (const auto& client : clients_) {
-        const auto due = client.greeted ? client.nextSnapshot : client.connected + HelloDeadline;
+        const auto snapshotDue = snapshotAsked_ ? now + SnapshotPoll : client.nextSnapshot;
+        const auto due = client.greeted ? snapshotDue : client.connected + HelloDeadline;
         if ((client.rate > 0 || !client.greeted) && (!wake || due < *wake)) wake = due;
       }
       for (const auto due : {log_.ReportDue(), SoundProgressDue()}) {
@@ -183,8 +200,14 @@ class Server {
   }
 
  private:
-  // Forgets the dropped clients; true when that left none.
+  // Forgets the dropped clients; true when that left none. A holder gone
+  // (closed, killed, or dropped) gets its sound put back.
   bool RemoveDropped() {
+    for (const auto& client : clients_) {
+      if (client.dropped && hold_ && hold_->client == client.number && !hold_->released) {
+        ReleaseHold("its connection closed");
+      }
+    }
     const bool hadClients = !clients_.empty();
     clients_.remove_if([](const Client& c) { return c.dropped; });
     return hadClients && clients_.empty();
@@ -285,7 +308,20 @@ class Server {
 
   void HandleOne(Client& client, const wire::Hello&) { Drop(client, "a second hello"); }
 
+  // The board is held by another client: the request that would change it
+  // gets Refused naming the holder; true when it was.
+  bool RefusedWhileHeld(Client& client) {
+    if (!HeldByAnother(client)) return false;
+    Send(client, wire::Refused{HeldText()});
+    return true;
+  }
+  bool HeldByAnother(const Client& client) const { return hold_ && hold_->client != client.number; }
+  std::string HeldText() const {
+    return "the board is held by " + hold_->holder + " until its run ends (see `varnholt board status`); try again then";
+  }
+
   void HandleOne(Client& client, const wire::Initialize& m) {
+    if (RefusedWhileHeld(client)) return;
     // A relative path would be taken from the server's folder, not the
     // caller's, and one holding a zero byte would name another file: both
     // are refused, and the board starts afresh unloaded as for any file that
@@ -294,11 +330,14 @@ class Server {
   }
 
   void HandleOne(Client& client, const wire::Close&) {
+    if (RefusedWhileHeld(client)) return;
     board_.Unload();
     Send(client, ResultOf(0));
   }
 
   void HandleOne(Client& client, const wire::Transmit& m) {
+    // Reads pass; what changes the sound is the holder's alone.
+    if ((m.code == CmdProgram || m.code == CmdMute || m.code == CmdUnityGain) && RefusedWhileHeld(client)) return;
     Send(client, ResultOf(board_.WithBoard([&](Board& board) {
       client.exchange.Transmit(board, m.code, m.payloadBytes);
       return board.Loaded() ? 0 : -1;
@@ -354,6 +393,7 @@ class Server {
     status.programProblem = Reason(programProblem_);
     if (options_.sound != nullptr) status.sound = options_.sound->State();
     status.sound.recordingError = Reason(status.sound.recordingError);
+    if (hold_) status.holder = hold_->holder;
     return status;
   }
 
@@ -367,14 +407,64 @@ class Server {
   // on a thread of its own while the other clients are served; this
   // client's next requests wait for its result.
   void HandleOne(Client& client, const wire::Sound& m) {
-    if (options_.sound == nullptr) return Send(client, wire::SoundResult{"this board has no sound to change"});
-    if (soundWorker_.joinable()) return Send(client, wire::SoundResult{"the board's sound is being changed; try again"});
+    if (auto problem = SoundRefusal(client, m); !problem.empty()) return Send(client, wire::SoundResult{problem});
+    StartSound(m, client.number, SoundPurpose::Plain);
+  }
+
+  // The sound changed for this connection alone: see wire::HoldSound.
+  void HandleOne(Client& client, const wire::HoldSound& m) {
+    std::string problem = SoundRefusal(client, m.sound);
+    if (problem.empty() && hold_) problem = "this connection already holds the board's sound";
+    if (problem.empty() && m.holder.empty()) problem = "a hold needs the holder's name";
+    const wire::SoundState before = problem.empty() ? options_.sound->State() : wire::SoundState{};
+    if (problem.empty() && before.recordingState == "recording") {
+      problem = "the board is recording to " + before.recordingFile +
+                ", which this sound change would end: end that recording first (`varnholt board sound --output none`)";
+    }
+    if (!problem.empty()) return Send(client, wire::SoundResult{problem});
+    // What the board goes back to: its sound before, a recording it made
+    // not restarted over its file.
+    hold_ = Hold{client.number, m.holder,
+                 wire::Sound{before.input, wire::OutputIsFile(before.output) ? wire::NoneWord : before.output, false}};
+    log_.Write("client " + std::to_string(client.number) + " (" + m.holder + ") holds the board's sound");
+    StartSound(m.sound, client.number, SoundPurpose::Hold);
+  }
+
+  void HandleOne(Client& client, const wire::ReleaseSound&) {
+    if (!hold_ || hold_->client != client.number) return Send(client, wire::SoundResult{"this connection holds no sound"});
+    // The hold's own change is done (this client's requests waited for it)
+    // and nobody else changes the sound meanwhile.
+    hold_->released = true;
+    StartSound(hold_->previous, client.number, SoundPurpose::Release);
+  }
+
+  // Why the server refuses this client's sound change before trying it.
+  std::string SoundRefusal(const Client& client, const wire::Sound& m) {
+    if (options_.sound == nullptr) return "this board has no sound to change";
+    if (HeldByAnother(client)) return HeldText();
+    if (soundWorker_.joinable()) return "the board's sound is being changed; try again";
     if (auto problem = SoundProblem(m); !problem.empty()) {
       log_.Write("sound not changed: " + problem);
-      return Send(client, wire::SoundResult{problem});
+      return problem;
     }
-    client.awaitingSound = true;
-    soundClient_ = client.number;
+    return {};
+  }
+
+  // The holder asked for its release or went: the sound before the hold
+  // is put back (once the hold's own change is done, when it still runs).
+  void ReleaseHold(const std::string& why) {
+    log_.Write("putting the board's sound back for " + hold_->holder + ": " + why);
+    hold_->client = -1;  // nobody waits for the result
+    hold_->released = true;
+    if (!soundWorker_.joinable()) StartSound(hold_->previous, -1, SoundPurpose::Release);
+  }
+
+  void StartSound(const wire::Sound& m, int forClient, SoundPurpose purpose) {
+    for (auto& client : clients_) {
+      if (client.number == forClient) client.awaitingSound = true;
+    }
+    soundClient_ = forClient;
+    soundPurpose_ = purpose;
     soundStarted_ = SteadyClock::now();
     nextSoundProgress_ = soundStarted_ + wire::SoundProgressPeriod;
     soundWorker_ = std::thread([this, m] {
@@ -388,11 +478,30 @@ class Server {
     std::uint64_t done = 0;
     [[maybe_unused]] const auto read = ::read(soundDone_.get(), &done, sizeof done);
     soundWorker_.join();
-    if (!soundError_.empty()) log_.Write("sound not changed: " + soundError_);
+    // Kept: a further change may start below, whose thread sets soundError_.
+    const std::string error = soundError_;
+    if (!error.empty()) log_.Write("sound not changed: " + error);
+    int answered = soundClient_;
+    if (soundPurpose_ == SoundPurpose::Release && !error.empty() &&
+        (hold_->previous.input != wire::ProgramWord || hold_->previous.output != wire::NoneWord)) {
+      // The sound before cannot come back (its file went): the program's
+      // stimuli and no output, so the run's signal and recording end anyway.
+      log_.Write("the sound before the hold of " + hold_->holder + " cannot come back; the program's stimuli play");
+      hold_->previous = wire::Sound{wire::ProgramWord, wire::NoneWord, false};
+      StartSound(hold_->previous, -1, SoundPurpose::Release);
+    } else if (soundPurpose_ == SoundPurpose::Release) {
+      hold_.reset();
+    } else if (soundPurpose_ == SoundPurpose::Hold && !error.empty()) {
+      hold_.reset();  // the old sound runs on: nothing to put back
+    } else if (soundPurpose_ == SoundPurpose::Hold && hold_->released) {
+      // The holder went while its change ran: nobody waits for the answer.
+      StartSound(hold_->previous, -1, SoundPurpose::Release);
+      answered = -1;
+    }
     for (auto& client : clients_) {
-      if (client.number != soundClient_ || client.dropped) continue;
+      if (client.number != answered || client.dropped) continue;
       client.awaitingSound = false;
-      Send(client, wire::SoundResult{soundError_});
+      Send(client, wire::SoundResult{error});
       HandleFrames(client);
       if (!client.dropped) Flush(client);
     }
@@ -434,8 +543,10 @@ class Server {
     }
   }
 
-  // The limits are the board's, whatever program it holds or loads next.
+  // The limits are the board's, whatever program it holds or loads next;
+  // while a run holds the board, only the holder changes them.
   void HandleOne(Client& client, const wire::Limits& m) {
+    if (RefusedWhileHeld(client)) return;
     board_.SetLimits(m.ToOutputLimits());
     Send(client, ResultOf(0));
   }
@@ -459,13 +570,38 @@ class Server {
     stopping_ = true;
   }
 
+  bool SnapshotDue(const Client& client, SteadyClock::time_point now) const {
+    return !client.dropped && client.rate > 0 && client.nextSnapshot <= now;
+  }
+
+  // A snapshot is asked of the thread that runs the blocks (it comes after
+  // the next block, without the board's lock taken here); the due clients
+  // get it once it is there. A board that runs no blocks (unloaded, its
+  // clock standing) has nobody to keep from waiting: after a while its
+  // snapshot is taken here.
   void SendSnapshots() {
     const auto now = SteadyClock::now();
-    std::optional<wire::Snapshot> snapshot;
+    if (std::none_of(clients_.begin(), clients_.end(), [&](const Client& c) { return SnapshotDue(c, now); })) {
+      snapshotAsked_.reset();
+      return;
+    }
+    if (!snapshotAsked_) {
+      board_.TakeSnapshot();  // an older one, not sent
+      board_.WantSnapshot();
+      snapshotAsked_ = now;
+      return;
+    }
+    const SnapshotSource* source = board_.TakeSnapshot();
+    if (source == nullptr) {
+      if (now - *snapshotAsked_ < SnapshotFallback) return;
+      board_.WithBoard([&](Board& board) { FillSnapshotSource(board, unrunSnapshot_); });
+      source = &unrunSnapshot_;
+    }
+    snapshotAsked_.reset();
+    const wire::Snapshot snapshot = SnapshotOf(*source);
     for (auto& client : clients_) {
-      if (client.dropped || client.rate == 0 || client.nextSnapshot > now) continue;
-      if (!snapshot) snapshot = board_.WithBoard([](Board& board) { return TakeSnapshot(board); });
-      Send(client, *snapshot);
+      if (!SnapshotDue(client, now)) continue;
+      Send(client, snapshot);
       const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / client.rate;
       client.nextSnapshot = std::max(client.nextSnapshot + period, now);
       if (!client.dropped) Flush(client);
@@ -481,7 +617,14 @@ class Server {
   int clientsSeen_ = 0;
   bool stopping_ = false;
   const SteadyClock::time_point started_ = SteadyClock::now();
-  // The sound change in progress: its thread, its result and whom it is for.
+  // When a snapshot was asked of the blocks' thread; one taken here.
+  std::optional<SteadyClock::time_point> snapshotAsked_;
+  SnapshotSource unrunSnapshot_;
+  // The client holding the board's sound (HoldSound), and the sound before.
+  std::optional<Hold> hold_;
+  // The sound change in progress: its thread, its result, whom it is for
+  // (-1: nobody waits) and what it is.
+  SoundPurpose soundPurpose_ = SoundPurpose::Plain;
   std::thread soundWorker_;
   Descriptor soundDone_{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
   std::string soundError_;

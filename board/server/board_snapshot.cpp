@@ -20,10 +20,11 @@ float Floored(double db) {
 
 float Db(double value) { return Floored(20.0 * std::log10(std::abs(value))); }
 
-float Word(const std::vector<std::uint32_t>& words, std::size_t i) { return std::bit_cast<float>(words[i]); }
+template <std::size_t N>
+float Word(const std::array<std::uint32_t, N>& words, std::size_t i) { return std::bit_cast<float>(words[i]); }
 
 // Level in dB SPL of band `band` of one stage and ear of the magnitudes' reply.
-float BandDbSpl(const std::vector<std::uint32_t>& magnitudes, varnholt::MagnitudeStage stage, varnholt::Ear ear,
+float BandDbSpl(const decltype(SnapshotSource::magnitudes)& magnitudes, varnholt::MagnitudeStage stage, varnholt::Ear ear,
                 int band) {
   const double power = BandPower(band, [&](int bin) {
     return std::pow(double{Word(magnitudes, static_cast<std::size_t>(varnholt::InputMagnitudesReplyWord(stage, ear, bin)))}, 2);
@@ -33,21 +34,21 @@ float BandDbSpl(const std::vector<std::uint32_t>& magnitudes, varnholt::Magnitud
 
 }  // namespace
 
-wire::Snapshot TakeSnapshot(const Board& board) {
+wire::Snapshot SnapshotOf(const SnapshotSource& source) {
   wire::Snapshot snapshot;
-  snapshot.block = board.BlocksRun();
-  snapshot.loaded = board.Loaded();
-  snapshot.programmed = board.Programmed();
-  snapshot.muted = board.Muted();
-  snapshot.unity = board.Unity();
+  snapshot.block = source.block;
+  snapshot.loaded = source.loaded;
+  snapshot.programmed = source.programmed;
+  snapshot.muted = source.muted;
+  snapshot.unity = source.unity;
   for (auto& ear : snapshot.ears) {
     ear.inputDb.fill(wire::SnapshotFloorDb);
     ear.gainDb.fill(wire::SnapshotFloorDb);
     ear.outputDb.fill(wire::SnapshotFloorDb);
   }
-  if (!board.Loaded()) return snapshot;
-  const auto magnitudes = board.Reply(varnholt::CmdReadInputMagnitudes);
-  const auto gains = board.Reply(varnholt::CmdReadTxInUse);
+  if (!source.loaded) return snapshot;
+  const auto& magnitudes = source.magnitudes;
+  const auto& gains = source.gains;
   for (const varnholt::Ear ear : varnholt::BothEars) {
     auto& levels = snapshot.ears[varnholt::EarIndex(ear)];
     for (int b = 0; b < varnholt::BandCount; ++b) {

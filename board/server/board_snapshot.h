@@ -2,7 +2,7 @@
 // The live picture of the board a subscriber receives.
 #pragma once
 
-#include "board/sim/board.h"
+#include "board/server/snapshot_source.h"
 #include "board/wire/messages.h"
 
 namespace varnholt::board::server {
@@ -11,6 +11,6 @@ namespace varnholt::board::server {
 // level in dB SPL (the band level rule of the engine: the power of the
 // band's four bins over the window's noise bandwidth) and the gain in use in
 // dB. Levels and gains that are zero read wire::SnapshotFloorDb.
-wire::Snapshot TakeSnapshot(const Board& board);
+wire::Snapshot SnapshotOf(const SnapshotSource& source);
 
 }  // namespace varnholt::board::server

@@ -20,7 +20,14 @@ void LockedBoard::RunProgramBlocks(int count) {
     if (!board_->Loaded()) return;
     board_->RunBlock(nullptr, nullptr, nullptr, nullptr);
     ++blocks_;
+    PublishSnapshotIfWanted();
   }
+}
+
+void LockedBoard::PublishSnapshotIfWanted() {
+  if (!snapshotWanted_.load(std::memory_order_acquire) || !snapshotWanted_.exchange(false)) return;
+  FillSnapshotSource(*board_, snapshots_.Back());
+  snapshots_.Publish();
 }
 
 bool LockedBoard::TryRunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
@@ -33,7 +40,9 @@ bool LockedBoard::TryRunSamples(const float* inLeft, const float* inRight, float
     ++lateBlocks_;
     return false;
   }
-  blocks_ += board_->RunSamples(inLeft, inRight, outLeft, outRight, count);
+  const int completed = board_->RunSamples(inLeft, inRight, outLeft, outRight, count);
+  blocks_ += completed;
+  if (completed > 0) PublishSnapshotIfWanted();
   return true;
 }
 

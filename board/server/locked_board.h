@@ -17,6 +17,8 @@
 #include <string>
 
 #include "board/sim/board.h"
+#include "board/server/snapshot_source.h"
+#include "board/server/triple_buffer.h"
 #include "board/sim/program_cache.h"
 
 namespace varnholt::board::server {
@@ -35,6 +37,11 @@ class LockedBoard {
   // ear; a null output is dropped. When a request holds the board, writes
   // silence, counts a late block and returns false.
   bool TryRunSamples(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+  // After a block asked for (WantSnapshot) the clock side, holding the
+  // board already, copies the snapshot's source into a triple buffer: the
+  // request side never takes the lock for a snapshot, so a subscriber never
+  // makes TryRunSamples find the board held.
+
   // Blocks that fell due but were not run (a gap the clock skipped).
   void CountLateBlocks(std::int64_t count) { lateBlocks_ += count; }
 
@@ -58,6 +65,11 @@ class LockedBoard {
   void SetLimits(const OutputLimits& limits);
   const OutputLimits& Limits() const { return limits_; }
 
+  // Asks for the snapshot source after the next block; TakeSnapshot()
+  // gives it once it is there (null until then: none ran since).
+  void WantSnapshot() { snapshotWanted_.store(true, std::memory_order_release); }
+  const SnapshotSource* TakeSnapshot() { return snapshots_.TakeLatest(); }
+
   // --- Either side, without waiting. ---
 
   // The peak per ear (left, right) the ceiling lets out, in sample units,
@@ -78,6 +90,10 @@ class LockedBoard {
   OutputLimits limits_;
   std::array<std::atomic<float>, 2> ceilingPeaks_;
   std::atomic<std::int64_t> blocks_{0}, lateBlocks_{0};
+  // Clock side, with the board held: publishes the source when asked for.
+  void PublishSnapshotIfWanted();
+  std::atomic<bool> snapshotWanted_{false};
+  TripleBuffer<SnapshotSource> snapshots_;
 };
 
 }  // namespace varnholt::board::server

@@ -144,6 +144,7 @@ std::string ProgramFileProblem(const std::filesystem::path& path) {
 
 // The server's word on why the program file did not load, else a guess.
 std::string ServerProgramProblem(Library& library, const std::filesystem::path& path) {
+  if (library.connection && !library.connection->Refusal().empty()) return library.connection->Refusal();
   const auto status = library.connection ? library.connection->GetStatus() : std::nullopt;
   if (status && !status->programProblem.empty()) return status->programProblem;
   return ProgramFileProblem(path);
@@ -308,6 +309,10 @@ int32_t VH_DSPFuncTx(int32_t code, int32_t payloadBytes) {
         OverConnection(library, NoBoard, [&](BoardConnection& c) { return c.Transmit(code, payloadBytes); });
     // The board takes the put block with any command it was given.
     if (result != NoBoard) library.putBlock.reset();
+    // Held by another client's run: said, so the -1 is not taken for an unloaded board.
+    if (library.connection && !library.connection->Refusal().empty()) {
+      SayOnStandardError("the board refused command " + std::to_string(code) + ": " + library.connection->Refusal());
+    }
     return Said(library, result);
   });
 }

@@ -119,7 +119,7 @@ void Fields(Io& io, M& m) {
 }
 template <typename Io, typename M> requires Is<M, Initialize>
 void Fields(Io& io, M& m) { io.Text(m.path, MaxPathBytes); }
-template <typename Io, typename M> requires Is<M, Close> || Is<M, StatusRequest> || Is<M, Stop>
+template <typename Io, typename M> requires Is<M, Close> || Is<M, StatusRequest> || Is<M, Stop> || Is<M, ReleaseSound>
 void Fields(Io&, M&) {}
 template <typename Io, typename M> requires Is<M, Transmit>
 void Fields(Io& io, M& m) {
@@ -143,8 +143,15 @@ void Fields(Io& io, M& m) {
   io.Text(m.output, MaxPathBytes);
   io(m.connect);
 }
+template <typename Io, typename M> requires Is<M, HoldSound>
+void Fields(Io& io, M& m) {
+  Fields(io, m.sound);
+  io.Text(m.holder, MaxHolderBytes);
+}
 template <typename Io, typename M> requires Is<M, Result>
 void Fields(Io& io, M& m) { io(m.value); }
+template <typename Io, typename M> requires Is<M, Refused>
+void Fields(Io& io, M& m) { io.Text(m.reason, MaxReasonBytes); }
 template <typename Io, typename M> requires Is<M, Words>
 void Fields(Io& io, M& m) {
   io(m.result);
@@ -187,6 +194,7 @@ void Fields(Io& io, M& m) {
   io.Text(m.programProblem, MaxReasonBytes);
   Fields(io, m.sound);
   Fields(io, m.limits);
+  io.Text(m.holder, MaxHolderBytes);
 }
 template <typename Io, typename M> requires Is<M, SoundResult>
 void Fields(Io& io, M& m) { io.Text(m.error, MaxBodyBytes); }
@@ -241,6 +249,10 @@ constexpr Type TypeOf<Sound> = Type::Sound;
 template <>
 constexpr Type TypeOf<Limits> = Type::Limits;
 template <>
+constexpr Type TypeOf<HoldSound> = Type::HoldSound;
+template <>
+constexpr Type TypeOf<ReleaseSound> = Type::ReleaseSound;
+template <>
 constexpr Type TypeOf<Result> = Type::Result;
 template <>
 constexpr Type TypeOf<Words> = Type::Words;
@@ -254,6 +266,8 @@ template <>
 constexpr Type TypeOf<SoundWorking> = Type::SoundWorking;
 template <>
 constexpr Type TypeOf<Busy> = Type::Busy;
+template <>
+constexpr Type TypeOf<Refused> = Type::Refused;
 
 template <typename Variant>
 std::vector<std::uint8_t> EncodeAny(const Variant& message) {

@@ -36,7 +36,7 @@
 namespace varnholt::board::wire {
 
 inline constexpr std::uint32_t Magic = 0x56484231;  // "VHB1"
-inline constexpr std::uint32_t Version = 5;
+inline constexpr std::uint32_t Version = 6;
 inline constexpr std::size_t HeaderBytes = 8;
 inline constexpr std::size_t MaxBodyBytes = 16384;
 // A path's bytes, without the terminating zero PATH_MAX counts.
@@ -48,6 +48,8 @@ inline constexpr std::chrono::milliseconds SoundProgressPeriod{1000};
 // The longest reply of the board.
 inline constexpr std::size_t MaxReplyWords = ReplyWords(CmdReadInputMagnitudes);
 inline constexpr std::uint32_t MinSnapshotRate = 1, MaxSnapshotRate = 50;
+// The name a client holding the board's sound gives itself.
+inline constexpr std::size_t MaxHolderBytes = 256;
 
 enum class Type : std::uint16_t {
   Hello = 1,
@@ -62,6 +64,8 @@ enum class Type : std::uint16_t {
   Stop = 10,
   Sound = 11,
   Limits = 12,
+  HoldSound = 13,
+  ReleaseSound = 14,
   Result = 64,
   Words = 65,
   Status = 66,
@@ -69,6 +73,7 @@ enum class Type : std::uint16_t {
   SoundResult = 68,
   SoundWorking = 69,
   Busy = 70,
+  Refused = 71,
 };
 
 // Requests (client to server).
@@ -117,6 +122,21 @@ struct Sound {
   std::string input = ProgramWord, output = NoneWord;
   bool connect = false;
 };
+// A sound change held for this connection (a test run): as Sound, and
+// until ReleaseSound or the connection closes the board is this client's
+// alone: other clients' Initialize, Close, program, mute and unity
+// commands are Refused and their sound changes refused, naming `holder`
+// (the status shows it). ReleaseSound, or the connection closing, makes the
+// server put the sound before the hold back itself, which ends the held
+// recording. Refused while a file is being recorded (that recording is
+// someone's), while a sound change runs, and while the board is held.
+struct HoldSound {
+  Sound sound;
+  std::string holder;
+};
+// Ends this connection's hold: SoundWorking while the sound before it is
+// put back, then SoundResult (empty, or why not; the hold ends either way).
+struct ReleaseSound {};
 // Whether an input or output text names a file rather than being a word.
 inline bool InputIsFile(std::string_view input) { return input != ProgramWord && input != JackWord; }
 inline bool OutputIsFile(std::string_view output) { return output != NoneWord && output != JackWord; }
@@ -137,6 +157,10 @@ struct Limits {
 // Replies (server to client).
 struct Result {
   std::int32_t value = 0;
+};
+// In place of Result: the board is held by another client (HoldSound); why.
+struct Refused {
+  std::string reason;
 };
 // The words of a Get (the caller pads with zeros) and the call's result.
 struct Words {
@@ -175,6 +199,8 @@ struct Status {
   std::string programProblem;
   SoundState sound;
   Limits limits = Limits::Of(OutputLimits{});
+  // Who holds the board's sound (HoldSound); empty when nobody does.
+  std::string holder;
 };
 // Empty when the sound was applied, else why not (the old sound runs on).
 struct SoundResult {
@@ -199,9 +225,9 @@ struct Snapshot {
   std::array<EarLevels, 2> ears{};  // left, right
 };
 
-using Request =
-    std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop, Sound, Limits>;
-using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, SoundWorking, Busy>;
+using Request = std::variant<Hello, Initialize, Close, Transmit, ReplySize, Put, Get, StatusRequest, Subscribe, Stop,
+                             Sound, Limits, HoldSound, ReleaseSound>;
+using Reply = std::variant<Hello, Result, Words, Status, Snapshot, SoundResult, SoundWorking, Busy, Refused>;
 
 // One whole frame, header included.
 std::vector<std::uint8_t> Encode(const Request& request);

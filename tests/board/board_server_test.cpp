@@ -374,6 +374,13 @@ TEST_F(BoardServerTest, SnapshotsShowTheBandsLevelsAndGains) {
   // Calls still work on a subscribed connection.
   EXPECT_EQ(Read(*watcher, CmdReadAttackRelease).size(), 2u);
   EXPECT_TRUE(watcher->NextSnapshot());
+  // Unloaded, the board runs no blocks to take them after: they still come.
+  ASSERT_EQ(control->Close(), 0);
+  std::optional<wire::Snapshot> unloaded;
+  for (int i = 0; i < 5 && (!unloaded || unloaded->loaded); ++i) unloaded = watcher->NextSnapshot();
+  ASSERT_TRUE(unloaded);
+  EXPECT_FALSE(unloaded->loaded);
+  EXPECT_EQ(unloaded->ears[0].inputDb[2], wire::SnapshotFloorDb);
 }
 
 }  // namespace

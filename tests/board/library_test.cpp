@@ -358,6 +358,21 @@ TEST_F(LibraryTest, NoBoardAtTheSocketIsToldFromAnUnloadedBoard) {
   ::setenv("VARNHOLT_BOARD_SOCKET", Socket().c_str(), 1);
 }
 
+TEST_F(LibraryTest, ABoardHeldForATestRunRefusesCommandsSayingWhose) {
+  if (Embedded()) GTEST_SKIP() << "no server in embedded mode";
+  ASSERT_GE(Initialize(VARNHOLT_BIN_PROGRAM_FILE), 0);
+  std::string error;
+  auto holder = client::BoardConnection::Connect(Socket(), error);
+  ASSERT_TRUE(holder) << error;
+  ASSERT_EQ(holder->HoldSound({"program", "none", false}, "varnholt testbox (pid 1)"), "");
+  const std::string said = StandardErrorOf([] { EXPECT_EQ(f_.dspFuncTx(CmdUnityGain, 0), VH_FAILED); });
+  EXPECT_EQ(said, "varnholtdll: the board refused command 102: the board is held by varnholt testbox (pid 1) until "
+                  "its run ends (see `varnholt board status`); try again then\n");
+  EXPECT_EQ(StandardErrorOf([] { Read(CmdReadKnees); }), "") << "reads pass";
+  ASSERT_EQ(holder->ReleaseSound(), "");
+  EXPECT_EQ(f_.dspFuncTx(CmdUnityGain, 0), 0);
+}
+
 // A server that holds as many clients as it takes, or one that is stopped:
 // VH_Initialize says which on standard error, and starts no second server.
 TEST_F(LibraryTest, ABusyOrStoppedServerIsSaidAndNoSecondOneStarts) {

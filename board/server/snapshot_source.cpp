@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/server/snapshot_source.h"
+
+#include <algorithm>
+
+namespace varnholt::board::server {
+
+namespace {
+
+template <std::size_t N>
+void CopyReply(const Board& board, std::int32_t code, std::array<std::uint32_t, N>& into) {
+  const auto words = board.Reply(code);
+  into.fill(0);
+  std::copy_n(words.begin(), std::min(words.size(), N), into.begin());
+}
+
+}  // namespace
+
+void FillSnapshotSource(const Board& board, SnapshotSource& source) {
+  source.block = board.BlocksRun();
+  source.loaded = board.Loaded();
+  source.programmed = board.Programmed();
+  source.muted = board.Muted();
+  source.unity = board.Unity();
+  CopyReply(board, CmdReadInputMagnitudes, source.magnitudes);
+  CopyReply(board, CmdReadTxInUse, source.gains);
+}
+
+}  // namespace varnholt::board::server
