@@ -15,7 +15,7 @@ namespace varnholt::board {
 
 namespace {
 
-using DesignFft = BasicRealFft<256>;
+using DesignFft = BasicRealFft<512>;
 constexpr int Bins = DesignFft::SpectrumSize;
 
 // Lags either side of the centre of the overlap-add's filter.

@@ -7,7 +7,7 @@
 // inverse FFT, taken periodically) tapered by the correlation of the
 // analysis and synthesis windows, 255 taps about a centre; applied as it is
 // it would hold the sound back 127 samples. Its minimum-phase counterpart
-// (by the real cepstrum, over 256 points) has the same magnitude and
+// (by the real cepstrum, over 512 points) has the same magnitude and
 // starts at once: with every gain equal it is that gain with no delay at
 // all, exactly; where the gains differ between bands, frequencies near a
 // change of gain arrive a little later.

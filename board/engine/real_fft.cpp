@@ -47,6 +47,6 @@ template <int Points>
 void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
 
 template class BasicRealFft<128>;
-template class BasicRealFft<256>;
+template class BasicRealFft<512>;
 
 }  // namespace varnholt::board

@@ -42,7 +42,7 @@ class BasicRealFft {
 
 // Made for these sizes only (real_fft.cpp).
 extern template class BasicRealFft<128>;
-extern template class BasicRealFft<256>;
+extern template class BasicRealFft<512>;
 using RealFft = BasicRealFft<128>;
 
 }  // namespace varnholt::board
