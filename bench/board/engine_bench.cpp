@@ -91,5 +91,19 @@ BENCHMARK(EngineStereoBlockLimiting);
 void EngineStereoNoise(benchmark::State& state) { RunEngine(state, OutputLimits{}, SampleRate / BlockSize); }
 BENCHMARK(EngineStereoNoise);
 
+void EngineStereoNoiseWithoutLimits(benchmark::State& state) {
+  RunEngine(state, OutputLimits::None(), SampleRate / BlockSize);
+}
+BENCHMARK(EngineStereoNoiseWithoutLimits);
+
+// The same noise, every band and the ceiling limiting all the time.
+void EngineStereoNoiseLimiting(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(50.0);
+  limits.ceilingDbSpl = {70.0, 70.0};
+  RunEngine(state, limits, SampleRate / BlockSize);
+}
+BENCHMARK(EngineStereoNoiseLimiting);
+
 }  // namespace
 }  // namespace varnholt::board
