@@ -67,21 +67,15 @@ void PaintNoResponse(QPainter& painter, Ear ear, QPointF at) {
 void PaintAirLine(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
   painter.setPen(QPen(EarColour(ear), 2.0));
   painter.setBrush(Qt::NoBrush);
-  QPainterPath path;
-  bool drawing = false;
+  std::vector<std::optional<QPointF>> responses;
   for (const auto& point : points) {
-    const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl);
     if (point.noResponse) {
-      drawing = false;
-      continue;
-    }
-    if (drawing) {
-      path.lineTo(at);
+      responses.push_back(std::nullopt);
     } else {
-      path.moveTo(at);
+      responses.push_back(frame.At(point.frequencyHz, point.thresholdDbHl));
     }
-    drawing = true;
   }
+  const QPainterPath path = BrokenLine(responses);
   painter.drawPath(path);
 }
 

@@ -142,6 +142,24 @@ std::vector<QStringList> TableRows(const EarTable& table) {
   return rows;
 }
 
+// The page's heading, `title` on the left and `right` on the right, in the
+// title's font; the body's font is set again after it. Returns where the
+// page goes on below it.
+double PaintPageHeading(QPainter& painter, const QRectF& body, const QFont& font, const QString& title,
+                        const QString& right) {
+  const double line = QFontMetricsF(font).height();
+  QFont titleFont = font;
+  titleFont.setPointSizeF(14.0);
+  titleFont.setBold(true);
+  painter.setFont(titleFont);
+  painter.setPen(Qt::black);
+  const QRectF strip(body.left(), body.top(), body.width(), line * 2.2);
+  painter.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter, title);
+  painter.setFont(font);
+  painter.drawText(strip, Qt::AlignRight | Qt::AlignVCenter, right);
+  return body.top() + line * 2.4;
+}
+
 }  // namespace
 
 void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingReport& report) {
@@ -150,18 +168,8 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   font.setPointSizeF(8.0);
   painter.setFont(font);
   const double line = QFontMetricsF(painter.font()).height();
-
-  QFont title = font;
-  title.setPointSizeF(14.0);
-  title.setBold(true);
-  painter.setFont(title);
-  painter.setPen(Qt::black);
-  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignLeft | Qt::AlignVCenter,
-                   "Fitting report");
-  painter.setFont(font);
-  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
-                   "Date of test: " + report.date.toString(Qt::ISODate));
-  double y = body.top() + line * 2.4;
+  double y =
+      PaintPageHeading(painter, body, font, "Fitting report", "Date of test: " + report.date.toString(Qt::ISODate));
   for (const QString& text : RecordLines(report)) {
     painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter, text);
     y += line * 1.15;
@@ -208,17 +216,8 @@ void PaintSpeechMapPage(QPainter& painter, const QRectF& page, const FittingRepo
   font.setPointSizeF(8.0);
   painter.setFont(font);
   const double line = QFontMetricsF(painter.font()).height();
-  QFont title = font;
-  title.setPointSizeF(14.0);
-  title.setBold(true);
-  painter.setFont(title);
-  painter.setPen(Qt::black);
-  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignLeft | Qt::AlignVCenter,
-                   "Fitting report: speech mapping");
-  painter.setFont(font);
-  painter.drawText(QRectF(body.left(), body.top(), body.width(), line * 2.2), Qt::AlignRight | Qt::AlignVCenter,
-                   report.date.toString(Qt::ISODate));
-  double y = body.top() + line * 2.4;
+  double y =
+      PaintPageHeading(painter, body, font, "Fitting report: speech mapping", report.date.toString(Qt::ISODate));
   const QRectF scale(body.left(), y, body.width(), line * 3.2);
   painter.drawText(scale, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, SpeechMapScaleText());
   y = scale.bottom() + line * 0.5;

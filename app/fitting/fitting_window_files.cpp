@@ -108,6 +108,8 @@ FittingReport FittingWindow::Report() const {
   FittingReport report{.subjectId = subject_->text().trimmed(),
                        .operatorName = operator_->text().trimmed(),
                        .date = testDate_->date(),
+                       .fittingFile = std::nullopt,
+                       .board = std::nullopt,
                        .rule = static_cast<fitting::Rule>(rule_->currentData().toInt()),
                        .attackBlocks = attack_->value(),
                        .releaseBlocks = release_->value(),

@@ -45,21 +45,16 @@ std::pair<double, double> GainRange(const std::vector<fitting::LevelGainFigure>&
 void PaintLevel(QPainter& painter, const PlotFrame& frame, const fitting::LevelGainFigure& level, QColor colour) {
   painter.setPen(QPen(colour, 2.0));
   painter.setBrush(Qt::NoBrush);
-  QPainterPath line;
-  bool drawing = false;
+  std::vector<std::optional<QPointF>> measured;
   for (const auto& band : level.bands) {
-    if (!std::isfinite(band.measuredGainDb)) {
-      drawing = false;  // a silent band breaks the line
-      continue;
-    }
-    const QPointF at = frame.At(band.frequencyHz, band.measuredGainDb);
-    if (drawing) {
-      line.lineTo(at);
+    // A silent band breaks the line.
+    if (std::isfinite(band.measuredGainDb)) {
+      measured.push_back(frame.At(band.frequencyHz, band.measuredGainDb));
     } else {
-      line.moveTo(at);
+      measured.push_back(std::nullopt);
     }
-    drawing = true;
   }
+  const QPainterPath line = BrokenLine(measured);
   painter.drawPath(line);
   painter.setPen(QPen(colour, 1.5));
   for (const auto& band : level.bands) {
@@ -81,21 +76,15 @@ void PaintLimits(QPainter& painter, const PlotFrame& frame, const std::vector<fi
   painter.drawLine(frame.At(LowestShownHz, HighestGainDb), frame.At(HighestShownHz, HighestGainDb));
   if (levels.empty()) return;
   painter.setPen(QPen(MaxOutputColour, 1.6, Qt::DashDotLine));
-  QPainterPath line;
-  bool drawing = false;
+  std::vector<std::optional<QPointF>> limits;
   for (const auto& band : levels.back().bands) {
-    if (!band.maxOutputGainDb || !std::isfinite(*band.maxOutputGainDb)) {
-      drawing = false;
-      continue;
-    }
-    const QPointF at = frame.At(band.frequencyHz, *band.maxOutputGainDb);
-    if (drawing) {
-      line.lineTo(at);
+    if (band.maxOutputGainDb && std::isfinite(*band.maxOutputGainDb)) {
+      limits.push_back(frame.At(band.frequencyHz, *band.maxOutputGainDb));
     } else {
-      line.moveTo(at);
+      limits.push_back(std::nullopt);
     }
-    drawing = true;
   }
+  const QPainterPath line = BrokenLine(limits);
   painter.drawPath(line);
 }
 

@@ -44,6 +44,17 @@ double PlotFrame::YOf(double value) const {
 
 QPointF PlotFrame::At(double hz, double value) const { return {XOf(hz), YOf(value)}; }
 
+QPainterPath BrokenLine(const std::vector<std::optional<QPointF>>& points) {
+  QPainterPath path;
+  bool drawing = false;
+  for (const auto& point : points) {
+    if (point && drawing) path.lineTo(*point);
+    if (point && !drawing) path.moveTo(*point);
+    drawing = point.has_value();
+  }
+  return path;
+}
+
 double PlotFrame::HzAt(double x) const {
   return axes_.lowHz * std::exp((x - area_.left()) / area_.width() * std::log(axes_.highHz / axes_.lowHz));
 }

@@ -7,9 +7,12 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace varnholt::fitting_window {
 
@@ -28,6 +31,9 @@ struct PlotAxes {
   QString frequencyTitle;
   QString valueTitle;
 };
+
+// The points joined in order, a missing one breaking the line.
+QPainterPath BrokenLine(const std::vector<std::optional<QPointF>>& points);
 
 class PlotFrame {
  public:
