@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "testbox/test_report.h"
+#include "testbox/run_report.h"
 
 namespace varnholt::cli {
 

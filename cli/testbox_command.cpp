@@ -16,9 +16,9 @@
 #include "testbox/board_device.h"
 #include "testbox/engine_device.h"
 #include "testbox/jack_test_device.h"
+#include "testbox/measurement_run.h"
 #include "testbox/report_json.h"
 #include "testbox/report_text.h"
-#include "testbox/test_run.h"
 
 namespace varnholt::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testbox/test_signals.h"
+#include "testbox/measurement_signals.h"
 
 namespace varnholt::testbox {
 

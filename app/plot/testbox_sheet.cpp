@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/plot/chart_axes.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_signals.h"
 
 namespace varnholt::plot {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testbox/test_run.h"
+#include "testbox/measurement_run.h"
 
 #include "testbox/measure_ear.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_signals.h"
 
 namespace varnholt::testbox {
 
