@@ -11,7 +11,7 @@
 #include "errors/command_failure.h"
 #include "cli/commands.h"
 #include "command/fitting_argument.h"
-#include "files/output_name.h"
+#include "command/testbox_sheet_command.h"
 #include "cli/progress_bar.h"
 #include "testbox/board_device.h"
 #include "testbox/engine_device.h"
@@ -131,7 +131,7 @@ void RequireSomeEar(const testbox::TestReport& report) {
 
 void RunTestBox(const Arguments& arguments, const SheetDrawer& drawSheet) {
   const auto sheet = arguments.Text("--output");
-  if (sheet) RequireOutputName("the sheet's file name", *sheet, {.endings = {".pdf", ".png", ".svg"}});
+  if (sheet) CheckSheetName(*sheet);
   const std::string format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
   const std::string deviceName = arguments.Choice("--device", {"engine", "board", "jack"}).value_or("engine");
   const testbox::EarChoice ears = ChosenEars(arguments);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testbox/measurement_signals.h"
+#include "testbox/measurement_points.h"
 
 namespace varnholt::testbox {
 

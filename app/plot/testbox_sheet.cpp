@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/plot/chart_axes.h"
-#include "testbox/measurement_signals.h"
+#include "testbox/measurement_points.h"
 
 namespace varnholt::plot {
 
