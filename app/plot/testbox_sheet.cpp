@@ -11,10 +11,12 @@
 #include <cmath>
 #include <functional>
 
-#include "app/plot/chart_axes.h"
+#include "app/charts/chart_axes.h"
 #include "testbox/measurement_points.h"
 
 namespace varnholt::plot {
+
+using charts::MakeAxis;
 
 namespace {
 
