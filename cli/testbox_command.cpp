@@ -138,16 +138,17 @@ void RunTestBox(const Arguments& arguments, const SheetDrawer& drawSheet) {
   const DeviceUnderTest chosen = ChosenDevice(deviceName, arguments, ears);
   testbox::Device& device = *chosen.device;
 
+  const testbox::TestSignal signal = testbox::SignalFor(device);
   testbox::TestReport report{.device = deviceName,
                              .fitting = arguments.Positional(0),
                              .date = LocalDate(),
-                             .signalSeconds = testbox::PlayedSeconds(device),
+                             .signalSeconds = testbox::PlayedSeconds(signal),
                              .ears = {}};
   {
     ProgressBar bar(stderr, isatty(fileno(stderr)) == 1, "measuring");
     const auto start = std::chrono::steady_clock::now();
     try {
-      report.ears = testbox::MeasureDevice(device, ears, [&](double fraction) {
+      report.ears = testbox::MeasureDevice(device, signal, ears, [&](double fraction) {
         if (std::chrono::steady_clock::now() - start > QuietStart) bar.Show(fraction);
       });
     } catch (const std::runtime_error& error) {

@@ -2,12 +2,15 @@
 #include "testbox/measurement_run.h"
 
 #include "testbox/measure_ear.h"
-#include "testbox/measurement_signals.h"
 
 namespace varnholt::testbox {
 
-std::array<std::optional<EarSheet>, 2> MeasureDevice(Device& device, const EarChoice& ears, const ProgressReport& progress) {
-  const TestSignal signal = MakeTestSignal(device.SampleRate(), device.FullScaleDbSpl());
+TestSignal SignalFor(const Device& device) { return MakeTestSignal(device.SampleRate(), device.FullScaleDbSpl()); }
+
+double PlayedSeconds(const TestSignal& signal) { return signal.Seconds() + RecordingMarginSeconds; }
+
+std::array<std::optional<EarSheet>, 2> MeasureDevice(Device& device, const TestSignal& signal, const EarChoice& ears,
+                                                     const ProgressReport& progress) {
   EarSignals played;
   for (std::size_t e = 0; e < 2; ++e) {
     played[e] = ears[e] ? signal.samples : std::vector<float>(signal.samples.size(), 0.0f);
@@ -20,8 +23,8 @@ std::array<std::optional<EarSheet>, 2> MeasureDevice(Device& device, const EarCh
   return sheets;
 }
 
-double PlayedSeconds(const Device& device) {
-  return MakeTestSignal(device.SampleRate(), device.FullScaleDbSpl()).Seconds() + RecordingMarginSeconds;
+std::array<std::optional<EarSheet>, 2> MeasureDevice(Device& device, const EarChoice& ears, const ProgressReport& progress) {
+  return MeasureDevice(device, SignalFor(device), ears, progress);
 }
 
 }  // namespace varnholt::testbox
