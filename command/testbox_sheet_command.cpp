@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command/testbox_sheet_command.h"
 
+#include <string>
+
 #include "files/output_name.h"
 
 namespace varnholt::cli {
@@ -22,7 +24,9 @@ CommandSpec TestBoxSheetCommand(std::function<void(const std::string& sheet)> dr
       .run =
           [draw = std::move(draw)](const Arguments& arguments) {
             const std::string sheet = arguments.Text("--output").value_or("");
-            if (sheet.empty()) throw UsageError("testbox-sheet needs -o SHEET.pdf, SHEET.png or SHEET.svg");
+            if (sheet.empty()) {
+              throw UsageError(std::string(TestBoxSheetCommandName) + " needs -o SHEET.pdf, SHEET.png or SHEET.svg");
+            }
             CheckSheetName(sheet);
             draw(sheet);
           },
