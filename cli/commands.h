@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command/command.h"
-#include "testbox/test_report.h"
+#include "testbox/run_report.h"
 
 namespace varnholt::cli {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "errors/command_failure.h"
 #include "cli/plot_helper.h"
+#include "command/testbox_sheet_command.h"
+#include "errors/command_failure.h"
 #include "testbox/report_json.h"
-#include "testbox/sheet_handover.h"
 
 namespace varnholt::cli {
 
@@ -28,8 +28,8 @@ namespace varnholt::cli {
   if (written < json.size() || ::lseek(figures, 0, SEEK_SET) != 0 || ::dup2(figures, STDIN_FILENO) < 0) {
     throw CommandFailure(std::string("cannot hand the sheet to the drawing program: ") + std::strerror(errno));
   }
-  std::string program = PlotHelperName, argument = testbox::SheetArgument, file = target;
-  char* argv[] = {program.data(), argument.data(), file.data(), nullptr};
+  std::string program = PlotHelperName, command(TestBoxSheetCommandName), output = "--output=" + target;
+  char* argv[] = {program.data(), command.data(), output.data(), nullptr};
   HandOverToPlotHelper(argv);
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Handing `varnholt testbox -o SHEET` over to the drawing program, with the
-// figures on its standard input (testbox/sheet_handover.h).
+// figures on its standard input (command/testbox_sheet_command.h).
 #pragma once
 
 #include <string>
 
-#include "testbox/test_report.h"
+#include "testbox/run_report.h"
 
 namespace varnholt::cli {
 

@@ -11,14 +11,14 @@
 #include "errors/command_failure.h"
 #include "cli/commands.h"
 #include "command/fitting_argument.h"
-#include "files/output_name.h"
+#include "command/testbox_sheet_command.h"
 #include "cli/progress_bar.h"
 #include "testbox/board_device.h"
 #include "testbox/engine_device.h"
 #include "testbox/jack_test_device.h"
+#include "testbox/measurement_run.h"
 #include "testbox/report_json.h"
 #include "testbox/report_text.h"
-#include "testbox/test_run.h"
 
 namespace varnholt::cli {
 
@@ -131,23 +131,24 @@ void RequireSomeEar(const testbox::TestReport& report) {
 
 void RunTestBox(const Arguments& arguments, const SheetDrawer& drawSheet) {
   const auto sheet = arguments.Text("--output");
-  if (sheet) RequireOutputName("the sheet's file name", *sheet, {.endings = {".pdf", ".png", ".svg"}});
+  if (sheet) CheckSheetName(*sheet);
   const std::string format = arguments.Choice("--format", {"text", "csv", "json"}).value_or("text");
   const std::string deviceName = arguments.Choice("--device", {"engine", "board", "jack"}).value_or("engine");
   const testbox::EarChoice ears = ChosenEars(arguments);
   const DeviceUnderTest chosen = ChosenDevice(deviceName, arguments, ears);
   testbox::Device& device = *chosen.device;
 
+  const testbox::TestSignal signal = testbox::SignalFor(device);
   testbox::TestReport report{.device = deviceName,
                              .fitting = arguments.Positional(0),
                              .date = LocalDate(),
-                             .signalSeconds = testbox::PlayedSeconds(device),
+                             .signalSeconds = testbox::PlayedSeconds(signal),
                              .ears = {}};
   {
     ProgressBar bar(stderr, isatty(fileno(stderr)) == 1, "measuring");
     const auto start = std::chrono::steady_clock::now();
     try {
-      report.ears = testbox::MeasureDevice(device, ears, [&](double fraction) {
+      report.ears = testbox::MeasureDevice(device, signal, ears, [&](double fraction) {
         if (std::chrono::steady_clock::now() - start > QuietStart) bar.Show(fraction);
       });
     } catch (const std::runtime_error& error) {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <filesystem>
 
 #include "board/engine/band_level.h"
 #include "board/engine/compressor_engine.h"
+#include "board/sim/made_stimulus.h"
 #include "board/sim/shaped_noise.h"
 
 namespace varnholt::fitting {
@@ -81,8 +81,8 @@ std::vector<SpeechLevelResult> CheckWithSpeech(const ParameterWords& words, std:
     board::StimulusSpec spec;
     spec.kind = board::StimulusSpec::Kind::SpeechNoise;
     spec.levelDbSpl = level;
-    const auto left = board::MakeStimulus(spec, {}, Ear::Left);
-    const auto right = board::MakeStimulus(spec, {}, Ear::Right);
+    const auto left = board::MakeMadeStimulus(spec, Ear::Left);
+    const auto right = board::MakeMadeStimulus(spec, Ear::Right);
     results.push_back({level, MeasureBands(words, *left, *right, SettleBlocks(words), SpeechMeasureBlocks(), limits)});
   }
   return results;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testbox/test_signals.h"
+#include "testbox/measurement_points.h"
 
 namespace varnholt::testbox {
 
@@ -18,12 +18,14 @@ struct Figure {
 
   static Figure Of(double value) { return {value, {}}; }
   static Figure Missing(std::string why) { return {std::nullopt, std::move(why)}; }
+  bool operator==(const Figure&) const = default;
 };
 
 struct CurvePoint {
   double frequencyHz;
   double inputDbSpl;
   Figure outputDbSpl;
+  bool operator==(const CurvePoint&) const = default;
 };
 
 // The output envelope of the attack and release step, for the picture.
@@ -31,6 +33,7 @@ struct StepEnvelope {
   double stepUpMs = 0.0, stepDownMs = 0.0;  // from the envelope's first point
   double intervalMs = 0.0;                  // between points
   std::vector<double> dbSpl;
+  bool operator==(const StepEnvelope&) const = default;
 };
 
 struct EarSheet {
@@ -46,6 +49,7 @@ struct EarSheet {
   StepEnvelope envelope;
   std::array<Figure, DistortionPoints.size()> thdPercent;
   Figure equivalentInputNoise;  // dB SPL
+  bool operator==(const EarSheet&) const = default;
 };
 
 // Gain of a point: output minus input, or the output's note.

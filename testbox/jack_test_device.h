@@ -13,7 +13,7 @@
 #include <string>
 
 #include "testbox/device.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_points.h"
 
 namespace varnholt::testbox {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testbox/ear_sheet.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_signals.h"
 
 namespace varnholt::testbox {
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "testbox/report_json.h"
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "testbox/report_json.h"
+#include "testbox/sheet_figures.h"
 
 namespace varnholt::testbox {
 
@@ -12,21 +14,30 @@ using json = nlohmann::ordered_json;  // keys in the order written
 
 std::string Key(double frequency) { return std::to_string(static_cast<int>(frequency)); }
 
-// The ear's single figures by their JSON names (their notes go by the same).
-template <typename Sheet>
-auto NamedFigures(Sheet& ear) {
-  return std::array{std::pair{"hfa_ospl90_db", &ear.hfaOspl90}, std::pair{"max_ospl90_db", &ear.maxOspl90},
-                    std::pair{"hfa_fog_db", &ear.hfaFullOnGain}, std::pair{"reference_test_gain_db", &ear.referenceTestGain},
-                    std::pair{"attack_ms", &ear.attackMs}, std::pair{"release_ms", &ear.releaseMs},
-                    std::pair{"ein_db_spl", &ear.equivalentInputNoise}};
-}
-
 json Value(const Figure& figure) { return figure.value ? json(*figure.value) : json(nullptr); }
 
-json Curve(const std::vector<CurvePoint>& curve, const char* x, const char* y, bool gain) {
+// A figure's value in the JSON: at its key, or inside its group.
+json& Slot(json& ear, const SheetFigure& figure) {
+  return figure.jsonGroup.empty() ? ear[figure.jsonKey] : ear[figure.jsonGroup][figure.jsonKey];
+}
+const json& Slot(const json& ear, const SheetFigure& figure) {
+  return figure.jsonGroup.empty() ? ear.at(figure.jsonKey) : ear.at(figure.jsonGroup).at(figure.jsonKey);
+}
+
+// A swept curve's points go by frequency, an input-output curve's by input.
+enum class Along { Frequency, Input };
+
+const char* XKey(Along along) { return along == Along::Frequency ? "frequency_hz" : "input_db_spl"; }
+
+// A curve's points: x, the output (or with `gain` the gain) under `y`, and
+// with `picture` the point's note.
+json Curve(const std::vector<CurvePoint>& curve, Along along, const char* y, bool gain, bool picture) {
   json points = json::array();
   for (const auto& p : curve) {
-    points.push_back({{x, gain ? p.frequencyHz : p.inputDbSpl}, {y, Value(gain ? GainOf(p) : p.outputDbSpl)}});
+    json point = {{XKey(along), along == Along::Frequency ? p.frequencyHz : p.inputDbSpl},
+                  {y, Value(gain ? GainOf(p) : p.outputDbSpl)}};
+    if (picture) point["note"] = p.outputDbSpl.note;
+    points.push_back(std::move(point));
   }
   return points;
 }
@@ -34,33 +45,24 @@ json Curve(const std::vector<CurvePoint>& curve, const char* x, const char* y, b
 json EarJson(const EarSheet& ear, bool picture) {
   if (!ear.failure.empty() && !picture) return nullptr;
   json out;
-  // In the order people read them: the four summary figures, the curves,
-  // the times, distortion, noise.
-  const auto named = NamedFigures(ear);
+  // In the order people read them: the summary figures, the curves, then
+  // the times, distortion and noise.
   const auto put = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) out[named[i].first] = Value(*named[i].second);
+    for (std::size_t i = from; i < to; ++i) Slot(out, SheetFigures()[i]) = Value(SheetFigures()[i].In(ear));
   };
-  put(0, 4);
-  out["ospl90"] = json::array();
-  for (const auto& p : ear.ospl90) out["ospl90"].push_back({{"frequency_hz", p.frequencyHz}, {"db_spl", Value(p.outputDbSpl)}});
-  out["response_60"] = Curve(ear.response60, "frequency_hz", "gain_db", true);
+  put(0, SummaryFigureCount);
+  out["ospl90"] = Curve(ear.ospl90, Along::Frequency, "db_spl", false, picture);
+  out["response_60"] = Curve(ear.response60, Along::Frequency, "gain_db", true, picture);
   out["io"] = json::object();
   for (std::size_t i = 0; i < IoFrequencies.size(); ++i) {
-    out["io"][Key(IoFrequencies[i])] = Curve(ear.io[i], "input_db_spl", "output_db_spl", false);
+    out["io"][Key(IoFrequencies[i])] = Curve(ear.io[i], Along::Input, "output_db_spl", false, picture);
   }
-  put(4, 6);
-  out["thd_percent"] = json::object();
-  for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
-    out["thd_percent"][Key(DistortionPoints[i].frequencyHz)] = Value(ear.thdPercent[i]);
-  }
-  put(6, named.size());
+  put(SummaryFigureCount, SheetFigures().size());
   if (picture) {
     out["failure"] = ear.failure;
+    out["delay_ms"] = ear.delayMs;
     out["notes"] = json::object();
-    for (const auto& [name, figure] : NamedFigures(ear)) out["notes"][name] = figure->note;
-    for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
-      out["notes"]["thd_" + Key(DistortionPoints[i].frequencyHz)] = ear.thdPercent[i].note;
-    }
+    for (const SheetFigure& figure : SheetFigures()) out["notes"][figure.noteKey] = figure.In(ear).note;
     out["envelope"] = {{"step_up_ms", ear.envelope.stepUpMs},
                        {"step_down_ms", ear.envelope.stepDownMs},
                        {"interval_ms", ear.envelope.intervalMs},
@@ -70,30 +72,36 @@ json EarJson(const EarSheet& ear, bool picture) {
 }
 
 Figure FigureFrom(const json& value, const json& note) {
-  return value.is_null() ? Figure::Missing(note.get<std::string>()) : Figure::Of(value.get<double>());
+  return {value.is_null() ? std::nullopt : std::optional<double>(value.get<double>()), note.get<std::string>()};
+}
+
+// A curve written by Curve(..., picture) read back: a swept curve's points
+// at the level `input`, an input-output curve's at `frequency`.
+std::vector<CurvePoint> CurveFrom(const json& points, Along along, const char* y, bool gain, double input,
+                                  double frequency) {
+  std::vector<CurvePoint> curve;
+  for (const auto& p : points) {
+    const double x = p.at(XKey(along)).get<double>();
+    CurvePoint point{along == Along::Frequency ? x : frequency, along == Along::Input ? x : input,
+                     FigureFrom(p.at(y), p.at("note"))};
+    if (gain && point.outputDbSpl.value) *point.outputDbSpl.value += point.inputDbSpl;
+    curve.push_back(std::move(point));
+  }
+  return curve;
 }
 
 EarSheet EarFrom(const json& in) {
   EarSheet ear;
   ear.failure = in.at("failure").get<std::string>();
-  for (const auto& [name, figure] : NamedFigures(ear)) *figure = FigureFrom(in.at(name), in.at("notes").at(name));
-  const Figure unsettled = Figure::Missing("did not settle");
-  for (const auto& p : in.at("ospl90")) {
-    ear.ospl90.push_back({p.at("frequency_hz"), Ospl90InputDbSpl, FigureFrom(p.at("db_spl"), unsettled.note)});
+  ear.delayMs = in.at("delay_ms").get<double>();
+  for (const SheetFigure& figure : SheetFigures()) {
+    figure.In(ear) = FigureFrom(Slot(in, figure), in.at("notes").at(figure.noteKey));
   }
-  for (const auto& p : in.at("response_60")) {
-    const Figure gain = FigureFrom(p.at("gain_db"), unsettled.note);
-    ear.response60.push_back({p.at("frequency_hz"), ResponseInputDbSpl,
-                              gain.value ? Figure::Of(*gain.value + ResponseInputDbSpl) : gain});
-  }
+  ear.ospl90 = CurveFrom(in.at("ospl90"), Along::Frequency, "db_spl", false, Ospl90InputDbSpl, 0.0);
+  ear.response60 = CurveFrom(in.at("response_60"), Along::Frequency, "gain_db", true, ResponseInputDbSpl, 0.0);
   for (std::size_t i = 0; i < IoFrequencies.size(); ++i) {
-    for (const auto& p : in.at("io").at(Key(IoFrequencies[i]))) {
-      ear.io[i].push_back({IoFrequencies[i], p.at("input_db_spl"), FigureFrom(p.at("output_db_spl"), unsettled.note)});
-    }
-  }
-  for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
-    const std::string key = Key(DistortionPoints[i].frequencyHz);
-    ear.thdPercent[i] = FigureFrom(in.at("thd_percent").at(key), in.at("notes").at("thd_" + key));
+    ear.io[i] = CurveFrom(in.at("io").at(Key(IoFrequencies[i])), Along::Input, "output_db_spl", false, 0.0,
+                          IoFrequencies[i]);
   }
   const json& envelope = in.at("envelope");
   ear.envelope = {envelope.at("step_up_ms"), envelope.at("step_down_ms"), envelope.at("interval_ms"),

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testbox/test_report.h"
+#include "testbox/run_report.h"
 
 namespace varnholt::testbox {
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "testbox/report_text.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "testbox/report_text.h"
+#include "testbox/sheet_figures.h"
 
 namespace varnholt::testbox {
 
@@ -24,10 +27,15 @@ std::string Shown(const Figure& figure, const char* unit) {
 
 std::string Hz(double frequency) { return Format("%.0f", frequency); }
 
+// The labels' column is as wide as the longest of them.
+std::size_t LabelWidth() {
+  std::size_t width = 0;
+  for (const SheetFigure& figure : SheetFigures()) width = std::max(width, figure.label.size());
+  return width;
+}
+
 void Line(std::string& out, const std::string& label, const std::string& value) {
-  char text[256];
-  std::snprintf(text, sizeof text, "  %-32s %s\n", label.c_str(), value.c_str());
-  out += text;
+  out += "  " + label + std::string(LabelWidth() - std::min(LabelWidth(), label.size()) + 1, ' ') + value + "\n";
 }
 
 void EarText(std::string& out, const EarSheet& ear) {
@@ -35,20 +43,10 @@ void EarText(std::string& out, const EarSheet& ear) {
     out += "  " + ear.failure + "\n";
     return;
   }
-  Line(out, "HFA-OSPL90", Shown(ear.hfaOspl90, "dB SPL"));
-  Line(out, "Max OSPL90", Shown(ear.maxOspl90, "dB SPL"));
-  Line(out, "HFA full-on gain (50 dB SPL in)", Shown(ear.hfaFullOnGain, "dB"));
-  Line(out, "Reference test gain (60 dB SPL)", Shown(ear.referenceTestGain, "dB"));
-  Line(out, "Attack time (2000 Hz, 55->90)", Shown(ear.attackMs, "ms"));
-  Line(out, "Release time (2000 Hz, 90->55)", Shown(ear.releaseMs, "ms"));
-  for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
-    Line(out, "THD " + Hz(DistortionPoints[i].frequencyHz) + " Hz (" + Hz(DistortionPoints[i].inputDbSpl) + " dB SPL in)",
-         Shown(ear.thdPercent[i], "%"));
-  }
-  Line(out, "Equivalent input noise", Shown(ear.equivalentInputNoise, "dB SPL"));
+  for (const SheetFigure& figure : SheetFigures()) Line(out, figure.label, Shown(figure.In(ear), figure.unit.c_str()));
   Line(out, "Delay through the device", Format("%.2f ms", ear.delayMs));
 
-  out += "\n  Frequency (Hz)   OSPL90 (dB SPL)   Gain at 60 dB SPL (dB)\n";
+  out += "\n  Frequency (Hz)   OSPL90 (dB SPL)   Gain at " + Hz(ResponseInputDbSpl) + " dB SPL (dB)\n";
   for (std::size_t i = 0; i < ear.ospl90.size(); ++i) {
     const Figure gain = GainOf(ear.response60[i]);
     char text[256];
@@ -100,21 +98,20 @@ std::string ReportCsv(const TestReport& report) {
     if (!report.ears[e] || !report.ears[e]->failure.empty()) continue;
     const EarSheet& ear = *report.ears[e];
     const char* name = EarNames[e];
-    CsvRow(out, name, "hfa_ospl90", std::nullopt, Ospl90InputDbSpl, ear.hfaOspl90, "dB SPL");
-    CsvRow(out, name, "max_ospl90", std::nullopt, Ospl90InputDbSpl, ear.maxOspl90, "dB SPL");
-    CsvRow(out, name, "hfa_fog", std::nullopt, FullOnInputDbSpl, ear.hfaFullOnGain, "dB");
-    CsvRow(out, name, "reference_test_gain", std::nullopt, ResponseInputDbSpl, ear.referenceTestGain, "dB");
+    const auto figureRows = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        const SheetFigure& figure = SheetFigures()[i];
+        CsvRow(out, name, figure.csvName.c_str(), figure.frequencyHz, figure.inputDbSpl, figure.In(ear),
+               figure.unit.c_str());
+      }
+    };
+    figureRows(0, SummaryFigureCount);
     for (const auto& p : ear.ospl90) CsvRow(out, name, "ospl90", p.frequencyHz, p.inputDbSpl, p.outputDbSpl, "dB SPL");
     for (const auto& p : ear.response60) CsvRow(out, name, "response_60", p.frequencyHz, p.inputDbSpl, GainOf(p), "dB");
     for (const auto& curve : ear.io) {
       for (const auto& p : curve) CsvRow(out, name, "io", p.frequencyHz, p.inputDbSpl, p.outputDbSpl, "dB SPL");
     }
-    CsvRow(out, name, "attack", StepFrequencyHz, StepHighDbSpl, ear.attackMs, "ms");
-    CsvRow(out, name, "release", StepFrequencyHz, StepLowDbSpl, ear.releaseMs, "ms");
-    for (std::size_t i = 0; i < DistortionPoints.size(); ++i) {
-      CsvRow(out, name, "thd", DistortionPoints[i].frequencyHz, DistortionPoints[i].inputDbSpl, ear.thdPercent[i], "%");
-    }
-    CsvRow(out, name, "ein", std::nullopt, std::nullopt, ear.equivalentInputNoise, "dB SPL");
+    figureRows(SummaryFigureCount, SheetFigures().size());
   }
   return out;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/monitor/monitor_colours.h"
-#include "app/plot/band_curve_chart.h"
+#include "app/charts/band_curve_chart.h"
 #include "protocol/dsp_protocol.h"
 #include "tables/table_layout.h"
 
@@ -45,7 +45,7 @@ QValueAxis* LevelAxis(const QString& title, double high) {
 // The curve as the board plays it: a gain that is not a finite number counts
 // as 0, so the band is silent (drawn along the bottom).
 std::vector<QPointF> PlayedCurve(const fitting::BandFactors& factors) {
-  std::vector<QPointF> points = plot::CurvePoints(factors);
+  std::vector<QPointF> points = charts::CurvePoints(factors);
   for (QPointF& point : points) {
     if (!std::isfinite(point.y())) point.setY(-std::numeric_limits<double>::infinity());
   }
@@ -59,7 +59,7 @@ BandCurveView::BandCurveView(Ear ear, QWidget* parent)
   chart_->setBackgroundRoundness(0);
   chart_->setTitleFont(Scaled(chart_->titleFont(), FontScale));
   chart_->legend()->hide();
-  x_ = LevelAxis("input (dB SPL)", plot::HighestInputDbSpl);
+  x_ = LevelAxis("input (dB SPL)", charts::HighestInputDbSpl);
   y_ = LevelAxis("output (dB SPL)", HighestOutputDbSpl);
   chart_->addAxis(x_, Qt::AlignBottom);
   chart_->addAxis(y_, Qt::AlignLeft);
@@ -80,7 +80,7 @@ void BandCurveView::SetCurves(const std::optional<ProgrammedCurves>& curves) {
   }
   if (curves) {
     for (int band = 1; band <= BandCount; ++band) {
-      curves_[band - 1] = plot::AddBandCurve(*chart_, *x_, *y_, PlayedCurve(curves->Factors(ear_, band)),
+      curves_[band - 1] = charts::AddBandCurve(*chart_, *x_, *y_, PlayedCurve(curves->Factors(ear_, band)),
                                              colours::OtherBands,
                                              QString("%1 Hz").arg(BandFrequency(band, SampleRate)));
       curves_[band - 1]->setPen(QPen(colours::OtherBands, OtherPenWidth));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One ear's input/output curves as the board is programmed, drawn with the
-// plot's band curve (app/plot/band_curve_chart.h): every band in grey, the
+// shared band curve (app/charts/band_curve_chart.h): every band in grey, the
 // chosen band in colour, and that band's live operating point (its input
 // level and input plus the gain in use) moving on it.
 //

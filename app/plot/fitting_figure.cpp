@@ -9,14 +9,27 @@
 #include <array>
 #include <cmath>
 
-#include "app/plot/band_curve_chart.h"
-#include "app/plot/chart_axes.h"
+#include "app/charts/band_curve_chart.h"
+#include "app/charts/chart_axes.h"
 #include "board/engine/compressor_engine.h"
 #include "fitting/band_curves.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::plot {
 
+using charts::AddBandCurve;
+using charts::AddFittingPoints;
+using charts::Attach;
+using charts::BandCurve;
+using charts::BandCurveOf;
+using charts::BandPlace;
+using charts::CurvePoints;
+using charts::HighestInputDbSpl;
+using charts::KneeMarks;
+using charts::LowestInputDbSpl;
+using charts::MakeAxis;
+using charts::MakeBandFrequencyAxis;
+using charts::MaximumMarks;
 using fitting::FactorsOf;
 using fitting::Fitting;
 using fitting::GainDb;

@@ -6,20 +6,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <cstdio>
-#include <cstdlib>
 
 namespace varnholt::plot {
-
-void ChooseOffscreenWithoutDisplay() {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-}
-
-void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 bool RenderSvg(QGraphicsScene& scene, const QString& title, QBuffer& buffer) {
   const QSize size = scene.sceneRect().size().toSize();

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Turning a drawn scene into the bytes of a picture file, and the Qt set-up
-// every drawing run of varnholt-plot shares.
+// Turning a drawn scene into the bytes of a picture file.
 #pragma once
 
 #include <QBuffer>
@@ -8,12 +7,6 @@
 #include <QString>
 
 namespace varnholt::plot {
-
-// With no display to talk to, Qt draws on the offscreen platform.
-void ChooseOffscreenWithoutDisplay();
-// Qt's own notes (missing runtime folder, font fallbacks) are no concern of
-// someone asking for a picture; only its real errors are passed on.
-void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message);
 
 // The scene drawn into `buffer`; false when it could not be.
 bool RenderSvg(QGraphicsScene& scene, const QString& title, QBuffer& buffer);

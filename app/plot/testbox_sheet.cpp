@@ -9,12 +9,14 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
-#include "app/plot/chart_axes.h"
-#include "testbox/test_signals.h"
+#include "app/charts/chart_axes.h"
+#include "testbox/measurement_points.h"
+#include "testbox/sheet_figures.h"
 
 namespace varnholt::plot {
+
+using charts::MakeAxis;
 
 namespace {
 
@@ -87,9 +89,9 @@ void ForEachMeasuredEar(const TestReport& report, Each each) {
   }
 }
 
-QString Shown(const Figure& figure, const char* unit) {
+QString Shown(const Figure& figure, const std::string& unit) {
   if (!figure.value) return QString::fromStdString(figure.note);
-  return QString::number(*figure.value, 'f', 1) + " " + unit;
+  return QString::number(*figure.value, 'f', 1) + " " + QString::fromStdString(unit);
 }
 
 QGraphicsSimpleTextItem* Text(QGraphicsScene& scene, const QString& text, double x, double y, double scale = 1.0,
@@ -131,11 +133,15 @@ void Charts(QGraphicsScene& scene, const TestReport& report) {
   double envelopeMs = 0.0;
   for (const auto& ear : envelope.points) envelopeMs = std::max(envelopeMs, ear.empty() ? 0.0 : ear.back().x());
   const std::array<QChart*, 4> charts = {
-      Chart("OSPL90 (90 dB SPL in)", ospl90, FrequencyAxis(), "output (dB SPL)"),
-      Chart("Response at 60 dB SPL in", response, FrequencyAxis(), "gain (dB)"),
-      Chart("Input-output at 2000 Hz", io,
+      Chart(QString("OSPL90 (%1 dB SPL in)").arg(testbox::Ospl90InputDbSpl), ospl90, FrequencyAxis(), "output (dB SPL)"),
+      Chart(QString("Response at %1 dB SPL in").arg(testbox::ResponseInputDbSpl), response, FrequencyAxis(), "gain (dB)"),
+      Chart(QString("Input-output at %1 Hz").arg(testbox::StepFrequencyHz), io,
             MakeAxis("input (dB SPL)", testbox::IoLowestDbSpl, testbox::IoHighestDbSpl, testbox::IoStepDb), "output (dB SPL)"),
-      Chart("Attack and release at 2000 Hz (55 → 90 → 55 dB SPL)", envelope,
+      Chart(QString("Attack and release at %1 Hz (%2 → %3 → %2 dB SPL)")
+                .arg(testbox::StepFrequencyHz)
+                .arg(testbox::StepLowDbSpl)
+                .arg(testbox::StepHighDbSpl),
+            envelope,
             MakeAxis("time (ms)", 0.0, std::max(envelopeMs, 1.0), 500.0), "output (dB SPL)")};
   const double width = (TestBoxSheetSize.width() - 2.0 * Margin) / 2.0;
   for (std::size_t i = 0; i < charts.size(); ++i) {
@@ -150,32 +156,15 @@ void Table(QGraphicsScene& scene, const TestReport& report) {
   Text(scene, "Figure", columns[0], top, 1.1, true);
   Text(scene, "Left ear", columns[1], top, 1.1, true);
   Text(scene, "Right ear", columns[2], top, 1.1, true);
-  struct Row {
-    QString label;
-    std::function<QString(const EarSheet&)> value;
-  };
-  std::vector<Row> rows = {
-      {"HFA-OSPL90", [](const EarSheet& e) { return Shown(e.hfaOspl90, "dB SPL"); }},
-      {"Max OSPL90", [](const EarSheet& e) { return Shown(e.maxOspl90, "dB SPL"); }},
-      {"HFA full-on gain (50 dB SPL in)", [](const EarSheet& e) { return Shown(e.hfaFullOnGain, "dB"); }},
-      {"Reference test gain (60 dB SPL in)", [](const EarSheet& e) { return Shown(e.referenceTestGain, "dB"); }},
-      {"Attack time", [](const EarSheet& e) { return Shown(e.attackMs, "ms"); }},
-      {"Release time", [](const EarSheet& e) { return Shown(e.releaseMs, "ms"); }},
-  };
-  for (std::size_t i = 0; i < testbox::DistortionPoints.size(); ++i) {
-    const auto& point = testbox::DistortionPoints[i];
-    rows.push_back({QString("THD %1 Hz (%2 dB SPL in)").arg(point.frequencyHz).arg(point.inputDbSpl),
-                    [i](const EarSheet& e) { return Shown(e.thdPercent[i], "%"); }});
-  }
-  rows.push_back({"Equivalent input noise", [](const EarSheet& e) { return Shown(e.equivalentInputNoise, "dB SPL"); }});
+  const std::vector<testbox::SheetFigure>& rows = testbox::SheetFigures();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const double y = top + (r + 1) * RowHeight;
-    Text(scene, rows[r].label, columns[0], y);
+    Text(scene, QString::fromStdString(rows[r].label), columns[0], y);
     for (std::size_t e = 0; e < 2; ++e) {
       const auto& ear = report.ears[e];
       const QString value = !ear ? QString("not measured")
                             : !ear->failure.empty() ? (r == 0 ? QString::fromStdString(ear->failure) : QString())
-                                                    : rows[r].value(*ear);
+                                                    : Shown(rows[r].In(*ear), rows[r].unit);
       Text(scene, value, columns[1 + e], y)->setBrush(QColor(EarColours[e]));
     }
   }

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <memory>
 
-#include "testbox/test_report.h"
+#include "testbox/run_report.h"
 
 namespace varnholt::plot {
 

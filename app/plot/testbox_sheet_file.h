@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// varnholt-plot's part of `varnholt testbox -o SHEET`: the report read from
-// standard input (testbox/sheet_handover.h) drawn as the sheet into SHEET,
-// PDF, PNG or SVG as its name ends.
+// varnholt-plot's part of `varnholt testbox -o SHEET` (command/testbox_sheet_command.h):
+// the run's figures read from standard input and drawn as the sheet into
+// SHEET, PDF, PNG or SVG as its name ends.
 #pragma once
+
+#include <string>
 
 namespace varnholt::plot {
 
-// The program's exit status; a failure is one line on standard error.
-int DrawTestBoxSheet(const char* target);
+// Figures that do not read, or a sheet that cannot be written, throw
+// CommandFailure.
+void DrawTestBoxSheet(const std::string& sheet);
 
 }  // namespace varnholt::plot

@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/plot/chart_axes.h"
+#include "app/charts/chart_axes.h"
 #include "board/engine/compressor_engine.h"
 #include "tables/table_layout.h"
 
 namespace varnholt::plot {
+
+using charts::Attach;
+using charts::BandPlace;
+using charts::MakeAxis;
+using charts::MakeBandFrequencyAxis;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "fitting/loaded_fitting.h"
 #include "testbox/engine_device.h"
 #include "testbox/report_text.h"
-#include "testbox/test_run.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_run.h"
+#include "testbox/measurement_signals.h"
 
 namespace varnholt::testbox {
 namespace {

@@ -17,7 +17,7 @@
 #include "fitting/loaded_fitting.h"
 #include "tables/read_int_text.h"
 #include "testbox/engine_device.h"
-#include "testbox/test_run.h"
+#include "testbox/measurement_run.h"
 
 namespace varnholt::fitting {
 namespace {

@@ -14,8 +14,8 @@
 #include "tables/ear_table.h"
 #include "tables/start_values.h"
 #include "testbox/engine_device.h"
-#include "testbox/test_run.h"
-#include "testbox/test_signals.h"
+#include "testbox/measurement_run.h"
+#include "testbox/measurement_signals.h"
 #include "testbox/tone_fit.h"
 
 namespace varnholt::testbox::test {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "testbox/test_run.h"
 #include "testbox/measure_ear.h"
+#include "testbox/measurement_run.h"
 
 namespace varnholt::testbox::test {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt testbox -o: the sheet as PNG, SVG and PDF, read back; the
-// figures still printed; a name it cannot write refused before measuring.
+// figures still printed; a name it cannot write refused before measuring;
+// figures the drawing program cannot read.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -73,6 +74,17 @@ TEST_F(SheetPicture, ANameItCannotWriteIsRefusedBeforeMeasuring) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("sheet.jpg"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(folder_ / "sheet.jpg"));
+}
+
+// The drawing program's side of the hand-over: figures that do not read are
+// one line naming the sheet, and no sheet is written.
+TEST_F(SheetPicture, FiguresThatDoNotReadLeaveNoSheet) {
+  const std::filesystem::path plot = std::filesystem::path(cli::test::VarnholtPath()).parent_path() / "varnholt-plot";
+  const ProgramRun run = cli::test::RunProgram(plot.string(), {"testbox-sheet", "-o", (folder_ / "sheet.png").string()},
+                                               cli::test::NoDisplay);  // standard input: nothing
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("sheet.png: the test box's figures do not read"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "sheet.png"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The test box's standard signals: the frequencies and levels of the coupler
-// measurements, and the one stereo signal that plays them all in turn.
+// The test box's standard signal, the one stereo signal that plays every
+// coupler measurement (measurement_points.h) in turn.
 //
 // The signal starts with a short chirp (to find the device's delay), then
 // silence (its noise), then pure tones from the quietest to the loudest (so a
@@ -9,33 +9,16 @@
 // sine of amplitude 1.0 has the device's full-scale level.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
+#include "testbox/measurement_points.h"
+
 namespace varnholt::testbox {
 
-// The high-frequency average is taken over these.
-inline constexpr std::array<double, 3> HfaFrequencies = {1000.0, 1600.0, 2500.0};
-// Input-output curves: these frequencies, IoLowestDbSpl to IoHighestDbSpl in IoStepDb steps.
-inline constexpr std::array<double, 4> IoFrequencies = {500.0, 1000.0, 2000.0, 4000.0};
-inline constexpr double IoLowestDbSpl = 50.0, IoHighestDbSpl = 90.0, IoStepDb = 5.0;
-inline constexpr double FullOnInputDbSpl = 50.0;
-inline constexpr double ResponseInputDbSpl = 60.0;
-inline constexpr double Ospl90InputDbSpl = 90.0;
-// The swept curves run over this range in steps of at most SweepStepOctaves.
-inline constexpr double SweepLowestHz = 200.0, SweepHighestHz = 8000.0, SweepStepOctaves = 1.0 / 12.0;
-// Attack and release: a tone at this frequency stepping low → high → low,
-// each step at a rising zero crossing and ramped over this many periods.
-inline constexpr double StepFrequencyHz = 2000.0;
-inline constexpr double StepLowDbSpl = 55.0, StepHighDbSpl = 90.0;
+// Each step of the attack and release tone comes at a rising zero crossing,
+// ramped over this many periods.
 inline constexpr double StepRampPeriods = 10.0;
-
-struct DistortionPoint {
-  double frequencyHz;
-  double inputDbSpl;
-};
-inline constexpr std::array<DistortionPoint, 3> DistortionPoints = {{{500.0, 70.0}, {800.0, 70.0}, {1600.0, 65.0}}};
 
 // SweepLowestHz to SweepHighestHz in equal steps of at most SweepStepOctaves,
 // with the HFA frequencies among them.

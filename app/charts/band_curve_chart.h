@@ -18,7 +18,7 @@
 #include "fitting/band_curves.h"
 #include "tables/level_limits.h"
 
-namespace varnholt::plot {
+namespace varnholt::charts {
 
 inline constexpr double LowestInputDbSpl = 0.0;
 inline constexpr double HighestInputDbSpl = HighestLevelDbSpl;
@@ -50,4 +50,4 @@ QScatterSeries* KneeMarks();
 QScatterSeries* MaximumMarks();
 void AddFittingPoints(const BandCurve& curve, QScatterSeries& knees, QScatterSeries& maxima);
 
-}  // namespace varnholt::plot
+}  // namespace varnholt::charts

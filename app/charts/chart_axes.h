@@ -8,7 +8,7 @@
 #include <QString>
 #include <QValueAxis>
 
-namespace varnholt::plot {
+namespace varnholt::charts {
 
 // A linear axis from `low` to `high` with ticks every `tickInterval`,
 // anchored at 0, labelled with plain numbers.
@@ -30,4 +30,4 @@ double BandPlace(int band);
 // Adds `series` to the chart and attaches it to `x` and `y` (already on it).
 void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y);
 
-}  // namespace varnholt::plot
+}  // namespace varnholt::charts

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testbox/test_signals.h"
+#include "testbox/measurement_signals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/plot/chart_axes.h"
+#include "app/charts/chart_axes.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "protocol/dsp_protocol.h"
 #include "tables/table_layout.h"
 
-namespace varnholt::plot {
+namespace varnholt::charts {
 
 QValueAxis* MakeAxis(const QString& title, double low, double high, double tickInterval) {
   auto* axis = new QValueAxis;
@@ -49,4 +49,4 @@ QCategoryAxis* MakeBandFrequencyAxis() {
 
 double BandPlace(int band) { return LogFrequency(BandFrequency(band, SampleRate)); }
 
-}  // namespace varnholt::plot
+}  // namespace varnholt::charts

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/plot/band_curve_chart.h"
+#include "app/charts/band_curve_chart.h"
 
 #include <QPen>
 #include <algorithm>
 
-namespace varnholt::plot {
+namespace varnholt::charts {
 
 namespace {
 
@@ -61,4 +61,4 @@ void AddFittingPoints(const BandCurve& curve, QScatterSeries& knees, QScatterSer
   if (curve.maximum) maxima.append(curve.maximum->inputDbSpl, curve.maximum->outputDbSpl);
 }
 
-}  // namespace varnholt::plot
+}  // namespace varnholt::charts
