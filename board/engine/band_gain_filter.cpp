@@ -41,9 +41,24 @@ void BandGainFilter::SetGains(BandFilterDesign& design, const BinGains& gains) {
     return std::abs(now - made) <= SmallestGainChange * std::abs(made);
   });
   if (gains == gains_ || (close && !equal)) return;
+  if (lowering_ != 1.0f) {  // a LowerTo cut short: its scale as it will be
+    for (auto& tap : taps_) tap *= lowering_;
+    lowering_ = 1.0f;
+  }
   gains_ = gains;
   previous_ = taps_;  // gains change once a block, after the last change ended
   design.Design(gains, taps_);
+  faded_ = 0;
+}
+
+void BandGainFilter::LowerTo(const BinGains& gains) {
+  float scale = 1.0f;
+  for (std::size_t k = 0; k < gains.size(); ++k) {
+    if (gains_[k] != 0.0f) scale = std::min(scale, std::abs(gains[k]) / std::abs(gains_[k]));
+  }
+  if (scale == 1.0f) return;
+  for (auto& gain : gains_) gain *= scale;
+  lowering_ = scale;
   faded_ = 0;
 }
 
@@ -57,7 +72,18 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
     // The taps are kept last first, so they and the samples run oldest first.
     FilterSums(taps_.data(), history_.data(), out + done, part);
     const int fading = std::min(part, HopSize - faded_);
-    if (fading > 0) {
+    if (lowering_ != 1.0f) {
+      // The same taps, their sums scaled from 1 to lowering_ over the change.
+      for (int i = 0; i < part; ++i) {
+        const float share = i < fading ? fade[faded_ + i] : 1.0f;
+        out[done + i] *= 1.0f - share * (1.0f - lowering_);
+      }
+      faded_ += fading;
+      if (faded_ == HopSize) {
+        for (auto& tap : taps_) tap *= lowering_;
+        lowering_ = 1.0f;
+      }
+    } else if (fading > 0) {
       std::array<float, FilterStretch> before;
       FilterSums(previous_.data(), history_.data(), before.data(), fading);
       for (int i = 0; i < fading; ++i) {

@@ -7,7 +7,9 @@
 // The filter's taps come from BandFilterDesign (band_filter_design.h).
 //
 // New gains take over from the old ones over a hop (64 samples), weighted
-// as the overlap-add of two square-root Hann frames would.
+// as the overlap-add of two square-root Hann frames would. A sudden fall
+// between two designs (the output limiter's at the middle of a block) is
+// taken without a design, as one scale of the whole filter.
 #pragma once
 
 #include <array>
@@ -28,6 +30,11 @@ class BandGainFilter {
   // toward its target for a long time), unless they are all equal, which
   // the taps then follow exactly.
   void SetGains(BandFilterDesign& design, const BinGains& gains);
+  // Lowers the sound over the next hop so that no bin passes `gains`, without
+  // a new design: every bin by the most any one falls from the gains the
+  // taps were made for (1 for none), until the next SetGains. Once a change
+  // ended, as SetGains.
+  void LowerTo(const BinGains& gains);
   // Filters `count` samples; `in` and `out` may be the same.
   void Run(const float* in, float* out, int count);
 
@@ -40,6 +47,9 @@ class BandGainFilter {
   // stretch's (and stale ones after them, read but weighing nothing).
   std::array<float, FilterTaps - 1 + FilterStretch> history_{};
   int faded_;  // samples of the change from previous_ to taps_ done
+  // While LowerTo's change runs: the scale the taps take at its end (they
+  // are summed as they were, and the sums scaled); 1 otherwise.
+  float lowering_ = 1.0f;
 };
 
 }  // namespace varnholt::board

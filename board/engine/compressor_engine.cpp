@@ -87,15 +87,18 @@ struct CompressorEngine::State {
     return power;
   }
 
-  void SetFilterGains(int e) {
+  BandGainFilter::BinGains BinGains(int e) const {
     BandGainFilter::BinGains binGains{};
     for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(gainApplied[e][BandOfFftBin(k)]);
-    filters[e].SetGains(design, binGains);
+    return binGains;
   }
 
   // At the middle of a block, for an ear with band limits: the block's first
   // frame is analysed now, and a band it finds past its limit is held from
-  // here on, half a block before the block's end would.
+  // here on, half a block before the block's end would. The filter is not
+  // designed anew for it: the whole ear is lowered as far as the band that
+  // falls most, until the block's end designs the filter for the gains it
+  // decides (a second design in the block would cost a third of the engine).
   void MiddleOfBlock() {
     for (int e = 0; e < 2; ++e) {
       if (!limiter.LimitsBands(e)) continue;
@@ -105,7 +108,7 @@ struct CompressorEngine::State {
       if (!limiter.Attack(e, gainInUse[e], firstReadings[e])) continue;
       for (int b = 0; b < BandCount; ++b) gainApplied[e][b] = limiter.Applied(e, b, gainInUse[e][b]);
       limiter.HoldNeighbours(e, gainApplied[e]);
-      SetFilterGains(e);
+      filters[e].LowerTo(BinGains(e));
     }
   }
 
@@ -184,7 +187,7 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
       s.inputPower[e] = s.BinPowers(s.ears[e]);
       s.UpdateGains(e, s.inputPower[e]);
       s.firstFrameDone[e] = false;
-      s.SetFilterGains(e);
+      s.filters[e].SetGains(s.design, s.BinGains(e));
     }
   }
   return blocks;
