@@ -200,9 +200,15 @@ const OutputLimits& CompressorEngine::Limits() const { return state_->limiter.Li
 int CompressorEngine::LatencySamples() const { return 0; }
 
 std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
+  std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
+  ReplyInto(code, reply);
+  return reply;
+}
+
+void CompressorEngine::ReplyInto(std::int32_t code, std::span<std::uint32_t> reply) const {
+  if (reply.size() < static_cast<std::size_t>(ReplyWords(code))) return;
   const State& s = *state_;
   const ParamBlock& words = s.parameters.words;
-  std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
   const auto bits = [](double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); };
   switch (code) {
     case CmdReadGains:
@@ -251,7 +257,6 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
     default:
       break;
   }
-  return reply;
 }
 
 }  // namespace varnholt::board
