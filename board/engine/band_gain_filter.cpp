@@ -35,23 +35,27 @@ BandGainFilter::BandGainFilter() : faded_(HopSize) {
   previous_ = taps_;
 }
 
-void BandGainFilter::SetGains(BandFilterDesign& design, const BinGains& gains) {
+bool BandGainFilter::Wants(const BandGains& gains) const {
+  if (gains == gains_) return false;
   const bool equal = std::all_of(gains.begin(), gains.end(), [&](float g) { return g == gains[0]; });
   const bool close = std::equal(gains.begin(), gains.end(), gains_.begin(), [](float now, float made) {
     return std::abs(now - made) <= SmallestGainChange * std::abs(made);
   });
-  if (gains == gains_ || (close && !equal)) return;
+  return equal || !close;
+}
+
+void BandGainFilter::SetTaps(const BandGains& gains, const Taps& taps) {
   if (lowering_ != 1.0f) {  // a LowerTo cut short: its scale as it will be
     for (auto& tap : taps_) tap *= lowering_;
     lowering_ = 1.0f;
   }
   gains_ = gains;
-  previous_ = taps_;  // gains change once a block, after the last change ended
-  design.Design(gains, taps_);
+  previous_ = taps_;
+  taps_ = taps;
   faded_ = 0;
 }
 
-void BandGainFilter::LowerTo(const BinGains& gains) {
+void BandGainFilter::LowerTo(const BandGains& gains) {
   float scale = 1.0f;
   for (std::size_t k = 0; k < gains.size(); ++k) {
     if (gains_[k] != 0.0f) scale = std::min(scale, std::abs(gains[k]) / std::abs(gains_[k]));

@@ -20,28 +20,30 @@ namespace varnholt::board {
 
 class BandGainFilter {
  public:
-  using BinGains = BandFilterDesign::BinGains;
+  using BandGains = BandFilterDesign::BandGains;
+  using Taps = BandFilterDesign::Taps;
 
   // Passes the sound at gain 1.
   BandGainFilter();
 
-  // Moves to new per-bin gains over the next hop. Gains within 0.001 dB of
-  // those the taps were made for change nothing (a smoothed gain creeps
-  // toward its target for a long time), unless they are all equal, which
-  // the taps then follow exactly.
-  void SetGains(BandFilterDesign& design, const BinGains& gains);
-  // Lowers the sound over the next hop so that no bin passes `gains`, without
-  // a new design: every bin by the most any one falls from the gains the
-  // taps were made for (1 for none), until the next SetGains. Once a change
-  // ended, as SetGains.
-  void LowerTo(const BinGains& gains);
+  // Whether `gains` want new taps. Gains within 0.001 dB of those the taps
+  // were made for do not (a smoothed gain creeps toward its target for a
+  // long time), unless they are all equal, which the taps then follow
+  // exactly.
+  bool Wants(const BandGains& gains) const;
+  // Moves to `taps`, designed for `gains`, over the next hop. Once a change
+  // ended (gains change once a block).
+  void SetTaps(const BandGains& gains, const Taps& taps);
+  // Lowers the sound over the next hop so that no band passes `gains`,
+  // without a new design: every band by the most any one falls from the
+  // gains the taps were made for (1 for none), until the next SetTaps. Once
+  // a change ended, as SetTaps.
+  void LowerTo(const BandGains& gains);
   // Filters `count` samples; `in` and `out` may be the same.
   void Run(const float* in, float* out, int count);
 
  private:
-  using Taps = BandFilterDesign::Taps;
-
-  BinGains gains_{};  // those the taps were made for
+  BandGains gains_{};  // those the taps were made for
   Taps taps_{}, previous_{};
   // The FilterTaps - 1 inputs before the stretch being filtered, then the
   // stretch's (and stale ones after them, read but weighing nothing).

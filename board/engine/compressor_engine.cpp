@@ -21,9 +21,6 @@ namespace {
 
 enum class Mode { Compress, Muted, Unity };
 
-// Band (0-based) of FFT bin k (0..64); the DC bin follows band 1.
-constexpr int BandOfFftBin(int k) { return k == 0 ? 0 : BandOfBin(k - 1); }
-
 }  // namespace
 
 struct CompressorEngine::State {
@@ -31,6 +28,7 @@ struct CompressorEngine::State {
   std::array<FrameAnalysis, 2> ears;
   BandFilterDesign design;
   std::array<BandGainFilter, 2> filters;
+  std::array<BandFilterDesign::Taps, 2> designed{};
   // The current block's input so far, per ear.
   std::array<std::array<float, BlockSize>, 2> gathered{};
   int gatheredSamples = 0;
@@ -87,10 +85,22 @@ struct CompressorEngine::State {
     return power;
   }
 
-  BandGainFilter::BinGains BinGains(int e) const {
-    BandGainFilter::BinGains binGains{};
-    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(gainApplied[e][BandOfFftBin(k)]);
-    return binGains;
+  BandGainFilter::BandGains FilterGains(int e) const {
+    BandGainFilter::BandGains gains{};
+    for (int b = 0; b < BandCount; ++b) gains[b] = static_cast<float>(gainApplied[e][b]);
+    return gains;
+  }
+
+  // At the end of a block: both ears' filters designed at once for the
+  // gains in use, taken by those they change.
+  void SetFilterGains() {
+    const std::array<BandGainFilter::BandGains, 2> gains{FilterGains(0), FilterGains(1)};
+    const std::array<bool, 2> wants{filters[0].Wants(gains[0]), filters[1].Wants(gains[1])};
+    if (!wants[0] && !wants[1]) return;
+    design.Design(gains, designed);
+    for (int e = 0; e < 2; ++e) {
+      if (wants[e]) filters[e].SetTaps(gains[e], designed[e]);
+    }
   }
 
   // At the middle of a block, for an ear with band limits: the block's first
@@ -108,7 +118,7 @@ struct CompressorEngine::State {
       if (!limiter.Attack(e, gainInUse[e], firstReadings[e])) continue;
       for (int b = 0; b < BandCount; ++b) gainApplied[e][b] = limiter.Applied(e, b, gainInUse[e][b]);
       limiter.HoldNeighbours(e, gainApplied[e]);
-      filters[e].LowerTo(BinGains(e));
+      filters[e].LowerTo(FilterGains(e));
     }
   }
 
@@ -187,8 +197,8 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
       s.inputPower[e] = s.BinPowers(s.ears[e]);
       s.UpdateGains(e, s.inputPower[e]);
       s.firstFrameDone[e] = false;
-      s.filters[e].SetGains(s.design, s.BinGains(e));
     }
+    s.SetFilterGains();
   }
   return blocks;
 }

@@ -47,6 +47,5 @@ template <int Points>
 void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
 
 template class BasicRealFft<FrameSize>;
-template class BasicRealFft<512>;
 
 }  // namespace varnholt::board

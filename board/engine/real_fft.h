@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real FFT pair (forward and unnormalised inverse) working on its own
 // buffers, with plans made once at construction: RealFft, the engine's
-// frame (FrameSize points), and the longer one the band gain filter is designed with.
+// frame (FrameSize points).
 #pragma once
 
 #include <complex>
@@ -44,7 +44,6 @@ class BasicRealFft {
 
 // Made for these sizes only (real_fft.cpp).
 extern template class BasicRealFft<FrameSize>;
-extern template class BasicRealFft<512>;
 using RealFft = BasicRealFft<FrameSize>;
 
 }  // namespace varnholt::board
