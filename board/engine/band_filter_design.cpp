@@ -138,29 +138,45 @@ VARNHOLT_PROCESSOR_CLONES void BandFilterDesign::Design(const std::array<BandGai
   // cepstra's even parts), so only the phases are new; each ear's is taken
   // apart from the joint transform by its symmetry.
   fft.Forward();
-  phase[0][0] = phase[1][0] = 0.0f;
+  // (As floats, real and imaginary parts in turn, so that the compiler takes
+  // eight bins at once here and below.)
+  const float* joint = reinterpret_cast<const float*>(out);
+  float* leftPhase = phase[0].data();
+  float* rightPhase = phase[1].data();
+  leftPhase[0] = rightPhase[0] = 0.0f;
   for (int k = 1; k < Bins; ++k) {
-    const std::complex<float> at = out[k], mirror = out[DesignPoints - k];
-    phase[0][k] = 0.5f * (at.imag() - mirror.imag());
-    phase[1][k] = 0.5f * (mirror.real() - at.real());
+    const int mirror = DesignPoints - k;
+    leftPhase[k] = 0.5f * (joint[2 * k + 1] - joint[2 * mirror + 1]);
+    rightPhase[k] = 0.5f * (joint[2 * mirror] - joint[2 * k]);
   }
   // Sine and cosine in loops of their own: the compiler would otherwise take
-  // both at once with a function that has no vector form.
+  // both at once with a function that has no vector form. Then each ear's
+  // minimum-phase spectrum, real part in `phase`, imaginary in `sine`.
   for (int e = 0; e < 2; ++e) {
     for (int k = 0; k < Bins; ++k) sine[e][k] = std::sin(phase[e][k]);
     for (int k = 0; k < Bins; ++k) phase[e][k] = std::cos(phase[e][k]);
+    for (int k = 0; k < Bins; ++k) {
+      phase[e][k] *= magnitude[e][k];
+      sine[e][k] *= magnitude[e][k];
+    }
   }
-  // Both minimum-phase spectra as one (left + i right, each with its
-  // mirror image), whose inverse transform holds the left taps in its real
-  // part and the right ones in its imaginary.
-  const auto joint = [&](int k, bool mirrored) {
-    const float leftRe = magnitude[0][k] * phase[0][k], leftIm = magnitude[0][k] * sine[0][k];
-    const float rightRe = magnitude[1][k] * phase[1][k], rightIm = magnitude[1][k] * sine[1][k];
-    return mirrored ? std::complex<float>(leftRe + rightIm, rightRe - leftIm)
-                    : std::complex<float>(leftRe - rightIm, leftIm + rightRe);
-  };
-  for (int k = 0; k < Bins; ++k) in[k] = joint(k, false);
-  for (int k = 1; k < half; ++k) in[DesignPoints - k] = joint(k, true);
+  // Both as one (left + i right, each with its mirror image), whose inverse
+  // transform holds the left taps in its real part and the right ones in
+  // its imaginary.
+  const float* leftRe = phase[0].data();
+  const float* leftIm = sine[0].data();
+  const float* rightRe = phase[1].data();
+  const float* rightIm = sine[1].data();
+  float* spectrum = reinterpret_cast<float*>(in);
+  for (int k = 0; k <= half; ++k) {
+    spectrum[2 * k] = leftRe[k] - rightIm[k];
+    spectrum[2 * k + 1] = leftIm[k] + rightRe[k];
+  }
+  for (int k = 1; k < half; ++k) {
+    const int mirror = DesignPoints - k;
+    spectrum[2 * mirror] = leftRe[k] + rightIm[k];
+    spectrum[2 * mirror + 1] = rightRe[k] - leftIm[k];
+  }
   fft.Inverse();
   for (int n = 0; n < FilterTaps; ++n) {
     if (!flat[0]) taps[0][FilterTaps - 1 - n] = out[n].real() * scale;
