@@ -63,14 +63,16 @@ struct CompressorEngine::State {
   }
 
   // The power of each bin of one frame, in magnitude units.
+  // Squared by hand: std::norm takes the slow way through the magnitude.
+  static double Norm(std::complex<float> z) {
+    const double re = z.real(), im = z.imag();
+    return re * re + im * im;
+  }
+
   OutputLimiter::FramePower FramePower(const FrameAnalysis& ear, int frame) const {
     OutputLimiter::FramePower power{};
     const double scale = magnitudeScale * magnitudeScale;
-    for (int k = 1; k <= BinCount; ++k) {
-      // Squared by hand: std::norm takes the slow way through the magnitude.
-      const double re = ear.Frame(frame)[k].real(), im = ear.Frame(frame)[k].imag();
-      power[k - 1] = (re * re + im * im) * scale;
-    }
+    for (int k = 1; k <= BinCount; ++k) power[k - 1] = Norm(ear.Frame(frame)[k]) * scale;
     return power;
   }
 
@@ -79,7 +81,7 @@ struct CompressorEngine::State {
     std::array<double, BinCount> power{};
     for (int k = 1; k <= BinCount; ++k) {
       double sum = 0.0;
-      for (int f = 0; f < FramesPerBlock; ++f) sum += std::norm(std::complex<double>(ear.Frame(f)[k]));
+      for (int f = 0; f < FramesPerBlock; ++f) sum += Norm(ear.Frame(f)[k]);
       power[k - 1] = sum / FramesPerBlock * magnitudeScale * magnitudeScale;
     }
     return power;
