@@ -60,7 +60,7 @@ void BandGainFilter::LowerTo(const BandGains& gains) {
   for (std::size_t k = 0; k < gains.size(); ++k) {
     if (gains_[k] != 0.0f) scale = std::min(scale, std::abs(gains[k]) / std::abs(gains_[k]));
   }
-  if (scale == 1.0f) return;
+  if (scale >= 1.0f - SmallestGainChange) return;  // within 0.001 dB: as Wants
   for (auto& gain : gains_) gain *= scale;
   lowering_ = scale;
   faded_ = 0;
@@ -78,10 +78,9 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
     const int fading = std::min(part, HopSize - faded_);
     if (lowering_ != 1.0f) {
       // The same taps, their sums scaled from 1 to lowering_ over the change.
-      for (int i = 0; i < part; ++i) {
-        const float share = i < fading ? fade[faded_ + i] : 1.0f;
-        out[done + i] *= 1.0f - share * (1.0f - lowering_);
-      }
+      const float fall = 1.0f - lowering_;
+      for (int i = 0; i < fading; ++i) out[done + i] *= 1.0f - fade[faded_ + i] * fall;
+      for (int i = fading; i < part; ++i) out[done + i] *= lowering_;
       faded_ += fading;
       if (faded_ == HopSize) {
         for (auto& tap : taps_) tap *= lowering_;

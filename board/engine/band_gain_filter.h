@@ -36,8 +36,8 @@ class BandGainFilter {
   void SetTaps(const BandGains& gains, const Taps& taps);
   // Lowers the sound over the next hop so that no band passes `gains`,
   // without a new design: every band by the most any one falls from the
-  // gains the taps were made for (1 for none), until the next SetTaps. Once
-  // a change ended, as SetTaps.
+  // gains the taps were made for, until the next SetTaps; nothing for a fall
+  // within 0.001 dB, as Wants. Once a change ended, as SetTaps.
   void LowerTo(const BandGains& gains);
   // Filters `count` samples; `in` and `out` may be the same.
   void Run(const float* in, float* out, int count);

@@ -147,8 +147,8 @@ struct CompressorEngine::State {
         if (!std::isfinite(target)) target = 0.0;
         gain = SmoothGain(gain, target, attackStep, releaseStep);
       }
-      gainApplied[e][b] = limiter.BandGain(e, b, gain, readings[b]);
     }
+    limiter.BandGains(e, gainInUse[e], readings, gainApplied[e]);
     limiter.HoldNeighbours(e, gainApplied[e]);
   }
 };
