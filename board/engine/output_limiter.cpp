@@ -88,11 +88,13 @@ void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gain
     // Under its limit and not limited, or held right at the limit by the
     // share in use, as a steady sound is: the share stays.
     const double held = output * share * share;
-    const bool stays = limit == NoBandLimit || (output <= limit && share == 1.0) ||
-                       (held <= limit && held >= limit * HeldAtTheLimit);
-    const double wanted = output > limit ? std::sqrt(limit / output) : 1.0;
-    double next = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
-    if (next > WholeShare) next = 1.0;
+    const bool stays = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+                       ((held <= limit) & (held >= limit * HeldAtTheLimit));
+    const double root = std::sqrt(limit / output);
+    const double wanted = output > limit ? root : 1.0;
+    const double released = share + (wanted - share) * releaseStep_;
+    const double lowered = wanted < share ? wanted : released;
+    const double next = lowered > WholeShare ? 1.0 : lowered;
     share = stays ? share : next;
     applied[band] = gain * share;
   }
@@ -109,7 +111,7 @@ bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, 
     const bool past = output * share * share > limit;
     const double lowered = std::sqrt(limit / output);
     share = past ? lowered : share;
-    fell = fell || past;
+    fell |= past;
   }
   return fell;
 }
