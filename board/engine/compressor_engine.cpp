@@ -110,7 +110,8 @@ struct CompressorEngine::State {
   // here on, half a block before the block's end would. The filter is not
   // designed anew for it: the whole ear is lowered as far as the band that
   // falls most, until the block's end designs the filter for the gains it
-  // decides (a second design in the block would cost a third of the engine).
+  // decides (a second design in every block cost the limiting engine a
+  // third more CPU).
   void MiddleOfBlock() {
     for (int e = 0; e < 2; ++e) {
       if (!limiter.LimitsBands(e)) continue;
