@@ -35,15 +35,34 @@ BandGainFilter::BandGainFilter() : faded_(HopSize) {
   previous_ = taps_;
 }
 
-void BandGainFilter::SetGains(BandFilterDesign& design, const BinGains& gains) {
+bool BandGainFilter::Wants(const BandGains& gains) const {
+  if (gains == gains_) return false;
   const bool equal = std::all_of(gains.begin(), gains.end(), [&](float g) { return g == gains[0]; });
   const bool close = std::equal(gains.begin(), gains.end(), gains_.begin(), [](float now, float made) {
     return std::abs(now - made) <= SmallestGainChange * std::abs(made);
   });
-  if (gains == gains_ || (close && !equal)) return;
+  return equal || !close;
+}
+
+void BandGainFilter::SetTaps(const BandGains& gains, const Taps& taps) {
+  if (lowering_ != 1.0f) {  // a LowerTo cut short: its scale as it will be
+    for (auto& tap : taps_) tap *= lowering_;
+    lowering_ = 1.0f;
+  }
   gains_ = gains;
-  previous_ = taps_;  // gains change once a block, after the last change ended
-  design.Design(gains, taps_);
+  previous_ = taps_;
+  taps_ = taps;
+  faded_ = 0;
+}
+
+void BandGainFilter::LowerTo(const BandGains& gains) {
+  float scale = 1.0f;
+  for (std::size_t k = 0; k < gains.size(); ++k) {
+    if (gains_[k] != 0.0f) scale = std::min(scale, std::abs(gains[k]) / std::abs(gains_[k]));
+  }
+  if (scale >= 1.0f - SmallestGainChange) return;  // within 0.001 dB: as Wants
+  for (auto& gain : gains_) gain *= scale;
+  lowering_ = scale;
   faded_ = 0;
 }
 
@@ -57,7 +76,17 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
     // The taps are kept last first, so they and the samples run oldest first.
     FilterSums(taps_.data(), history_.data(), out + done, part);
     const int fading = std::min(part, HopSize - faded_);
-    if (fading > 0) {
+    if (lowering_ != 1.0f) {
+      // The same taps, their sums scaled from 1 to lowering_ over the change.
+      const float fall = 1.0f - lowering_;
+      for (int i = 0; i < fading; ++i) out[done + i] *= 1.0f - fade[faded_ + i] * fall;
+      for (int i = fading; i < part; ++i) out[done + i] *= lowering_;
+      faded_ += fading;
+      if (faded_ == HopSize) {
+        for (auto& tap : taps_) tap *= lowering_;
+        lowering_ = 1.0f;
+      }
+    } else if (fading > 0) {
       std::array<float, FilterStretch> before;
       FilterSums(previous_.data(), history_.data(), before.data(), fading);
       for (int i = 0; i < fading; ++i) {

@@ -21,9 +21,6 @@ namespace {
 
 enum class Mode { Compress, Muted, Unity };
 
-// Band (0-based) of FFT bin k (0..64); the DC bin follows band 1.
-constexpr int BandOfFftBin(int k) { return k == 0 ? 0 : BandOfBin(k - 1); }
-
 }  // namespace
 
 struct CompressorEngine::State {
@@ -31,6 +28,7 @@ struct CompressorEngine::State {
   std::array<FrameAnalysis, 2> ears;
   BandFilterDesign design;
   std::array<BandGainFilter, 2> filters;
+  std::array<BandFilterDesign::Taps, 2> designed{};
   // The current block's input so far, per ear.
   std::array<std::array<float, BlockSize>, 2> gathered{};
   int gatheredSamples = 0;
@@ -65,14 +63,16 @@ struct CompressorEngine::State {
   }
 
   // The power of each bin of one frame, in magnitude units.
+  // Squared by hand: std::norm takes the slow way through the magnitude.
+  static double Norm(std::complex<float> z) {
+    const double re = z.real(), im = z.imag();
+    return re * re + im * im;
+  }
+
   OutputLimiter::FramePower FramePower(const FrameAnalysis& ear, int frame) const {
     OutputLimiter::FramePower power{};
     const double scale = magnitudeScale * magnitudeScale;
-    for (int k = 1; k <= BinCount; ++k) {
-      // Squared by hand: std::norm takes the slow way through the magnitude.
-      const double re = ear.Frame(frame)[k].real(), im = ear.Frame(frame)[k].imag();
-      power[k - 1] = (re * re + im * im) * scale;
-    }
+    for (int k = 1; k <= BinCount; ++k) power[k - 1] = Norm(ear.Frame(frame)[k]) * scale;
     return power;
   }
 
@@ -81,21 +81,37 @@ struct CompressorEngine::State {
     std::array<double, BinCount> power{};
     for (int k = 1; k <= BinCount; ++k) {
       double sum = 0.0;
-      for (int f = 0; f < FramesPerBlock; ++f) sum += std::norm(std::complex<double>(ear.Frame(f)[k]));
+      for (int f = 0; f < FramesPerBlock; ++f) sum += Norm(ear.Frame(f)[k]);
       power[k - 1] = sum / FramesPerBlock * magnitudeScale * magnitudeScale;
     }
     return power;
   }
 
-  void SetFilterGains(int e) {
-    BandGainFilter::BinGains binGains{};
-    for (int k = 0; k < RealFft::SpectrumSize; ++k) binGains[k] = static_cast<float>(gainApplied[e][BandOfFftBin(k)]);
-    filters[e].SetGains(design, binGains);
+  BandGainFilter::BandGains FilterGains(int e) const {
+    BandGainFilter::BandGains gains{};
+    for (int b = 0; b < BandCount; ++b) gains[b] = static_cast<float>(gainApplied[e][b]);
+    return gains;
+  }
+
+  // At the end of a block: both ears' filters designed at once for the
+  // gains in use, taken by those they change.
+  void SetFilterGains() {
+    const std::array<BandGainFilter::BandGains, 2> gains{FilterGains(0), FilterGains(1)};
+    const std::array<bool, 2> wants{filters[0].Wants(gains[0]), filters[1].Wants(gains[1])};
+    if (!wants[0] && !wants[1]) return;
+    design.Design(gains, designed);
+    for (int e = 0; e < 2; ++e) {
+      if (wants[e]) filters[e].SetTaps(gains[e], designed[e]);
+    }
   }
 
   // At the middle of a block, for an ear with band limits: the block's first
   // frame is analysed now, and a band it finds past its limit is held from
-  // here on, half a block before the block's end would.
+  // here on, half a block before the block's end would. The filter is not
+  // designed anew for it: the whole ear is lowered as far as the band that
+  // falls most, until the block's end designs the filter for the gains it
+  // decides (a second design in every block cost the limiting engine a
+  // third more CPU).
   void MiddleOfBlock() {
     for (int e = 0; e < 2; ++e) {
       if (!limiter.LimitsBands(e)) continue;
@@ -105,7 +121,7 @@ struct CompressorEngine::State {
       if (!limiter.Attack(e, gainInUse[e], firstReadings[e])) continue;
       for (int b = 0; b < BandCount; ++b) gainApplied[e][b] = limiter.Applied(e, b, gainInUse[e][b]);
       limiter.HoldNeighbours(e, gainApplied[e]);
-      SetFilterGains(e);
+      filters[e].LowerTo(FilterGains(e));
     }
   }
 
@@ -132,8 +148,8 @@ struct CompressorEngine::State {
         if (!std::isfinite(target)) target = 0.0;
         gain = SmoothGain(gain, target, attackStep, releaseStep);
       }
-      gainApplied[e][b] = limiter.BandGain(e, b, gain, readings[b]);
     }
+    limiter.BandGains(e, gainInUse[e], readings, gainApplied[e]);
     limiter.HoldNeighbours(e, gainApplied[e]);
   }
 };
@@ -184,8 +200,8 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
       s.inputPower[e] = s.BinPowers(s.ears[e]);
       s.UpdateGains(e, s.inputPower[e]);
       s.firstFrameDone[e] = false;
-      s.SetFilterGains(e);
     }
+    s.SetFilterGains();
   }
   return blocks;
 }
@@ -197,9 +213,15 @@ const OutputLimits& CompressorEngine::Limits() const { return state_->limiter.Li
 int CompressorEngine::LatencySamples() const { return 0; }
 
 std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
+  std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
+  ReplyInto(code, reply);
+  return reply;
+}
+
+void CompressorEngine::ReplyInto(std::int32_t code, std::span<std::uint32_t> reply) const {
+  if (reply.size() < static_cast<std::size_t>(ReplyWords(code))) return;
   const State& s = *state_;
   const ParamBlock& words = s.parameters.words;
-  std::vector<std::uint32_t> reply(static_cast<std::size_t>(ReplyWords(code)));
   const auto bits = [](double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); };
   switch (code) {
     case CmdReadGains:
@@ -248,7 +270,6 @@ std::vector<std::uint32_t> CompressorEngine::Reply(std::int32_t code) const {
     default:
       break;
   }
-  return reply;
 }
 
 }  // namespace varnholt::board

@@ -2,15 +2,17 @@
 // The simulated board's signal path: two ears, 24 kHz, blocks of 128 samples
 // analysed as two 128-point FFT frames, 16 bands of 4 bins, a static gain
 // rule per band and ear, attack/release smoothing of the gains, and the
-// output limits after them (output_limiter.h). The gains
-// a block decides reach the sound through a short linear-phase filter per ear
-// (band_gain_filter.h) from the block's end on, so the sound is held back by
-// the filter's delay only, whatever stretches it arrives in.
+// output limits after them (output_limiter.h). The gains a block decides
+// reach the sound through a minimum-phase filter per ear (band_gain_filter.h)
+// from the block's end on; the filter has no delay of its own
+// (LatencySamples() is 0), so the sound is not held back, whatever stretches
+// it arrives in.
 // No clock of its own: the caller feeds it samples.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "board/engine/output_limits.h"
@@ -50,11 +52,14 @@ class CompressorEngine {
   void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
     Process(inLeft, inRight, outLeft, outRight, BlockSize);
   }
-  // The fixed delay of the filter, in samples.
+  // The fixed delay of the filter, in samples: 0 (minimum phase).
   int LatencySamples() const;
   // Reply words of the read commands (layouts in protocol/dsp_protocol.h);
   // empty for any other code.
   std::vector<std::uint32_t> Reply(std::int32_t code) const;
+  // The same without allocating, for the audio thread: the ReplyWords(code)
+  // words written to the start of `into`; nothing when it is shorter.
+  void ReplyInto(std::int32_t code, std::span<std::uint32_t> into) const;
 
  private:
   struct State;

@@ -13,17 +13,14 @@ namespace {
 // Eight consecutive outputs side by side: one AVX register, or two SSE ones.
 using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
 constexpr int LaneCount = 8;
-// Outputs summed at once: four registers, so that each one's next add need
-// not wait for its last one to finish.
-constexpr int Vectors = 4;
-constexpr int Group = Vectors * LaneCount;
-static_assert(FilterStretch % Group == 0);
-
-}  // namespace
-
-// Loads and stores are written out here: a function taking or returning Lanes
-// would change the calling convention between the two builds.
-VARNHOLT_PROCESSOR_CLONES void FilterSums(const float* taps, const float* samples, float* out, int count) {
+// Outputs summed at once, Vectors registers of them: each register's next
+// add waits for its last one, so the more registers the less waiting (eight
+// keep the processor's adders busy); four for a short stretch.
+template <int Vectors>
+// Always inlined, so that it is built for each of FilterSums's processors.
+__attribute__((always_inline)) inline void Sums(const float* taps, const float* samples, float* out, int count) {
+  constexpr int Group = Vectors * LaneCount;
+  static_assert(FilterStretch % Group == 0);
   for (int first = 0; first < count; first += Group) {
     Lanes sums[Vectors]{};
     for (int n = 0; n < FilterTaps; ++n) {
@@ -37,6 +34,18 @@ VARNHOLT_PROCESSOR_CLONES void FilterSums(const float* taps, const float* sample
     float group[Group];
     std::memcpy(group, sums, sizeof group);
     std::copy(group, group + std::min(Group, count - first), out + first);
+  }
+}
+
+}  // namespace
+
+// Loads and stores are written out here: a function taking or returning Lanes
+// would change the calling convention between the two builds.
+VARNHOLT_PROCESSOR_CLONES void FilterSums(const float* taps, const float* samples, float* out, int count) {
+  if (count > FilterStretch / 2) {
+    Sums<FilterStretch / LaneCount>(taps, samples, out, count);
+  } else {
+    Sums<FilterStretch / LaneCount / 2>(taps, samples, out, count);
   }
 }
 

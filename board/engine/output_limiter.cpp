@@ -72,34 +72,46 @@ OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
   return readings;
 }
 
-double OutputLimiter::BandGain(int ear, int band, double gain, double reading) {
-  const double limit = limitPower_[ear][band];
-  double& share = share_[ear][band];
-  if (limit == NoBandLimit) return gain;
-  // Squared: the band's output power against its limit's.
-  const double output = reading * gain * gain;
-  if (output <= limit && share == 1.0) return gain;
-  // Held right at the limit by the share in use, as a steady sound is: it stays.
-  const double held = output * share * share;
-  if (held <= limit && held >= limit * HeldAtTheLimit) return gain * share;
-  const double wanted = output > limit ? std::sqrt(limit / output) : 1.0;
-  share = wanted < share ? wanted : share + (wanted - share) * releaseStep_;
-  if (share > WholeShare) share = 1.0;
-  return gain * share;
+void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gains, const Readings& readings,
+                              std::array<double, BandCount>& applied) {
+  if (!limitedBands_[ear]) {
+    applied = gains;
+    return;
+  }
+  // Every band's next share is worked out and then kept or not, with no
+  // branch on the sound: a loud sound takes each way by chance.
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limitPower_[ear][band], gain = gains[band];
+    double& share = share_[ear][band];
+    // Squared: the band's output power against its limit's.
+    const double output = readings[band] * gain * gain;
+    // Under its limit and not limited, or held right at the limit by the
+    // share in use, as a steady sound is: the share stays.
+    const double held = output * share * share;
+    const bool stays = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+                       ((held <= limit) & (held >= limit * HeldAtTheLimit));
+    const double root = std::sqrt(limit / output);
+    const double wanted = output > limit ? root : 1.0;
+    const double released = share + (wanted - share) * releaseStep_;
+    const double lowered = wanted < share ? wanted : released;
+    const double next = lowered > WholeShare ? 1.0 : lowered;
+    share = stays ? share : next;
+    applied[band] = gain * share;
+  }
 }
 
 bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
+  // As BandGains, no branch on the sound.
   bool fell = false;
   for (int band = 0; band < BandCount; ++band) {
     const double limit = limitPower_[ear][band];
-    if (limit == NoBandLimit) continue;
-    // Past the limit with the share in use (squared, so the root is only
-    // taken for a band that falls).
     double& share = share_[ear][band];
+    // Past the limit with the share in use (never for a band without one).
     const double output = readings[band] * gains[band] * gains[band];
-    if (output * share * share <= limit) continue;
-    share = std::sqrt(limit / output);
-    fell = true;
+    const bool past = output * share * share > limit;
+    const double lowered = std::sqrt(limit / output);
+    share = past ? lowered : share;
+    fell |= past;
   }
   return fell;
 }
@@ -111,18 +123,17 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   // The most each band may have: a limited band's gain, a step more for
   // each band away from it; up the bands, then down.
   std::array<double, BandCount> most{};
+  const auto own = [&](int b) { return shares[b] < 1.0 ? std::abs(gains[b]) : NoBandLimit; };
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
-    carried *= step;
-    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    carried = std::min(carried * step, own(b));
     most[b] = carried;
   }
   carried = NoBandLimit;
   for (int b = BandCount - 1; b >= 0; --b) {
-    carried *= step;
-    if (share_[ear][b] < 1.0) carried = std::min(carried, std::abs(gains[b]));
+    carried = std::min(carried * step, own(b));
     most[b] = std::min(most[b], carried);
-    if (std::abs(gains[b]) > most[b]) gains[b] = std::copysign(most[b], gains[b]);
+    gains[b] = std::abs(gains[b]) > most[b] ? std::copysign(most[b], gains[b]) : gains[b];
   }
 }
 

@@ -43,22 +43,24 @@ class OutputLimiter {
   using Readings = std::array<double, BandCount>;
   static Readings Read(const FramePower& power);
 
-  // The gain `gain` (a factor, the compressor's) of `band` made to keep the
-  // band at its limit, for the block that reads `reading` (at least what its
-  // first frame read, so that the block's end never lets go of what its
-  // middle held, Attack). Once per block and band.
-  double BandGain(int ear, int band, double gain, double reading);
+  // The gains `gains` (factors, the compressor's) of the ear's bands, each
+  // made to keep its band at its limit, into `applied`, for the block that
+  // reads `readings` (at least what its first frame read, so that the
+  // block's end never lets go of what its middle held, Attack). Once per
+  // block.
+  void BandGains(int ear, const std::array<double, BandCount>& gains, const Readings& readings,
+                 std::array<double, BandCount>& applied);
   // At the middle of a block, from its first frame alone (its readings
   // `readings`): lowers the share of each band that frame finds past its
   // limit with the compressor's gains `gains` (attack only; BandGain at the
   // block's end decides as ever). True when a share fell.
   bool Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings);
-  // The gain `gain` of `band` with the share BandGain or Attack left.
+  // The gain `gain` of `band` with the share BandGains or Attack left.
   double Applied(int ear, int band, double gain) const { return gain * share_[ear][band]; }
   // Keeps the gains of the bands next to a limited band within
   // NeighbourStepDb of its own (further bands within as many steps), so that
   // the filter, which cannot hold a steeper step between bands, does not let
-  // their gain leak into it. `gains` are the ear's gains after BandGain;
+  // their gain leak into it. `gains` are the ear's gains after BandGains;
   // nothing changes while no band is limited.
   void HoldNeighbours(int ear, std::array<double, BandCount>& gains) const;
   // Holds `count` output samples of `ear` within its ceiling.

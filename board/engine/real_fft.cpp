@@ -46,7 +46,6 @@ void BasicRealFft<Points>::Forward() { fftwf_execute(static_cast<fftwf_plan>(for
 template <int Points>
 void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
 
-template class BasicRealFft<128>;
-template class BasicRealFft<512>;
+template class BasicRealFft<FrameSize>;
 
 }  // namespace varnholt::board

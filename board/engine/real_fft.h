@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real FFT pair (forward and unnormalised inverse) working on its own
-// buffers, with plans made once at construction: RealFft, the engine's 128
-// points, and the longer one the band gain filter is designed with.
+// buffers, with plans made once at construction: RealFft, the engine's
+// frame (FrameSize points).
 #pragma once
 
 #include <complex>
 #include <mutex>
+
+#include "board/engine/sqrt_hann_window.h"
 
 namespace varnholt::board {
 
@@ -41,8 +43,7 @@ class BasicRealFft {
 };
 
 // Made for these sizes only (real_fft.cpp).
-extern template class BasicRealFft<128>;
-extern template class BasicRealFft<512>;
-using RealFft = BasicRealFft<128>;
+extern template class BasicRealFft<FrameSize>;
+using RealFft = BasicRealFft<FrameSize>;
 
 }  // namespace varnholt::board

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/server/snapshot_source.h"
 
-#include <algorithm>
-
 namespace varnholt::board::server {
 
 namespace {
 
+// Zeros while the board is unloaded; no allocation (the audio thread calls this).
 template <std::size_t N>
 void CopyReply(const Board& board, std::int32_t code, std::array<std::uint32_t, N>& into) {
-  const auto words = board.Reply(code);
   into.fill(0);
-  std::copy_n(words.begin(), std::min(words.size(), N), into.begin());
+  board.ReplyInto(code, into);
 }
 
 }  // namespace

@@ -103,4 +103,8 @@ std::vector<std::uint32_t> Board::Reply(std::int32_t code) const {
   return Loaded() ? engine_->Reply(code) : std::vector<std::uint32_t>{};
 }
 
+void Board::ReplyInto(std::int32_t code, std::span<std::uint32_t> into) const {
+  if (Loaded()) engine_->ReplyInto(code, into);
+}
+
 }  // namespace varnholt::board

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "board/engine/compressor_engine.h"
@@ -57,6 +58,9 @@ class Board {
   const OutputLimits& Limits() const { return limits_; }
   // Reply words of a read command; empty for other codes or while unloaded.
   std::vector<std::uint32_t> Reply(std::int32_t code) const;
+  // The same into `into` without allocating (CompressorEngine::ReplyInto);
+  // nothing while unloaded.
+  void ReplyInto(std::int32_t code, std::span<std::uint32_t> into) const;
 
   // State as a status report shows it.
   bool Programmed() const { return programmed_; }

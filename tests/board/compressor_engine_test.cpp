@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <limits>
 #include <random>
@@ -275,6 +277,17 @@ TEST(CompressorEngine, ReplyLayouts) {
   EXPECT_EQ(engine.Reply(CmdReadTxInUse).size(), 128u);
   EXPECT_EQ(engine.Reply(CmdReadInputMagnitudes).size(), 256u);
   for (std::int32_t code : {0, -1, 100, 101, 102, 199, 206, 1000}) EXPECT_TRUE(engine.Reply(code).empty()) << code;
+
+  // Into a buffer of its own: the same words at its start, the rest left
+  // alone; nothing into one too short for the reply.
+  std::array<std::uint32_t, 40> into{};
+  into.fill(7);
+  engine.ReplyInto(CmdReadKnees, into);
+  EXPECT_TRUE(std::equal(knees.begin(), knees.end(), into.begin()));
+  EXPECT_EQ(into[32], 7u);
+  const auto before = into;
+  engine.ReplyInto(CmdReadGains, into);
+  EXPECT_EQ(into, before);
 }
 
 TEST(CompressorEngine, GainAndMagnitudeRepliesAreLeftThenRightInputThenOutput) {

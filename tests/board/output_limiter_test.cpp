@@ -100,6 +100,22 @@ TEST(OutputLimiter, ActsAtOnceAndReleasesWithTheCompressor) {
   EXPECT_NEAR(run.blockDbSpl[99], 80.0, 0.2);
 }
 
+TEST(OutputLimiter, TheMiddleOfABlockLowersAnOnsetBeforeTheBlocksEnd) {
+  // 30 dB of gain, limit 100 dB SPL; 120 dB SPL from a block's start on
+  // would come out at 150. The middle of that block reads the onset in half
+  // its first frame and lowers the ear over the block's second half, so that
+  // its last samples come out some 40 dB lower, before the block's end
+  // decides anything (which then holds the limit).
+  CompressorEngine engine;
+  engine.Program(Words({.highDb = 30.0, .lowDb = 30.0, .kneeDbSpl = 200.0}));
+  engine.SetLimits(EveryBandAt(100.0));
+  const SineRun run = Sine(engine, 2000.0, {{20, 60.0}, {1, 120.0}});
+  float last = 0.0f;  // a 2000 Hz sine's peak comes once in 12 samples
+  for (int i = 1; i <= 12; ++i) last = std::max(last, std::abs(run.left[run.left.size() - i]));
+  EXPECT_LE(last, static_cast<float>(SineAmplitude(112.0)));
+  EXPECT_GE(last, static_cast<float>(SineAmplitude(97.5)));
+}
+
 TEST(OutputLimiter, SoundBelowTheLimitsIsUntouched) {
   std::mt19937 random(7);
   std::normal_distribution<float> noise(0.0f, static_cast<float>(SineAmplitude(70.0) / std::numbers::sqrt2));
