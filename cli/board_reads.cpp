@@ -30,7 +30,7 @@ std::optional<double> Level(const BoardRead& read, const ReportNumbers& numbers,
                             std::int64_t entry, const ReportInputs& inputs) {
   const auto level = numbers.LevelDb(column.block, entry);
   if (!level || !std::isfinite(*level)) return std::nullopt;
-  return RoundedDb(read.calibrated ? *level - inputs.kneeCalibration : *level);
+  return RoundedDb(read.calibrated ? KneeCalibratedDb(*level, inputs.kneeCalibration) : *level);
 }
 
 }  // namespace

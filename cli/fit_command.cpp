@@ -77,8 +77,8 @@ void RunFit(const Arguments& arguments) {
   const std::string output = arguments.Text("--output").value_or("");
   if (output.empty()) throw UsageError("fit needs -o OUT.HAC");
   const fitting::Rule rule = *fitting::RuleNamed(arguments.Choice("--rule", {"fig6", "nal-r"}).value_or("fig6"));
-  const std::int32_t attack = Blocks(arguments, "--attack", fitting::DefaultAttackBlocks);
-  const std::int32_t release = Blocks(arguments, "--release", fitting::DefaultReleaseBlocks);
+  const std::int32_t attack = Blocks(arguments, "--attack", StartAttackBlocks);
+  const std::int32_t release = Blocks(arguments, "--release", StartReleaseBlocks);
 
   const fitting::Prescription prescription = fitting::Prescribe(rule, AudiogramOf(arguments));
   if (const auto note = fitting::UnaidedEarNote(prescription)) std::cerr << "varnholt: warning: " << *note << '\n';

@@ -51,8 +51,8 @@ QSpinBox* BandBox(const QString& name, int value) {
 // The tables as the window starts without a file: empty level rows.
 Configuration EmptyConfiguration() {
   EarTable left, right;
-  return CaptureConfiguration(left, right, std::to_string(fitting::DefaultAttackBlocks),
-                              std::to_string(fitting::DefaultReleaseBlocks), std::to_string(StartKneeCalibration));
+  return CaptureConfiguration(left, right, std::to_string(StartAttackBlocks),
+                              std::to_string(StartReleaseBlocks), std::to_string(StartKneeCalibration));
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
       openAudiogram_(Button("Open au&diogram…", "Open audiogram")),
       saveAudiogram_(Button("Sa&ve audiogram…", "Save audiogram")),
       rule_(new QComboBox),
-      attack_(BlocksBox("Attack", fitting::DefaultAttackBlocks)),
-      release_(BlocksBox("Release", fitting::DefaultReleaseBlocks)),
+      attack_(BlocksBox("Attack", StartAttackBlocks)),
+      release_(BlocksBox("Release", StartReleaseBlocks)),
       fit_(Button("&Fit to rule", "Fit to rule")),
       match_(Button("&Match to target", "Match to target")),
       progress_(new QProgressBar),
