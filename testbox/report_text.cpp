@@ -2,13 +2,12 @@
 #include <cstdio>
 #include <string>
 
+#include "protocol/dsp_protocol.h"
 #include "testbox/report_text.h"
 
 namespace varnholt::testbox {
 
 namespace {
-
-constexpr std::array<const char*, 2> EarNames = {"left", "right"};
 
 std::string Format(const char* format, double value) {
   char text[64];
@@ -99,7 +98,7 @@ std::string ReportCsv(const TestReport& report) {
   for (std::size_t e = 0; e < 2; ++e) {
     if (!report.ears[e] || !report.ears[e]->failure.empty()) continue;
     const EarSheet& ear = *report.ears[e];
-    const char* name = EarNames[e];
+    const char* name = EarName(BothEars[e]);
     CsvRow(out, name, "hfa_ospl90", std::nullopt, Ospl90InputDbSpl, ear.hfaOspl90, "dB SPL");
     CsvRow(out, name, "max_ospl90", std::nullopt, Ospl90InputDbSpl, ear.maxOspl90, "dB SPL");
     CsvRow(out, name, "hfa_fog", std::nullopt, FullOnInputDbSpl, ear.hfaFullOnGain, "dB");

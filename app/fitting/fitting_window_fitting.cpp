@@ -15,8 +15,6 @@ namespace {
 
 const QString MeasuringNote = "Measuring…";
 
-QString EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
-
 // Per ear and level: "right 55 dB SPL 3.1 → 1.2".
 QString MatchFiguresText(const fitting::MatchFigures& figures) {
   QStringList parts;

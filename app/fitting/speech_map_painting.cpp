@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/plot_frame.h"
 
@@ -153,7 +154,7 @@ void PaintPoints(QPainter& painter, const PlotFrame& frame, const std::vector<fi
 // Speech first, the limits and the ear over it.
 void PaintPanel(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarSpeechMap& map,
                 const fitting::SpeechMapLevel* level) {
-  const QColor colour = EarColour(ear);
+  const QColor colour = ui::EarColour(ear);
   if (level != nullptr) {
     PaintSpeechRange(painter, frame, level->unaided, UnaidedColour);
     PaintSpeechRange(painter, frame, level->aided, colour);
@@ -169,7 +170,7 @@ void PaintPanel(QPainter& painter, const PlotFrame& frame, Ear ear, const fittin
 using Swatch = std::function<void(QPainter&, const QRectF&)>;
 
 void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear, const fitting::EarSpeechMap& map) {
-  const QColor colour = EarColour(ear);
+  const QColor colour = ui::EarColour(ear);
   const double line = QFontMetricsF(painter.font()).height();
   const double swatchWidth = line * 2.0;
   const auto speech = [](QColor shade, QPen pen) {

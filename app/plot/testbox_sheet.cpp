@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/ears/ear_style.h"
 #include "app/plot/chart_axes.h"
 #include "testbox/test_signals.h"
 
@@ -24,9 +25,6 @@ using testbox::Figure;
 using testbox::TestReport;
 
 constexpr double Margin = 40.0, HeaderHeight = 120.0, ChartHeight = 560.0, RowHeight = 30.0;
-// Audiograms draw the right ear red and the left blue.
-constexpr std::array<const char*, 2> EarColours = {"#1f4e9c", "#c0262d"};
-constexpr std::array<const char*, 2> EarTitles = {"left", "right"};
 constexpr std::array<double, 6> FrequencyLabels = {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0};
 
 // A log-frequency axis: the series hold log2(Hz), the labels say Hz.
@@ -69,8 +67,8 @@ QChart* Chart(const QString& title, const Curve& curve, QAbstractAxis* x, const 
   for (std::size_t e = 0; e < 2; ++e) {
     if (curve.points[e].empty()) continue;
     auto* series = new QLineSeries;
-    series->setName(EarTitles[e]);
-    series->setPen(QPen(QColor(EarColours[e]), 2.0));
+    series->setName(EarName(BothEars[e]));
+    series->setPen(QPen(ui::EarColour(BothEars[e]), 2.0));
     series->append(QList<QPointF>(curve.points[e].begin(), curve.points[e].end()));
     chart->addSeries(series);
     series->attachAxis(x);
@@ -176,7 +174,7 @@ void Table(QGraphicsScene& scene, const TestReport& report) {
       const QString value = !ear ? QString("not measured")
                             : !ear->failure.empty() ? (r == 0 ? QString::fromStdString(ear->failure) : QString())
                                                     : rows[r].value(*ear);
-      Text(scene, value, columns[1 + e], y)->setBrush(QColor(EarColours[e]));
+      Text(scene, value, columns[1 + e], y)->setBrush(ui::EarColour(BothEars[e]));
     }
   }
 }
