@@ -28,8 +28,6 @@ constexpr int RangeAlpha = 70;
 const QColor UnaidedColour(110, 110, 110);
 const QColor MaxOutputColour(40, 40, 40);
 
-QString EarTitle(Ear ear) { return ear == Ear::Left ? "Left ear" : "Right ear"; }
-
 QColor Translucent(QColor colour) {
   colour.setAlpha(RangeAlpha);
   return colour;
@@ -211,7 +209,7 @@ void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear, const fitting
   painter.setFont(bold);
   painter.setPen(colour);
   painter.drawText(QRectF(left, y, bounds.right() - left, line * 1.4), Qt::AlignLeft | Qt::AlignVCenter,
-                   EarTitle(ear) + ": speech map");
+                   ui::EarTitle(ear) + ": speech map");
   bold.setBold(false);
   painter.setFont(bold);
   y += line * 1.6;

@@ -146,8 +146,8 @@ void Table(QGraphicsScene& scene, const TestReport& report) {
   const double top = HeaderHeight + 2.0 * ChartHeight + 20.0;
   const std::array<double, 3> columns = {Margin, Margin + 420.0, Margin + 800.0};
   Text(scene, "Figure", columns[0], top, 1.1, true);
-  Text(scene, "Left ear", columns[1], top, 1.1, true);
-  Text(scene, "Right ear", columns[2], top, 1.1, true);
+  Text(scene, ui::EarTitle(Ear::Left), columns[1], top, 1.1, true);
+  Text(scene, ui::EarTitle(Ear::Right), columns[2], top, 1.1, true);
   struct Row {
     QString label;
     std::function<QString(const EarSheet&)> value;
