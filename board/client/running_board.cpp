@@ -15,6 +15,23 @@ std::string NoAnswer() {
   return "the board server did not answer within " + DeadlineText(CallDeadline) + " or closed the connection";
 }
 
+// Throws RunningBoardError saying why `outcome` is not Done: the refusal
+// first, when the board is held by another client's run (a refused call
+// changes nothing).
+void CheckOutcome(const BoardConnection& connection, ExchangeOutcome outcome, bool sentNothing) {
+  if (outcome != ExchangeOutcome::Done && !connection.Refusal().empty()) {
+    throw RunningBoardError(connection.Refusal(), true);
+  }
+  switch (outcome) {
+    case ExchangeOutcome::Done:
+      return;
+    case ExchangeOutcome::NoProgram:
+      throw RunningBoardError(NoProgramLoaded, sentNothing);
+    case ExchangeOutcome::LinkLost:
+      throw RunningBoardError(NoAnswer(), sentNothing);
+  }
+}
+
 }  // namespace
 
 std::string NoBoardRunningText(const std::filesystem::path& socket) {
@@ -37,21 +54,11 @@ BoardConnection ConnectToRunningBoard(const std::filesystem::path& socket) {
 }
 
 void CheckExchange(const BoardConnection& connection, ExchangeOutcome outcome) {
-  if (outcome != ExchangeOutcome::Done && !connection.Refusal().empty()) {
-    throw RunningBoardError(connection.Refusal(), true);
-  }
-  switch (outcome) {
-    case ExchangeOutcome::Done:
-      return;
-    case ExchangeOutcome::NoProgram:
-      throw RunningBoardError(NoProgramLoaded, true);
-    case ExchangeOutcome::LinkLost:
-      throw RunningBoardError(NoAnswer(), false);
-  }
+  CheckOutcome(connection, outcome, outcome != ExchangeOutcome::LinkLost);
 }
 
 void ProgramRunningBoard(BoardConnection& connection, const ParamBlock& block, const OutputLimits& limits) {
-  if (!connection.SetBandLimits(limits)) throw RunningBoardError(NoAnswer(), true);
+  if (!connection.SetBandLimits(limits)) CheckOutcome(connection, ExchangeOutcome::LinkLost, true);
   ServerPort port(connection);
   DspLink link(port);
   CheckExchange(connection, link.Program(block));
