@@ -76,7 +76,8 @@ void BoardFeed::Run() {
       const QString where = QString::fromStdString(socket_.string());
       Post([this, where] { emit Lost(QString("The board stopped answering at %1. Waiting for it to come back…").arg(where)); });
     } else {
-      const QString text = QString::fromStdString(SentenceStart(why)) + (noServer ? ". Waiting for one…" : ". Trying again…");
+      const QString text =
+          QString::fromStdString(SentenceStart(why)) + (noServer ? ". Waiting for one…" : ". Trying again…");
       Post([this, text] { emit Lost(text); });
     }
     if (WaitOrStop(board || noServer ? RetryInterval : RefusedRetryInterval)) return;
