@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/qt_fitting_prompts.h"
 #include "fitting/loaded_fitting.h"
 #include "fitting/prescription_rules.h"
@@ -135,7 +136,7 @@ FittingWindow::~FittingWindow() {
 QWidget* FittingWindow::MakeAudiogramPanel() {
   auto* box = new QGroupBox("Audiogram");
   auto* layout = new QVBoxLayout(box);
-  editedEar_->addItems({"Right ear (O)", "Left ear (X)"});
+  editedEar_->addItems({ui::EarTitle(Ear::Right) + " (O)", ui::EarTitle(Ear::Left) + " (X)"});
   editedEar_->setAccessibleName("Edited ear");
   auto* earRow = new QHBoxLayout;
   earRow->addWidget(LabelFor("&Edited ear:", editedEar_));
@@ -184,7 +185,7 @@ QWidget* FittingWindow::MakeMatchPanel() {
 QWidget* FittingWindow::MakeTuningPanel() {
   auto* box = new QGroupBox("Fine tuning, 1 dB steps");
   auto* layout = new QGridLayout(box);
-  tunedEars_->addItems({"Both ears", "Right ear", "Left ear"});
+  tunedEars_->addItems({"Both ears", ui::EarTitle(Ear::Right), ui::EarTitle(Ear::Left)});
   tunedEars_->setAccessibleName("Tuned ears");
   layout->addWidget(LabelFor("Tu&ned ears:", tunedEars_), 0, 0);
   layout->addWidget(tunedEars_, 0, 1, 1, 2);
