@@ -32,7 +32,6 @@ std::string ValueText(int index, std::uint32_t word) {
   return std::string(text.data(), result.ptr);
 }
 
-std::string EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
 std::string BandName(int band) { return " band " + std::to_string(band + 1); }
 
 // What each word holds, laid out by the block's word positions.
@@ -41,9 +40,9 @@ const std::array<std::string, ParamBlockWords>& Meanings() {
     std::array<std::string, ParamBlockWords> m;
     for (const Ear ear : BothEars) {
       for (int band = 0; band < BandCount; ++band) {
-        m[GainWord(ear, GainRow::High, band)] = EarName(ear) + " H-Gain" + BandName(band);
-        m[GainWord(ear, GainRow::Low, band)] = EarName(ear) + " L-Gain" + BandName(band);
-        m[KneeWord(ear, band)] = EarName(ear) + " knee" + BandName(band);
+        m[GainWord(ear, GainRow::High, band)] = std::string(EarName(ear)) + " H-Gain" + BandName(band);
+        m[GainWord(ear, GainRow::Low, band)] = std::string(EarName(ear)) + " L-Gain" + BandName(band);
+        m[KneeWord(ear, band)] = std::string(EarName(ear)) + " knee" + BandName(band);
       }
     }
     m[AttackWord] = "attack time (blocks)";

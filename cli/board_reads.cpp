@@ -15,8 +15,6 @@ namespace {
 const std::vector<ReadColumn> GainColumns = {
     {Ear::Left, "high_db", 1}, {Ear::Right, "high_db", 2}, {Ear::Left, "low_db", 3}, {Ear::Right, "low_db", 4}};
 
-std::string_view EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
-
 std::string Shortest(double value) {
   char digits[32];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -30,7 +28,7 @@ std::optional<double> Level(const BoardRead& read, const ReportNumbers& numbers,
                             std::int64_t entry, const ReportInputs& inputs) {
   const auto level = numbers.LevelDb(column.block, entry);
   if (!level || !std::isfinite(*level)) return std::nullopt;
-  return RoundedDb(read.calibrated ? *level - inputs.kneeCalibration : *level);
+  return RoundedDb(read.calibrated ? KneeCalibratedDb(*level, inputs.kneeCalibration) : *level);
 }
 
 }  // namespace
@@ -119,7 +117,7 @@ std::string ReadJson(const BoardRead& read, const Reply& reply, const ReportInpu
     for (std::int64_t i = 1; i <= numbers.Entries(); ++i) json["frequency_hz"].push_back(BinFrequency(i, inputs.samplingRate));
   }
   for (const ReadColumn& column : read.columns) {
-    auto& levels = json[std::string(EarName(column.ear))][std::string(column.key)];
+    auto& levels = json[EarName(column.ear)][std::string(column.key)];
     levels = nlohmann::ordered_json::array();
     for (std::int64_t i = 1; i <= numbers.Entries(); ++i) {
       const auto level = Level(read, numbers, column, i, inputs);

@@ -12,17 +12,15 @@
 #pragma once
 
 #include "board/client/board_connection.h"
+#include "board/client/running_board.h"
 #include "board/client/server_port.h"
 #include "dsp/dsp_link.h"
 
 namespace varnholt::cli {
 
-// What the commands say when nobody listens on the board's socket.
-inline constexpr const char* NoBoardRunning = "no board is running (start the window or `varnholt board start`)";
-
 // A connection to the server at the board's socket (wire::BoardSocketPath()),
-// never starting one. Throws CommandFailure: NoBoardRunning when nobody
-// listens, else why the connection failed (within the 1 s deadline).
+// never starting one (board/client/running_board.h). Throws a
+// CommandFailure saying why not (within the 1 s deadline).
 board::client::BoardConnection ConnectToRunningBoard();
 
 class BoardSession {
@@ -35,15 +33,12 @@ class BoardSession {
   DspLink& Link() { return link_; }
 
   // Programs the fitting as the window's "Program Values" does, after
-  // setting its band limits (the board keeps its ceiling). Throws
-  // CommandFailure as Check does; with no program loaded the limits are
-  // set all the same, as a setting of the board.
+  // setting its band limits (board::client::ProgramRunningBoard). Throws
+  // CommandFailure as Check does.
   void ProgramFitting(const ParamBlock& block, const board::OutputLimits& limits);
 
-  // Throws CommandFailure when the exchange did not go through: the board
-  // is held by another client's run (which it names), the server did not
-  // answer within the deadline or went away, or the board has no DSP
-  // program loaded (its replies were then empty).
+  // Throws CommandFailure when the exchange did not go through
+  // (board::client::CheckExchange).
   void Check(ExchangeOutcome outcome) const;
 
  private:

@@ -77,8 +77,8 @@ void RunFit(const Arguments& arguments) {
   const std::string output = arguments.Text("--output").value_or("");
   if (output.empty()) throw UsageError("fit needs -o OUT.HAC");
   const fitting::Rule rule = *fitting::RuleNamed(arguments.Choice("--rule", {"fig6", "nal-r"}).value_or("fig6"));
-  const std::int32_t attack = Blocks(arguments, "--attack", fitting::DefaultAttackBlocks);
-  const std::int32_t release = Blocks(arguments, "--release", fitting::DefaultReleaseBlocks);
+  const std::int32_t attack = Blocks(arguments, "--attack", StartAttackBlocks);
+  const std::int32_t release = Blocks(arguments, "--release", StartReleaseBlocks);
 
   const fitting::Prescription prescription = fitting::Prescribe(rule, AudiogramOf(arguments));
   if (const auto note = fitting::UnaidedEarNote(prescription)) std::cerr << "varnholt: warning: " << *note << '\n';
@@ -103,6 +103,8 @@ void RunFit(const Arguments& arguments) {
 }  // namespace
 
 CommandSpec FitCommand() {
+  static const std::string attackHelp = "attack time in blocks (default " + std::to_string(StartAttackBlocks) + ")";
+  static const std::string releaseHelp = "release time in blocks (default " + std::to_string(StartReleaseBlocks) + ")";
   return {
       .name = "fit",
       .synopsis = "AUDIOGRAM|--left F:DB,... [--right F:DB,...]\n"
@@ -137,8 +139,8 @@ CommandSpec FitCommand() {
           "the board (above the 40 dB gain ceiling or the Max Output limits).\n",
       .options = {{"--output", "OUT.HAC", "the configuration file to write", "-o"},
                   {"--rule", "RULE", "fig6 (default) or nal-r"},
-                  {"--attack", "N", "attack time in blocks (default 1)"},
-                  {"--release", "N", "release time in blocks (default 5)"},
+                  {"--attack", "N", attackHelp},
+                  {"--release", "N", releaseHelp},
                   {"--match", "", "match the rows to the targets measured with speech"},
                   {"--left", "F:DB,...", "the left ear's thresholds instead of a file"},
                   {"--right", "F:DB,...", "the right ear's thresholds instead of a file"}},

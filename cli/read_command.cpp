@@ -9,6 +9,8 @@
 namespace varnholt::cli {
 
 CommandSpec ReadCommand() {
+  static const std::string calibrationHelp =
+      "knee calibration of the inputs report in whole dB (default " + std::to_string(StartKneeCalibration) + ")";
   return {
       .name = "read",
       .synopsis = "gains|tx-function|tx-in-use|knees|inputs|attack-release\n"
@@ -21,7 +23,7 @@ CommandSpec ReadCommand() {
           "knees (\"Knee Values\"), inputs (\"Input Magnitudes\"), attack-release\n"
           "(\"Attack / Release\"). The text format is the window's report, lines\n"
           "ended by LF; csv and json give the report's numbers in dB for scripts.\n",
-      .options = {{"--calibration", "DB", "knee calibration of the inputs report in whole dB (default 100)"},
+      .options = {{"--calibration", "DB", calibrationHelp},
                   {"--format", "FORMAT", "text (the default), csv or json"}},
       .minArguments = 1,
       .maxArguments = 1,

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command/fitting_argument.h"
 
+#include <string>
+
+#include "tables/start_values.h"
+
 namespace varnholt::cli {
 
 OptionSpec CalibrationOption() {
-  return {"--calibration", "DB",
-          "knee calibration in whole dB (default: the file's\n"
-          "knee calibration line when it is a whole number, else 100)"};
+  static const std::string help =
+      "knee calibration in whole dB (default: the file's\n"
+      "knee calibration line when it is a whole number, else " + std::to_string(StartKneeCalibration) + ")";
+  return {"--calibration", "DB", help};
 }
 
 OptionSpec NoLimitOption() {

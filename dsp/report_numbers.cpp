@@ -20,6 +20,8 @@ std::optional<double> ReplyLevelDb(float value) {
   return 20.0 * std::log(static_cast<double>(value)) / std::log(10.0);
 }
 
+double KneeCalibratedDb(double levelDb, std::int32_t kneeCalibration) { return levelDb - kneeCalibration; }
+
 double BinFrequency(std::int64_t entry, double samplingRate) {
   return static_cast<double>(entry) * (samplingRate / (2.0 * BinCount));
 }

@@ -28,6 +28,10 @@ std::int32_t BlockLength(std::int32_t wordCount, int divisor);
 // operation").
 std::optional<double> ReplyLevelDb(float value);
 
+// A level of "Input Magnitudes" in dB on the knees' scale: the level less
+// the knee calibration, as the report shows it beside the level.
+double KneeCalibratedDb(double levelDb, std::int32_t kneeCalibration);
+
 // Frequency in Hz of bin `entry` (from 1) on a report's axis: the rate over
 // the block, BinCount bins to half the rate.
 double BinFrequency(std::int64_t entry, double samplingRate);

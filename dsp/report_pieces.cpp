@@ -55,7 +55,7 @@ void AppendMagnitudePiece(std::string& out, std::int64_t index, const std::strin
   if (const auto level = ReplyLevelDb(value)) {
     AppendDb(out, *level, 8);
     out += "dB = ";
-    AppendDb(out, *level - kneeCalibration, 8);
+    AppendDb(out, KneeCalibratedDb(*level, kneeCalibration), 8);
   } else {
     out += ErrorText;
     out += "dB = ";

@@ -28,8 +28,6 @@
 
 namespace varnholt::fitting {
 
-inline constexpr std::int32_t DefaultAttackBlocks = 1, DefaultReleaseBlocks = 5;
-
 struct BandRows {
   int maxOutput = 0;
   int highGain = 0;

@@ -155,6 +155,107 @@ std::optional<Measurement> Measure(const Configuration& configuration, Steps& st
   return measured;
 }
 
+// The fitting in use, when it is another one of the same times and
+// calibration as the plain fit `start`.
+std::optional<Configuration> InUseOf(const std::optional<Configuration>& current, const Configuration& start) {
+  if (current && current->cells != start.cells && current->attack == start.attack &&
+      current->release == start.release && current->kneeCalibration == start.kneeCalibration) {
+    return current;
+  }
+  return std::nullopt;
+}
+
+// The gains aimed at first: the targets at the plain fit's band input levels.
+Aims TargetAims(const Prescription& prescription, const Measurement& plain) {
+  Aims aims{};
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (int band = 0; band < BandCount; ++band) {
+      for (std::size_t level = 0; level < LevelCount; ++level) {
+        aims[e][band][level] = TargetAt(prescription, ear, band, plain[level][e][band].inputDbSpl);
+      }
+    }
+  }
+  return aims;
+}
+
+// Every aim moved against its measured gain's difference from the target.
+void MoveAims(Aims& aims, const Prescription& prescription, const Measurement& measured) {
+  for (Ear ear : BothEars) {
+    const int e = EarIndex(ear);
+    for (int band = 0; band < BandCount; ++band) {
+      for (std::size_t level = 0; level < LevelCount; ++level) {
+        const BandLevels& levels = measured[level][e][band];
+        aims[e][band][level] -= levels.GainDb() - TargetAt(prescription, ear, band, levels.inputDbSpl);
+      }
+    }
+  }
+}
+
+// Per ear, the best tables measured so far and the figures before and after.
+class BestSoFar {
+ public:
+  // Starts from `from`, measured as `measured`.
+  BestSoFar(const Prescription& prescription, const Configuration& from, const Measurement& measured)
+      : prescription_(prescription) {
+    for (Ear ear : BothEars) {
+      const int e = EarIndex(ear);
+      figures_.before[e] = figures_.after[e] = Differences(measured, prescription_, ear);
+      tables_[e] = TablesOf(from);
+    }
+  }
+
+  // Each ear keeps a measured fitting that is better than its best so far
+  // and no worse at any level than the one the match started from.
+  void KeepWhereBetter(const Configuration& candidate, const Measurement& measured) {
+    const EarTables tables = TablesOf(candidate);
+    for (Ear ear : BothEars) {
+      const int e = EarIndex(ear);
+      const LevelDifferences differences = Differences(measured, prescription_, ear);
+      if (NoWorseAtAnyLevel(differences, figures_.before[e]) && SquareSum(differences) < SquareSum(figures_.after[e])) {
+        figures_.after[e] = differences;
+        tables_[e] = tables;
+      }
+    }
+  }
+
+  const MatchFigures& Figures() const { return figures_; }
+  // Each ear's best rows, with the times and calibration of `start`.
+  Configuration Fitting(const Configuration& start) const {
+    return CaptureConfiguration(tables_[EarIndex(Ear::Left)].left, tables_[EarIndex(Ear::Right)].right, start.attack,
+                                start.release, start.kneeCalibration);
+  }
+
+ private:
+  const Prescription& prescription_;
+  MatchFigures figures_;
+  std::array<EarTables, 2> tables_;  // per ear, of which only that ear's table counts
+};
+
+// MatchRounds rounds from the plain fit `start`: rows written for the aims,
+// measured unless they are the last round's, kept where better, and the aims
+// moved by what was measured. False when stopped before a measurement.
+bool MatchInRounds(const Prescription& prescription, const Configuration& start, const Measurement& plain,
+                   BestSoFar& best, Steps& steps, const std::stop_token& stop) {
+  Aims aims = TargetAims(prescription, plain);
+  Configuration previous = start;
+  Measurement measured = plain;
+  for (int round = 0; round < MatchRounds; ++round) {
+    const Configuration candidate = AimedConfiguration(start, prescription, aims, plain);
+    if (candidate.cells != previous.cells) {
+      const std::optional<Measurement> next = Measure(candidate, steps, stop);
+      if (!next) return false;
+      measured = *next;
+      best.KeepWhereBetter(candidate, measured);
+      previous = candidate;
+    } else {
+      steps.Done(static_cast<int>(LevelCount));  // the same rows measure the same
+    }
+    MoveAims(aims, prescription, measured);
+  }
+  return true;
+}
+
 }  // namespace
 
 double RmsDifferenceDb(const EarBandLevels& measured, const EarFit& targets, Ear ear) {
@@ -171,12 +272,7 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
                            std::int32_t releaseBlocks, const MatchProgress& progress, std::stop_token stop,
                            const std::optional<Configuration>& current) {
   const Configuration start = ConfigurationOf(prescription, attackBlocks, releaseBlocks);
-  // The fitting in use, when it is another one of the same times and calibration.
-  std::optional<Configuration> inUse;
-  if (current && current->cells != start.cells && current->attack == start.attack &&
-      current->release == start.release && current->kneeCalibration == start.kneeCalibration) {
-    inUse = current;
-  }
+  const std::optional<Configuration> inUse = InUseOf(current, start);
   MatchResult result{inUse.value_or(start), std::nullopt, false};
   Steps steps(progress, static_cast<int>((MatchRounds + 1 + (inUse ? 1 : 0)) * LevelCount));
 
@@ -191,64 +287,11 @@ MatchResult MatchToTargets(const Prescription& prescription, std::int32_t attack
     return result;
   }
   result.reach = CountReach(prescription, *plain);
-  MatchFigures figures;
-  std::array<EarTables, 2> best;  // per ear, of which only that ear's table counts
-  Aims aims{};
-  for (Ear ear : BothEars) {
-    const int e = EarIndex(ear);
-    figures.before[e] = figures.after[e] = Differences(inUse ? *inUseMeasured : *plain, prescription, ear);
-    best[e] = TablesOf(result.configuration);
-    for (int band = 0; band < BandCount; ++band) {
-      for (std::size_t level = 0; level < LevelCount; ++level) {
-        aims[e][band][level] = TargetAt(prescription, ear, band, (*plain)[level][e][band].inputDbSpl);
-      }
-    }
-  }
-  // Each ear keeps a measured fitting that is better than its best so far and
-  // no worse at any level than the one the match started from.
-  const auto keepWhereBetter = [&](const Configuration& candidate, const Measurement& measured) {
-    const EarTables tables = TablesOf(candidate);
-    for (Ear ear : BothEars) {
-      const int e = EarIndex(ear);
-      const LevelDifferences differences = Differences(measured, prescription, ear);
-      if (NoWorseAtAnyLevel(differences, figures.before[e]) && SquareSum(differences) < SquareSum(figures.after[e])) {
-        figures.after[e] = differences;
-        best[e] = tables;
-      }
-    }
-  };
-  if (inUse) keepWhereBetter(start, *plain);
-
-  Configuration previous = start;
-  Measurement measured = *plain;
-  for (int round = 0; round < MatchRounds; ++round) {
-    const Configuration candidate = AimedConfiguration(start, prescription, aims, *plain);
-    if (candidate.cells != previous.cells) {
-      const std::optional<Measurement> next = Measure(candidate, steps, stop);
-      if (!next) {
-        result.cancelled = true;
-        break;
-      }
-      measured = *next;
-      keepWhereBetter(candidate, measured);
-      previous = candidate;
-    } else {
-      steps.Done(static_cast<int>(LevelCount));  // the same rows measure the same
-    }
-    for (Ear ear : BothEars) {
-      const int e = EarIndex(ear);
-      for (int band = 0; band < BandCount; ++band) {
-        for (std::size_t level = 0; level < LevelCount; ++level) {
-          const BandLevels& levels = measured[level][e][band];
-          aims[e][band][level] -= levels.GainDb() - TargetAt(prescription, ear, band, levels.inputDbSpl);
-        }
-      }
-    }
-  }
-  result.configuration =
-      CaptureConfiguration(best[EarIndex(Ear::Left)].left, best[EarIndex(Ear::Right)].right, start.attack,
-                           start.release, start.kneeCalibration);
-  result.figures = figures;
+  BestSoFar best(prescription, result.configuration, inUse ? *inUseMeasured : *plain);
+  if (inUse) best.KeepWhereBetter(start, *plain);
+  result.cancelled = !MatchInRounds(prescription, start, *plain, best, steps, stop);
+  result.configuration = best.Fitting(start);
+  result.figures = best.Figures();
   return result;
 }
 

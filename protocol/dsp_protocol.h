@@ -54,6 +54,9 @@ inline constexpr std::array<GainRow, 2> BothGainRows = {GainRow::High, GainRow::
 
 constexpr int EarIndex(Ear ear) { return ear == Ear::Left ? 0 : 1; }
 constexpr int GainRowIndex(GainRow row) { return row == GainRow::High ? 0 : 1; }
+// An ear's name as texts write it: "left", "right" (the windows begin a
+// sentence with it, text/sentence_start.h).
+constexpr const char* EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
 
 // ---- The parameter block, sent with CmdProgram ------------------------------
 //

@@ -72,7 +72,8 @@ void RequireOwnSound(const board::wire::Status& status, const std::filesystem::p
     throw std::runtime_error("the board no longer holds this run's sound" +
                              (status.holder.empty() ? std::string() : " (held by " + status.holder + ")"));
   }
-  if (now.input != input.string() || now.recordingFile != output.string() || now.recordingState != "recording") {
+  if (now.input != input.string() || now.recordingFile != output.string() ||
+      now.recordingState != board::wire::RecordingWord) {
     throw std::runtime_error("the board's sound changed during the run: input " + now.input + ", recording " +
                              (now.recordingFile.empty() ? "none" : now.recordingFile + " (" + now.recordingState + ")"));
   }
@@ -110,7 +111,9 @@ EarSignals BoardDevice::Play(const EarSignals& signals, const ProgressReport& pr
     interrupts.ThrowIfCaught();
     const board::wire::Status status = RequireStatus(board_);
     const board::wire::SoundState& now = status.sound;
-    if (now.recordingState == "failed") throw std::runtime_error("the board's recording failed: " + now.recordingError);
+    if (now.recordingState == board::wire::RecordingFailedWord) {
+      throw std::runtime_error("the board's recording failed: " + now.recordingError);
+    }
     RequireOwnSound(status, input, output);
     if (now.recordingBytes != bytes) {
       bytes = now.recordingBytes;

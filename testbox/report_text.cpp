@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "protocol/dsp_protocol.h"
 #include "testbox/sheet_figures.h"
 
 namespace varnholt::testbox {
 
 namespace {
-
-constexpr std::array<const char*, 2> EarNames = {"left", "right"};
 
 std::string Format(const char* format, double value) {
   char text[64];
@@ -97,7 +96,7 @@ std::string ReportCsv(const TestReport& report) {
   for (std::size_t e = 0; e < 2; ++e) {
     if (!report.ears[e] || !report.ears[e]->failure.empty()) continue;
     const EarSheet& ear = *report.ears[e];
-    const char* name = EarNames[e];
+    const char* name = EarName(BothEars[e]);
     const auto figureRows = [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
         const SheetFigure& figure = SheetFigures()[i];

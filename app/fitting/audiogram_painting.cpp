@@ -3,6 +3,7 @@
 
 #include <QPainterPath>
 
+#include "app/ears/ear_style.h"
 #include "fitting/audiogram_edit.h"
 
 namespace varnholt::fitting_window {
@@ -65,7 +66,7 @@ void PaintNoResponse(QPainter& painter, Ear ear, QPointF at) {
 
 // Air thresholds joined, a no response breaking the line.
 void PaintAirLine(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
-  painter.setPen(QPen(EarColour(ear), 2.0));
+  painter.setPen(QPen(ui::EarColour(ear), 2.0));
   painter.setBrush(Qt::NoBrush);
   std::vector<std::optional<QPointF>> responses;
   for (const auto& point : points) {
@@ -81,7 +82,7 @@ void PaintAirLine(QPainter& painter, const PlotFrame& frame, Ear ear, const fitt
 
 void PaintMarkers(QPainter& painter, const PlotFrame& frame, Ear ear, HearingMeasure measure,
                   const fitting::EarThresholds& points) {
-  painter.setPen(QPen(EarColour(ear), measure == HearingMeasure::Air ? 2.0 : 1.6));
+  painter.setPen(QPen(ui::EarColour(ear), measure == HearingMeasure::Air ? 2.0 : 1.6));
   painter.setBrush(Qt::NoBrush);
   for (const auto& point : points) {
     const QPointF at = frame.At(point.frequencyHz, point.thresholdDbHl) + Beside(ear, measure);
@@ -92,15 +93,13 @@ void PaintMarkers(QPainter& painter, const PlotFrame& frame, Ear ear, HearingMea
 
 void PaintMaxOutput(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarThresholds& points) {
   if (points.empty()) return;
-  painter.setPen(QPen(EarColour(ear), 1.4, Qt::DashLine));
+  painter.setPen(QPen(ui::EarColour(ear), 1.4, Qt::DashLine));
   QPainterPath path(frame.At(points.front().frequencyHz, points.front().thresholdDbHl));
   for (const auto& point : points) path.lineTo(frame.At(point.frequencyHz, point.thresholdDbHl));
   painter.drawPath(path);
 }
 
 }  // namespace
-
-QColor EarColour(Ear ear) { return ear == Ear::Right ? RightEarColour : LeftEarColour; }
 
 PlotFrame AudiogramFrame(const QRectF& bounds, const QFont& font) {
   return PlotFrame(bounds, {.lowHz = LowestShownHz,
@@ -132,7 +131,7 @@ void PaintAudiogram(QPainter& painter, const QRectF& bounds, const fitting::Audi
   }
   if (cursor) {
     const double x = frame.XOf(cursor->frequencyHz);
-    painter.setPen(QPen(EarColour(cursor->ear), 1.0, Qt::DashLine));
+    painter.setPen(QPen(ui::EarColour(cursor->ear), 1.0, Qt::DashLine));
     painter.drawLine(QPointF(x, frame.Area().top()), QPointF(x, frame.Area().bottom()));
     if (const auto threshold = fitting::ThresholdAt(audiogram.Of(cursor->ear), cursor->frequencyHz)) {
       painter.setBrush(Qt::NoBrush);

@@ -24,9 +24,6 @@
 
 namespace varnholt::fitting_window {
 
-inline const QColor RightEarColour{200, 20, 20};
-inline const QColor LeftEarColour{20, 60, 200};
-QColor EarColour(Ear ear);
 // The ear's marker of a measure (O or X, "<" or ">", "U") centred on `at`, in the painter's pen.
 void PaintMarker(QPainter& painter, Ear ear, fitting::HearingMeasure measure, QPointF at);
 

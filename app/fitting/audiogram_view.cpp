@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ears/ear_style.h"
 #include "fitting/audiogram_edit.h"
 
 namespace varnholt::fitting_window {
@@ -36,8 +37,6 @@ double StartingThreshold(const fitting::EarThresholds& ear, double frequencyHz) 
   });
   return fitting::SnappedThresholdDbHl(nearest->thresholdDbHl);
 }
-
-QString EarText(Ear ear) { return ear == Ear::Right ? "Right ear" : "Left ear"; }
 
 }  // namespace
 
@@ -96,7 +95,7 @@ void AudiogramView::Describe() {
   const QString value = threshold ? QString("%1 dB HL").arg(*threshold) : QString("not tested");
   setAccessibleDescription(QString("%1, %2 Hz: %3. Left and right arrows choose the frequency, up and down move "
                                    "the threshold by 5 dB, Delete clears it; the table Audiogram values lists them all")
-                               .arg(EarText(cursor_.ear))
+                               .arg(ui::EarTitle(cursor_.ear))
                                .arg(cursor_.frequencyHz)
                                .arg(value));
   if (QAccessible::isActive()) {

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <utility>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/gain_chart_painting.h"
 #include "app/fitting/speech_map_painting.h"
@@ -19,6 +20,7 @@
 #include "tables/ear_table.h"
 #include "tables/start_values.h"
 #include "tables/table_layout.h"
+#include "text/sentence_start.h"
 
 namespace varnholt::fitting_window {
 
@@ -119,7 +121,7 @@ std::vector<QStringList> LimitsRows(const Configuration& configuration) {
   for (int band = 1; band <= BandCount; ++band) header << QString::number(BandFrequency(band, SampleRate));
   std::vector<QStringList> rows{header};
   for (const Ear ear : {Ear::Right, Ear::Left}) {
-    const QString name = ear == Ear::Right ? "Right" : "Left";
+    const QString name = QString::fromStdString(SentenceStart(EarName(ear)));
     QStringList spl{name + " dB SPL"}, hl{name + " dB HL"};
     for (int band = 1; band <= BandCount; ++band) {
       spl << OrDash(QString::fromStdString((ear == Ear::Right ? right : left).Cell(band, MaxOutputRow)));
@@ -202,7 +204,7 @@ void PaintFittingReport(QPainter& painter, const QRectF& page, const FittingRepo
   const double tableHeight = (body.bottom() - y - line * 2) / 2.0;
   for (const Ear ear : {Ear::Right, Ear::Left}) {
     painter.drawText(QRectF(body.left(), y, body.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                     ear == Ear::Right ? "Right ear table" : "Left ear table");
+                     ui::EarTitle(ear) + " table");
     y += line;
     PaintTextGrid(painter, QRectF(body.left(), y, body.width(), tableHeight - line * 0.2),
                   TableRows(ear == Ear::Right ? right : left), 0.2);

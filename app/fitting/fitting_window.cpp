@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/qt_fitting_prompts.h"
 #include "fitting/loaded_fitting.h"
 #include "fitting/prescription_rules.h"
@@ -51,8 +52,8 @@ QSpinBox* BandBox(const QString& name, int value) {
 // The tables as the window starts without a file: empty level rows.
 Configuration EmptyConfiguration() {
   EarTable left, right;
-  return CaptureConfiguration(left, right, std::to_string(fitting::DefaultAttackBlocks),
-                              std::to_string(fitting::DefaultReleaseBlocks), std::to_string(StartKneeCalibration));
+  return CaptureConfiguration(left, right, std::to_string(StartAttackBlocks),
+                              std::to_string(StartReleaseBlocks), std::to_string(StartKneeCalibration));
 }
 
 }  // namespace
@@ -68,16 +69,16 @@ FittingWindow::FittingWindow(std::filesystem::path socket, FittingPrompts& promp
       openAudiogram_(Button("Open au&diogram…", "Open audiogram")),
       saveAudiogram_(Button("Sa&ve audiogram…", "Save audiogram")),
       rule_(new QComboBox),
-      attack_(BlocksBox("Attack", fitting::DefaultAttackBlocks)),
-      release_(BlocksBox("Release", fitting::DefaultReleaseBlocks)),
+      attack_(BlocksBox("Attack", StartAttackBlocks)),
+      release_(BlocksBox("Release", StartReleaseBlocks)),
       fit_(Button("&Fit to rule", "Fit to rule")),
       match_(Button("&Match to target", "Match to target")),
       progress_(new QProgressBar),
       cancel_(Button("&Cancel", "Cancel matching")),
       matchFigures_(new QLabel),
-      charts_{new GainChartView(Ear::Right), new GainChartView(Ear::Left)},
-      speechMapViews_{new SpeechMapView(Ear::Right), new SpeechMapView(Ear::Left)},
-      speechMapToggles_{new QCheckBox("Right ear: show speec&h map"), new QCheckBox("Left ear: sho&w speech map")},
+      charts_{new GainChartView(Ear::Left), new GainChartView(Ear::Right)},
+      speechMapViews_{new SpeechMapView(Ear::Left), new SpeechMapView(Ear::Right)},
+      speechMapToggles_{new QCheckBox("Left ear: sho&w speech map"), new QCheckBox("Right ear: show speec&h map")},
       firstBand_(BandBox("First band", 1)),
       lastBand_(BandBox("Last band", BandCount)),
       tunedEars_(new QComboBox),
@@ -135,7 +136,7 @@ FittingWindow::~FittingWindow() {
 QWidget* FittingWindow::MakeAudiogramPanel() {
   auto* box = new QGroupBox("Audiogram");
   auto* layout = new QVBoxLayout(box);
-  editedEar_->addItems({"Right ear (O)", "Left ear (X)"});
+  editedEar_->addItems({ui::EarTitle(Ear::Right) + " (O)", ui::EarTitle(Ear::Left) + " (X)"});
   editedEar_->setAccessibleName("Edited ear");
   auto* earRow = new QHBoxLayout;
   earRow->addWidget(LabelFor("&Edited ear:", editedEar_));
@@ -184,7 +185,7 @@ QWidget* FittingWindow::MakeMatchPanel() {
 QWidget* FittingWindow::MakeTuningPanel() {
   auto* box = new QGroupBox("Fine tuning, 1 dB steps");
   auto* layout = new QGridLayout(box);
-  tunedEars_->addItems({"Both ears", "Right ear", "Left ear"});
+  tunedEars_->addItems({"Both ears", ui::EarTitle(Ear::Right), ui::EarTitle(Ear::Left)});
   tunedEars_->setAccessibleName("Tuned ears");
   layout->addWidget(LabelFor("Tu&ned ears:", tunedEars_), 0, 0);
   layout->addWidget(tunedEars_, 0, 1, 1, 2);

@@ -133,9 +133,10 @@ class FittingWindow : public QMainWindow {
   QProgressBar* progress_;
   QPushButton* cancel_;
   QLabel* matchFigures_;
-  std::array<GainChartView*, 2> charts_;  // right, left
-  std::array<SpeechMapView*, 2> speechMapViews_;  // right, left
-  std::array<QCheckBox*, 2> speechMapToggles_;   // right, left
+  // Per ear, by EarIndex.
+  std::array<GainChartView*, 2> charts_;
+  std::array<SpeechMapView*, 2> speechMapViews_;
+  std::array<QCheckBox*, 2> speechMapToggles_;
   QSpinBox* firstBand_;
   QSpinBox* lastBand_;
   QComboBox* tunedEars_;

@@ -15,8 +15,6 @@ namespace {
 
 const QString MeasuringNote = "Measuring…";
 
-QString EarName(Ear ear) { return ear == Ear::Left ? "left" : "right"; }
-
 // Per ear and level: "right 55 dB SPL 3.1 → 1.2".
 QString MatchFiguresText(const fitting::MatchFigures& figures) {
   QStringList parts;
@@ -53,8 +51,7 @@ void FittingWindow::SetConfiguration(const Configuration& configuration) {
 void FittingWindow::RefreshFigures() {
   const auto targets = Targets();
   figures_ = fitting::GainFiguresOf(measured_, targets);
-  charts_[0]->SetFigures(figures_.Of(Ear::Right));
-  charts_[1]->SetFigures(figures_.Of(Ear::Left));
+  for (const Ear ear : BothEars) charts_[EarIndex(ear)]->SetFigures(figures_.Of(ear));
   RefreshSpeechMaps();
   fit_->setEnabled(targets.has_value() && !runner_.Running());
   match_->setEnabled(targets.has_value() && !runner_.Running());

@@ -8,7 +8,7 @@
 namespace varnholt::fitting_window {
 
 QWidget* FittingWindow::MakeChartSlot(Ear ear) {
-  const std::size_t index = ear == Ear::Right ? 0 : 1;
+  const int index = EarIndex(ear);
   auto* slot = new QWidget;
   auto* layout = new QVBoxLayout(slot);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -16,7 +16,7 @@ QWidget* FittingWindow::MakeChartSlot(Ear ear) {
   pictures->addWidget(charts_[index]);
   pictures->addWidget(speechMapViews_[index]);
   QCheckBox* toggle = speechMapToggles_[index];
-  toggle->setAccessibleName(QString("Show %1 ear speech map").arg(ear == Ear::Right ? "right" : "left"));
+  toggle->setAccessibleName(QString("Show %1 ear speech map").arg(EarName(ear)));
   connect(toggle, &QCheckBox::toggled, pictures, [pictures](bool speechMap) { pictures->setCurrentIndex(speechMap); });
   layout->addWidget(toggle);
   layout->addWidget(pictures, 1);
@@ -25,8 +25,7 @@ QWidget* FittingWindow::MakeChartSlot(Ear ear) {
 
 void FittingWindow::RefreshSpeechMaps() {
   speechMaps_ = fitting::SpeechMapsOf(audiogram_, configuration_, measured_);
-  speechMapViews_[0]->SetMap(speechMaps_.Of(Ear::Right));
-  speechMapViews_[1]->SetMap(speechMaps_.Of(Ear::Left));
+  for (const Ear ear : BothEars) speechMapViews_[EarIndex(ear)]->SetMap(speechMaps_.Of(ear));
 }
 
 void FittingWindow::SetChartNotes(const QString& note) {

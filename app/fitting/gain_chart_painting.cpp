@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/plot_frame.h"
 #include "fitting/target_matching.h"
 #include "tables/level_limits.h"
@@ -109,7 +110,7 @@ void PaintGainChart(QPainter& painter, const QRectF& bounds, Ear ear,
                                 .frequencyTitle = "band frequency (Hz)",
                                 .valueTitle = "gain (dB)"},
                         painter.font());
-  frame.Paint(painter, QString("%1 ear: gain for speech").arg(ear == Ear::Left ? "Left" : "Right"));
+  frame.Paint(painter, ui::EarTitle(ear) + ": gain for speech");
   painter.save();
   painter.fillRect(legend, Qt::white);
   painter.setRenderHint(QPainter::Antialiasing);

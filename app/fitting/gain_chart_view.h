@@ -3,14 +3,14 @@
 // description reads the RMS difference per level.
 #pragma once
 
-#include <QWidget>
 #include <vector>
 
+#include "app/fitting/ear_picture_view.h"
 #include "fitting/gain_figures.h"
 
 namespace varnholt::fitting_window {
 
-class GainChartView : public QWidget {
+class GainChartView : public EarPictureView {
   Q_OBJECT
 
  public:
@@ -18,21 +18,12 @@ class GainChartView : public QWidget {
 
   void SetFigures(const std::vector<fitting::LevelGainFigure>& levels);
   const std::vector<fitting::LevelGainFigure>& Figures() const { return levels_; }
-  // A word over the chart while it is not up to date ("Measuring…"); empty for none.
-  void SetNote(const QString& note);
-
-  QSize sizeHint() const override { return {620, 300}; }
-  QSize minimumSizeHint() const override { return {360, 200}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Describe();
+  QStringList FigureTexts() const override;
+  void Paint(QPainter& painter, const QRectF& bounds) const override;
 
-  Ear ear_;
   std::vector<fitting::LevelGainFigure> levels_;
-  QString note_;
 };
 
 }  // namespace varnholt::fitting_window

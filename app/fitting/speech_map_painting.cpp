@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/plot_frame.h"
 
@@ -26,8 +27,6 @@ constexpr double ArrowLength = 14.0;
 constexpr int RangeAlpha = 70;
 const QColor UnaidedColour(110, 110, 110);
 const QColor MaxOutputColour(40, 40, 40);
-
-QString EarTitle(Ear ear) { return ear == Ear::Left ? "Left ear" : "Right ear"; }
 
 QColor Translucent(QColor colour) {
   colour.setAlpha(RangeAlpha);
@@ -153,7 +152,7 @@ void PaintPoints(QPainter& painter, const PlotFrame& frame, const std::vector<fi
 // Speech first, the limits and the ear over it.
 void PaintPanel(QPainter& painter, const PlotFrame& frame, Ear ear, const fitting::EarSpeechMap& map,
                 const fitting::SpeechMapLevel* level) {
-  const QColor colour = EarColour(ear);
+  const QColor colour = ui::EarColour(ear);
   if (level != nullptr) {
     PaintSpeechRange(painter, frame, level->unaided, UnaidedColour);
     PaintSpeechRange(painter, frame, level->aided, colour);
@@ -169,7 +168,7 @@ void PaintPanel(QPainter& painter, const PlotFrame& frame, Ear ear, const fittin
 using Swatch = std::function<void(QPainter&, const QRectF&)>;
 
 void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear, const fitting::EarSpeechMap& map) {
-  const QColor colour = EarColour(ear);
+  const QColor colour = ui::EarColour(ear);
   const double line = QFontMetricsF(painter.font()).height();
   const double swatchWidth = line * 2.0;
   const auto speech = [](QColor shade, QPen pen) {
@@ -210,7 +209,7 @@ void PaintLegend(QPainter& painter, const QRectF& bounds, Ear ear, const fitting
   painter.setFont(bold);
   painter.setPen(colour);
   painter.drawText(QRectF(left, y, bounds.right() - left, line * 1.4), Qt::AlignLeft | Qt::AlignVCenter,
-                   EarTitle(ear) + ": speech map");
+                   ui::EarTitle(ear) + ": speech map");
   bold.setBold(false);
   painter.setFont(bold);
   y += line * 1.6;

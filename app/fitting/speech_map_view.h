@@ -3,13 +3,12 @@
 // description reads the SII without and with the fitting per level.
 #pragma once
 
-#include <QWidget>
-
+#include "app/fitting/ear_picture_view.h"
 #include "fitting/speech_map.h"
 
 namespace varnholt::fitting_window {
 
-class SpeechMapView : public QWidget {
+class SpeechMapView : public EarPictureView {
   Q_OBJECT
 
  public:
@@ -17,21 +16,12 @@ class SpeechMapView : public QWidget {
 
   void SetMap(const fitting::EarSpeechMap& map);
   const fitting::EarSpeechMap& Map() const { return map_; }
-  // A word over the panels while they are not up to date ("Measuring…"); empty for none.
-  void SetNote(const QString& note);
-
-  QSize sizeHint() const override { return {620, 300}; }
-  QSize minimumSizeHint() const override { return {360, 200}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Describe();
+  QStringList FigureTexts() const override;
+  void Paint(QPainter& painter, const QRectF& bounds) const override;
 
-  Ear ear_;
   fitting::EarSpeechMap map_;
-  QString note_;
 };
 
 }  // namespace varnholt::fitting_window

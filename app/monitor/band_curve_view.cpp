@@ -9,8 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/monitor/monitor_colours.h"
 #include "app/charts/band_curve_chart.h"
+#include "app/ears/ear_style.h"
+#include "app/monitor/monitor_colours.h"
 #include "protocol/dsp_protocol.h"
 #include "tables/table_layout.h"
 
@@ -122,11 +123,11 @@ void BandCurveView::SetOperatingPoint(std::optional<QPointF> point) {
 const QLineSeries* BandCurveView::ChosenCurve() const { return curves_[band_ - 1]; }
 
 void BandCurveView::UpdateTitle() {
-  chart_->setTitle(QString("%1 ear, band %2 (%3 Hz): output against input")
-                       .arg(ear_ == Ear::Left ? "Left" : "Right")
+  chart_->setTitle(QString("%1, band %2 (%3 Hz): output against input")
+                       .arg(ui::EarTitle(ear_))
                        .arg(band_)
                        .arg(BandFrequency(band_, SampleRate)));
-  setAccessibleName(QString("%1 ear input/output curve, band %2").arg(ear_ == Ear::Left ? "Left" : "Right").arg(band_));
+  setAccessibleName(QString("%1 input/output curve, band %2").arg(ui::EarTitle(ear_)).arg(band_));
 }
 
 void BandCurveView::Redraw() {

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "board/client/running_board.h"
 #include "board/client/server_port.h"
+#include "text/sentence_start.h"
 
 namespace varnholt::monitor {
 
@@ -65,20 +67,18 @@ bool BoardFeed::WaitOrStop(std::chrono::milliseconds interval) {
 
 void BoardFeed::Run() {
   while (!stopping_) {
-    std::string error;
+    std::string why;
     bool noServer = false;
-    auto board = BoardConnection::Connect(socket_, error, &noServer);
+    auto board = board::client::ReachRunningBoard(socket_, why, &noServer);
     if (board) {
       Follow(*board);
       if (stopping_) return;
       const QString where = QString::fromStdString(socket_.string());
       Post([this, where] { emit Lost(QString("The board stopped answering at %1. Waiting for it to come back…").arg(where)); });
     } else {
-      const QString why = noServer ? QString("No board is running at %1 (start the window or `varnholt board start`). "
-                                             "Waiting for one…")
-                                         .arg(QString::fromStdString(socket_.string()))
-                                   : QString("Cannot reach the board: %1. Trying again…").arg(QString::fromStdString(error));
-      Post([this, why] { emit Lost(why); });
+      const QString text =
+          QString::fromStdString(SentenceStart(why)) + (noServer ? ". Waiting for one…" : ". Trying again…");
+      Post([this, text] { emit Lost(text); });
     }
     if (WaitOrStop(board || noServer ? RetryInterval : RefusedRetryInterval)) return;
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/ears/ear_style.h"
 #include "app/monitor/monitor_colours.h"
 #include "board/client/limits_text.h"
 #include "protocol/dsp_protocol.h"
@@ -24,8 +25,6 @@ using board::wire::SnapshotFloorDb;
 constexpr double ReadableFontScale = 1.25;
 const BarScale LevelScale{"level (dB SPL)", 0.0, HighestLevelDbSpl, 0.0, 20.0};
 const BarScale GainScale{"gain (dB)", -40.0, 60.0, 0.0, 20.0};
-
-const char* EarName(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
 
 QString Decibels(float value, const char* unit, bool sign = false) {
   if (value <= SnapshotFloorDb || !std::isfinite(value)) return QString("none");
@@ -125,22 +124,22 @@ MonitorWindow::MonitorWindow(const std::filesystem::path& socket, QWidget* paren
 
 QWidget* MonitorWindow::MakeEarPanel(Ear ear) {
   EarPanel& panel = ears_[EarIndex(ear)];
-  const QString name = EarName(ear);
+  const QString name = ui::EarTitle(ear);
   panel.levels = new BandBars(LevelScale, {{"input", colours::Input}, {"output", colours::Output}});
-  panel.levels->setAccessibleName(name + " ear band levels");
+  panel.levels->setAccessibleName(name + " band levels");
   panel.levels->setAccessibleDescription("Input and output level of each band in dB SPL; arrow keys choose the band");
   panel.gains = new BandBars(GainScale, {{"gain", colours::Gain}});
   panel.gains->setFocusPolicy(Qt::NoFocus);
-  panel.gains->setAccessibleName(name + " ear band gains");
+  panel.gains->setAccessibleName(name + " band gains");
   panel.gains->setAccessibleDescription("Gain in use of each band in dB");
   panel.curve = new BandCurveView(ear);
   panel.readout = new QLabel;
-  panel.readout->setAccessibleName(name + " ear chosen band");
+  panel.readout->setAccessibleName(name + " chosen band");
   panel.readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
   for (BandBars* bars : {panel.levels, panel.gains}) connect(bars, &BandBars::BandChosen, this, &MonitorWindow::ChooseBand);
 
-  auto* title = BoldLabel(name + " ear");
-  title->setText(name + " ear");
+  auto* title = BoldLabel(name);
+  title->setText(name);
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);

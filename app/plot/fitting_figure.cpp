@@ -11,6 +11,7 @@
 
 #include "app/charts/band_curve_chart.h"
 #include "app/charts/chart_axes.h"
+#include "app/ears/ear_style.h"
 #include "board/engine/compressor_engine.h"
 #include "fitting/band_curves.h"
 #include "tables/table_layout.h"
@@ -42,8 +43,6 @@ constexpr std::array<double, 3> GainInputLevels = {50.0, 65.0, 80.0};
 constexpr std::array<const char*, 3> GainLevelColours = {"#2a9d8f", "#e9c46a", "#e76f51"};
 // Wider pens under narrower ones, so lines that coincide stay visible.
 constexpr std::array<double, 3> GainLevelPenWidths = {6.0, 3.5, 1.5};
-
-const char* EarName(Ear ear) { return ear == Ear::Left ? "Left ear" : "Right ear"; }
 
 QColor BandColour(int band) { return QColor::fromHsv((band - 1) * 330 / (BandCount - 1), 220, 200); }
 
@@ -101,7 +100,7 @@ QChart* InputOutputChart(const Fitting& fitting, Ear ear) {
   }
   const AxisRange range = RangeOf(all, 0.0);
 
-  QChart* chart = NewChart(QString("%1: output against input, per band").arg(EarName(ear)));
+  QChart* chart = NewChart(QString("%1: output against input, per band").arg(ui::EarTitle(ear)));
   auto* x = MakeAxis("input (dB SPL)", LowestInputDbSpl, HighestInputDbSpl, 10.0);
   auto* y = MakeAxis("output (dB SPL)", range.low, range.high, LevelTicks(range));
   chart->addAxis(x, Qt::AlignBottom);
@@ -131,7 +130,7 @@ QChart* GainChart(const Fitting& fitting, Ear ear) {
   all.push_back(GainAxisLeastReachDb);
   const AxisRange range = RangeOf(all, 0.0);
 
-  QChart* chart = NewChart(QString("%1: gain against frequency").arg(EarName(ear)));
+  QChart* chart = NewChart(QString("%1: gain against frequency").arg(ui::EarTitle(ear)));
   auto* x = MakeBandFrequencyAxis();
   auto* y = MakeAxis("gain (dB)", range.low, range.high, LevelTicks(range));
   chart->addAxis(x, Qt::AlignBottom);

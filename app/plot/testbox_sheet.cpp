@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/charts/chart_axes.h"
+#include "app/ears/ear_style.h"
 #include "testbox/measurement_points.h"
 #include "testbox/sheet_figures.h"
 
@@ -26,9 +27,6 @@ using testbox::Figure;
 using testbox::TestReport;
 
 constexpr double Margin = 40.0, HeaderHeight = 120.0, ChartHeight = 560.0, RowHeight = 30.0;
-// Audiograms draw the right ear red and the left blue.
-constexpr std::array<const char*, 2> EarColours = {"#1f4e9c", "#c0262d"};
-constexpr std::array<const char*, 2> EarTitles = {"left", "right"};
 constexpr std::array<double, 6> FrequencyLabels = {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0};
 
 // A log-frequency axis: the series hold log2(Hz), the labels say Hz.
@@ -71,8 +69,8 @@ QChart* Chart(const QString& title, const Curve& curve, QAbstractAxis* x, const 
   for (std::size_t e = 0; e < 2; ++e) {
     if (curve.points[e].empty()) continue;
     auto* series = new QLineSeries;
-    series->setName(EarTitles[e]);
-    series->setPen(QPen(QColor(EarColours[e]), 2.0));
+    series->setName(EarName(BothEars[e]));
+    series->setPen(QPen(ui::EarColour(BothEars[e]), 2.0));
     series->append(QList<QPointF>(curve.points[e].begin(), curve.points[e].end()));
     chart->addSeries(series);
     series->attachAxis(x);
@@ -154,8 +152,8 @@ void Table(QGraphicsScene& scene, const TestReport& report) {
   const double top = HeaderHeight + 2.0 * ChartHeight + 20.0;
   const std::array<double, 3> columns = {Margin, Margin + 420.0, Margin + 800.0};
   Text(scene, "Figure", columns[0], top, 1.1, true);
-  Text(scene, "Left ear", columns[1], top, 1.1, true);
-  Text(scene, "Right ear", columns[2], top, 1.1, true);
+  Text(scene, ui::EarTitle(Ear::Left), columns[1], top, 1.1, true);
+  Text(scene, ui::EarTitle(Ear::Right), columns[2], top, 1.1, true);
   const std::vector<testbox::SheetFigure>& rows = testbox::SheetFigures();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const double y = top + (r + 1) * RowHeight;
@@ -165,7 +163,7 @@ void Table(QGraphicsScene& scene, const TestReport& report) {
       const QString value = !ear ? QString("not measured")
                             : !ear->failure.empty() ? (r == 0 ? QString::fromStdString(ear->failure) : QString())
                                                     : Shown(rows[r].In(*ear), rows[r].unit);
-      Text(scene, value, columns[1 + e], y)->setBrush(QColor(EarColours[e]));
+      Text(scene, value, columns[1 + e], y)->setBrush(ui::EarColour(BothEars[e]));
     }
   }
 }

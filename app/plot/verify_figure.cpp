@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/charts/chart_axes.h"
+#include "app/ears/ear_style.h"
 #include "board/engine/compressor_engine.h"
 #include "tables/table_layout.h"
 
@@ -33,7 +34,7 @@ QColor LevelColour(std::size_t level) { return QColor(LevelColours[level % std::
 
 // "Left ear; SII without / with the fitting: 55 dB SPL 0.12 / 0.56, ...".
 QString EarTitle(const fitting::VerifyReport& report, Ear side) {
-  QString title = QString(side == Ear::Left ? "Left ear" : "Right ear") + "; SII without / with the fitting:";
+  QString title = ui::EarTitle(side) + "; SII without / with the fitting:";
   for (const fitting::SpeechLevelResult& result : report.results) {
     const fitting::SpeechAudibility audibility = fitting::AudibilityOf(report, side, result);
     title += QString(" %1 dB SPL %2 / %3,")

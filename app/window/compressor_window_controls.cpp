@@ -14,6 +14,7 @@
 #include "app/toolkit/level_scroll_bar.h"
 #include "app/toolkit/string_grid.h"
 #include "app/window/compressor_window.h"
+#include "tables/start_values.h"
 
 namespace varnholt::ui {
 namespace {
@@ -123,9 +124,9 @@ void CompressorWindow::BuildPanel(QWidget* clientArea) {
   unityGainButton_ = MakeButton(panel_, "unityGainButton", 710, 8, 121, QStringLiteral("0 dB Gain"));
   readGainsButton_ = MakeButton(panel_, "readGainsButton", 456, 39, 121, QStringLiteral("Read Gain Values"));
   attackEdit_ = MakeEdit(panel_, "attackEdit", 7, 134, QStringLiteral("Attack Time (Blocks):"),
-                         QStringLiteral("1"));
+                         QString::number(StartAttackBlocks));
   releaseEdit_ = MakeEdit(panel_, "releaseEdit", 37, 150, QStringLiteral("Release Time (Blocks):"),
-                          QStringLiteral("5"));
+                          QString::number(StartReleaseBlocks));
   programButton_ = MakeButton(panel_, "programButton", 456, 8, 121, QStringLiteral("Program Values"));
   readTxFunctionButton_ =
       MakeButton(panel_, "readTxFunctionButton", 583, 39, 121, QStringLiteral("Read Tx Function"));
@@ -134,7 +135,7 @@ void CompressorWindow::BuildPanel(QWidget* clientArea) {
   readInputMagnitudesButton_ =
       MakeButton(panel_, "readInputMagnitudesButton", 964, 39, 121, QStringLiteral("Input Magnitudes"));
   kneeCalibrationEdit_ = MakeEdit(panel_, "kneeCalibrationEdit", 67, 141,
-                                  QStringLiteral("Knee Calibration (dB):"), QStringLiteral("100"));
+                                  QStringLiteral("Knee Calibration (dB):"), QString::number(StartKneeCalibration));
   readAttackReleaseButton_ =
       MakeButton(panel_, "readAttackReleaseButton", 1091, 39, 120, QStringLiteral("Attack / Release"));
 }

@@ -22,7 +22,7 @@ const Prescription& SlopingPrescription() {
 }
 
 ParameterWords PlainWords() {
-  const Configuration configuration = ConfigurationOf(SlopingPrescription(), DefaultAttackBlocks, DefaultReleaseBlocks);
+  const Configuration configuration = ConfigurationOf(SlopingPrescription(), StartAttackBlocks, StartReleaseBlocks);
   EarTable left, right;
   ApplyCells(configuration, left, right);
   return BuildParamBlock(left, right, configuration.attack, configuration.release, StartKneeCalibration);
@@ -62,7 +62,7 @@ void MeasuringRound(benchmark::State& state) {
 void WholeMatch(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        MatchToTargets(SlopingPrescription(), DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}));
+        MatchToTargets(SlopingPrescription(), StartAttackBlocks, StartReleaseBlocks, {}, {}));
   }
 }
 

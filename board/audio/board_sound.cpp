@@ -152,7 +152,7 @@ wire::SoundState BoardSound::State() const {
   std::lock_guard guard(lock_);
   const SoundSettings& settings = route_->Settings();
   wire::SoundState state;
-  state.audio = settings.UsesJack() ? "jack" : settings.UsesFile() ? "file" : "none";
+  state.audio = settings.UsesJack() ? wire::JackWord : settings.UsesFile() ? wire::FileWord : wire::NoneWord;
   state.input = InputText(settings);
   state.output = OutputText(settings);
   state.jackLost = jackLost_;
@@ -172,10 +172,10 @@ wire::SoundState BoardSound::State() const {
     state.recordingBytes = recording->bytes;
     state.recordingLimitBytes = recording->limitBytes;
     state.recordingError = recording->error;
-    state.recordingState = !recording->error.empty() ? "failed"
-                           : recording->limitReached ? "size limit"
-                           : recording->finished     ? "done"
-                                                     : "recording";
+    state.recordingState = !recording->error.empty() ? wire::RecordingFailedWord
+                           : recording->limitReached ? wire::RecordingSizeLimitWord
+                           : recording->finished     ? wire::RecordingDoneWord
+                                                     : wire::RecordingWord;
   }
   return state;
 }

@@ -54,7 +54,7 @@ class BoardSound final : public server::BlockClock, public server::SoundControl 
 
   // The same for the server's requests: paths arrive absolute.
   std::string Apply(const wire::Sound& request) override;
-  // audio "none", "file" or "jack"; rate and period of the clock (JACK's,
+  // audio wire::NoneWord, FileWord or JackWord; rate and period of the clock (JACK's,
   // else the board's 24000 and a block); latency: the engine's filter
   // delay plus, under JACK, conversion both ways, the output's starting
   // silence and one period;

@@ -74,6 +74,114 @@ int OpenLog(const std::filesystem::path& socket) {
   return fd;
 }
 
+// The pipe the server says on when it listens: its write end above the
+// standard descriptors, both ends close-on-exec; none (errno set) when it
+// cannot be made.
+struct ReadyPipe {
+  int readEnd = -1, writeEnd = -1;
+};
+std::optional<ReadyPipe> OpenReadyPipe() {
+  int pipeFds[2] = {-1, -1};
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+  const ReadyPipe pipe{pipeFds[0], AboveStandard(pipeFds[1])};
+  if (pipe.writeEnd < 0) {
+    const int cause = errno;
+    ::close(pipe.readEnd);
+    errno = cause;
+    return std::nullopt;
+  }
+  return pipe;
+}
+
+// The server's command line: detached, on the socket, its log beside it,
+// its word on ServerReadyFd, with the program file and idle exit asked for.
+std::vector<std::string> ServerArguments(const std::filesystem::path& program, const StartOptions& options) {
+  std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string(),
+                                "--log", LogBeside(options.socket).string(), wire::ReadyFdOption,
+                                std::to_string(ServerReadyFd)};
+  if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
+  std::optional<long> idle = options.idleExitSeconds;
+  if (const char* fromEnvironment = std::getenv("VARNHOLT_BOARD_IDLE_EXIT"); !idle && fromEnvironment != nullptr) {
+    args.insert(args.end(), {"--idle-exit", fromEnvironment});
+  } else if (idle) {
+    args.insert(args.end(), {"--idle-exit", std::to_string(*idle)});
+  }
+  return args;
+}
+
+// The child's descriptors: standard input from /dev/null, output and errors
+// to the log (`log`, or /dev/null when -1), the ready pipe's write end as
+// ServerReadyFd, nothing else of the caller's.
+void ChildDescriptors(posix_spawn_file_actions_t& actions, int log, int readyWriteEnd) {
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (log >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  ::posix_spawn_file_actions_adddup2(&actions, readyWriteEnd, ServerReadyFd);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, ServerReadyFd + 1);
+}
+
+// How the spawn went: posix_spawn's error (0 when it spawned), and whether
+// the child then detached the server and left with status 0.
+struct Spawned {
+  int error = 0;
+  bool detached = false;
+};
+
+// Spawns the server in a session of its own with every signal at its
+// default and none blocked; with --detach the child forks the server and
+// exits at once, which is waited for.
+Spawned SpawnDetached(const std::filesystem::path& program, std::vector<std::string> args,
+                      const std::filesystem::path& socket, int readyWriteEnd) {
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  const int log = AboveStandard(OpenLog(socket));
+  ChildDescriptors(actions, log, readyWriteEnd);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &all);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  Spawned spawned;
+  spawned.error = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
+  if (log >= 0) ::close(log);
+  if (spawned.error != 0) return spawned;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  spawned.detached = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return spawned;
+}
+
+// Once the server listens, the first attempt connects. Without its word (it
+// found another server running, or failed) the socket is tried until
+// StartDeadline: another starter's server may be on its way.
+std::optional<BoardConnection> ConnectOnceListening(int readEnd, const std::filesystem::path& socket,
+                                                    std::string& error) {
+  const auto deadline = std::chrono::steady_clock::now() + StartDeadline;
+  WaitUntilListening(readEnd, deadline);
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto connection = BoardConnection::Connect(socket, error, nullptr, std::max(left, std::chrono::milliseconds(1)));
+    if (connection) return connection;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 }  // namespace
 
 std::filesystem::path ServerProgram() {
@@ -100,91 +208,31 @@ std::optional<BoardConnection> StartServer(const StartOptions& options, std::str
     error = "cannot start the board server " + program.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  // The server says on this pipe when it listens.
-  int pipeFds[2] = {-1, -1};
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+  const auto pipe = OpenReadyPipe();
+  if (!pipe) {
     error = "cannot start the board server: " + std::string(std::strerror(errno));
     return std::nullopt;
   }
-  const int readEnd = pipeFds[0], writeEnd = AboveStandard(pipeFds[1]);
-  if (writeEnd < 0) {
-    error = "cannot start the board server: " + std::string(std::strerror(errno));
-    ::close(readEnd);
+  const Spawned spawned = SpawnDetached(program, ServerArguments(program, options), options.socket, pipe->writeEnd);
+  ::close(pipe->writeEnd);
+  if (spawned.error != 0) {
+    ::close(pipe->readEnd);
+    error = "cannot start the board server " + program.string() + ": " + std::strerror(spawned.error);
     return std::nullopt;
   }
-  std::vector<std::string> args{program.string(), "--detach", "--socket", options.socket.string(),
-                                "--log", LogBeside(options.socket).string(), wire::ReadyFdOption,
-                                std::to_string(ServerReadyFd)};
-  if (!options.programFile.empty()) args.insert(args.end(), {"--program", options.programFile.string()});
-  std::optional<long> idle = options.idleExitSeconds;
-  if (const char* fromEnvironment = std::getenv("VARNHOLT_BOARD_IDLE_EXIT"); !idle && fromEnvironment != nullptr) {
-    args.insert(args.end(), {"--idle-exit", fromEnvironment});
-  } else if (idle) {
-    args.insert(args.end(), {"--idle-exit", std::to_string(*idle)});
-  }
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawnattr_init(&attributes);
-  const int log = AboveStandard(OpenLog(options.socket));
-  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (log >= 0) {
-    ::posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-  } else {
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  ::posix_spawn_file_actions_adddup2(&actions, writeEnd, ServerReadyFd);
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, ServerReadyFd + 1);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  ::posix_spawnattr_setsigmask(&attributes, &none);
-  ::posix_spawnattr_setsigdefault(&attributes, &all);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attributes);
-  if (log >= 0) ::close(log);
-  ::close(writeEnd);
-  if (spawned != 0) {
-    ::close(readEnd);
-    error = "cannot start the board server " + program.string() + ": " + std::strerror(spawned);
-    return std::nullopt;
-  }
-  // With --detach the child forks the server and exits at once.
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ::close(readEnd);
+  if (!spawned.detached) {
+    ::close(pipe->readEnd);
     error = "the board server " + program.string() + " failed to start (see " +
             LogBeside(options.socket).string() + ")";
     return std::nullopt;
   }
-
-  // Once it listens, the first attempt connects. Without its word (it
-  // found another server running, or failed) the socket is tried until the
-  // deadline: another starter's server may be on its way.
-  const auto deadline = std::chrono::steady_clock::now() + StartDeadline;
-  WaitUntilListening(readEnd, deadline);
-  ::close(readEnd);
-  while (true) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    auto connection = BoardConnection::Connect(options.socket, error, nullptr, std::max(left, std::chrono::milliseconds(1)));
-    if (connection) return connection;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto connection = ConnectOnceListening(pipe->readEnd, options.socket, error);
+  ::close(pipe->readEnd);
+  if (!connection) {
+    error = "the board server " + program.string() + " did not answer on " + options.socket.string() +
+            " within " + DeadlineText(StartDeadline) + " (see " + LogBeside(options.socket).string() + ")";
   }
-  error = "the board server " + program.string() + " did not answer on " + options.socket.string() +
-          " within " + DeadlineText(StartDeadline) + " (see " + LogBeside(options.socket).string() + ")";
-  return std::nullopt;
+  return connection;
 }
 
 std::optional<BoardConnection> ConnectOrStart(const StartOptions& options, std::string& error) {

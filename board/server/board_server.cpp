@@ -417,7 +417,7 @@ class Server {
     if (problem.empty() && hold_) problem = "this connection already holds the board's sound";
     if (problem.empty() && m.holder.empty()) problem = "a hold needs the holder's name";
     const wire::SoundState before = problem.empty() ? options_.sound->State() : wire::SoundState{};
-    if (problem.empty() && before.recordingState == "recording") {
+    if (problem.empty() && before.recordingState == wire::RecordingWord) {
       problem = "the board is recording to " + before.recordingFile +
                 ", which this sound change would end: end that recording first (`varnholt board sound --output none`)";
     }

@@ -176,15 +176,21 @@ struct LatencyParts {
   float conversionInMs = 0.0f, gatheringMs = 0.0f, filterMs = 0.0f, conversionOutMs = 0.0f, periodMs = 0.0f;
   float TotalMs() const { return conversionInMs + gatheringMs + filterMs + conversionOutMs + periodMs; }
 };
-// The board's sound as the status shows it (docs/board.md).
+// The board's sound as the status shows it (docs/board.md): audio NoneWord,
+// FileWord or JackWord.
+inline constexpr char FileWord[] = "file";
+// The states of a recording.
+inline constexpr char RecordingWord[] = "recording", RecordingDoneWord[] = "done",
+                      RecordingSizeLimitWord[] = "size limit", RecordingFailedWord[] = "failed";
 struct SoundState {
-  std::string audio = "none", input = "program", output = "none";
+  std::string audio = NoneWord, input = ProgramWord, output = NoneWord;
   std::uint32_t rate = 0, period = 0;
   LatencyParts latency;
   std::int64_t xruns = 0;
   bool jackLost = false;
-  // The current or last recording; state "" (none), "recording", "done",
-  // "size limit" or "failed" (error says why).
+  // The current or last recording; state "" (none), RecordingWord,
+  // RecordingDoneWord, RecordingSizeLimitWord or RecordingFailedWord (error
+  // says why).
   std::string recordingFile, recordingState, recordingError;
   std::uint64_t recordingBytes = 0, recordingLimitBytes = 0;
 };

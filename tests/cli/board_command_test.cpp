@@ -37,7 +37,9 @@ TEST_F(BoardCommand, WithoutAServerStatusAndStopSayNoneRuns) {
   for (const char* command : {"status", "stop"}) {
     const auto run = RunVarnholt({"board", command});
     EXPECT_EQ(run.status, 1) << command;
-    EXPECT_EQ(run.err, "varnholt: no board is running (start the window or `varnholt board start`)\n") << command;
+    EXPECT_EQ(run.err, "varnholt: no board is running at " + (folder_.path() / "run" / "board.sock").string() +
+                           " (start the window or `varnholt board start`)\n")
+        << command;
   }
 }
 

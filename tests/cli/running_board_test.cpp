@@ -31,7 +31,9 @@ using board::testing::ServerProcess;
 using test_support::TemporaryFolder;
 using namespace std::chrono_literals;
 
-const std::string NoBoard = "varnholt: no board is running (start the window or `varnholt board start`)\n";
+std::string NoBoard(const std::filesystem::path& socket) {
+  return "varnholt: no board is running at " + socket.string() + " (start the window or `varnholt board start`)\n";
+}
 // A steady tone in the left ear, silence in the right.
 const std::string ToneProgram = "sample_rate = 24000\nblock_size = 128\nleft = tone 1000 70\nright = silence\n";
 
@@ -71,7 +73,7 @@ TEST_F(RunningBoard, WithoutAServerEveryCommandSaysNoneRuns) {
            {"program", fitting}, {"mute"}, {"unity"}, {"read", "gains"}, {"watch", "--count", "1"}}) {
     const ProgramRun run = RunVarnholt(arguments);
     EXPECT_EQ(run.status, 1) << arguments[0];
-    EXPECT_EQ(run.err, NoBoard) << arguments[0];
+    EXPECT_EQ(run.err, NoBoard(socket_)) << arguments[0];
     EXPECT_EQ(run.out, "") << arguments[0];
   }
   // Nothing was started on the way.

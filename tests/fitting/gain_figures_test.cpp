@@ -17,13 +17,13 @@ namespace {
 TEST(GainFigures, ThePlainFitsFiguresAreTheOnesMatchingStartsFrom) {
   const Prescription prescription =
       Prescribe(Rule::Fig6, {{{250, 15}, {1000, 25}, {4000, 45}}, {{250, 20}, {1000, 40}, {4000, 55}}});
-  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  const Configuration plain = ConfigurationOf(prescription, StartAttackBlocks, StartReleaseBlocks);
   const GainFigures figures = MeasureGainFigures(plain, prescription);
 
   // A match stopped right after measuring the plain fit reports its figures.
   std::stop_source stop;
   const MatchResult match = MatchToTargets(
-      prescription, DefaultAttackBlocks, DefaultReleaseBlocks,
+      prescription, StartAttackBlocks, StartReleaseBlocks,
       [&](double fraction) {
         if (fraction >= 3.0 / ((MatchRounds + 1) * 3) - 1e-9) stop.request_stop();
       },

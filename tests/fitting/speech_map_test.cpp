@@ -29,7 +29,7 @@ Configuration UnityFitting() {
       (*ear)[band - 1].rows = UnaidedRows();
     }
   }
-  return ConfigurationOf(unity, DefaultAttackBlocks, DefaultReleaseBlocks);
+  return ConfigurationOf(unity, StartAttackBlocks, StartReleaseBlocks);
 }
 
 SpeechMaps MeasuredMaps(const Audiogram& audiogram, const Configuration& configuration) {
@@ -72,7 +72,7 @@ TEST(SpeechMap, NormalHearingThroughAUnityFittingHearsWhatItHearsUnaided) {
 
 TEST(SpeechMap, AModerateLossFittedWithFig6HearsMoreOfSoftAndMediumSpeech) {
   const SpeechMaps maps = MeasuredMaps(
-      ModerateLoss, ConfigurationOf(Prescribe(Rule::Fig6, ModerateLoss), DefaultAttackBlocks, DefaultReleaseBlocks));
+      ModerateLoss, ConfigurationOf(Prescribe(Rule::Fig6, ModerateLoss), StartAttackBlocks, StartReleaseBlocks));
   for (const Ear ear : BothEars) {
     for (const SpeechMapLevel& level : maps.Of(ear).levels) {
       if (level.speechDbSpl > 65.0) continue;
@@ -87,7 +87,7 @@ TEST(SpeechMap, ThresholdsUclAndMaxOutputAreOnTheEardrumsScale) {
   audiogram.right = {{500, 30}, {1000, 40}, {4000, 90, true}};
   audiogram.rightUcl = {{1000, 100}, {3000, 105}};
   const Configuration fitted =
-      ConfigurationOf(Prescribe(Rule::Fig6, audiogram), DefaultAttackBlocks, DefaultReleaseBlocks);
+      ConfigurationOf(Prescribe(Rule::Fig6, audiogram), StartAttackBlocks, StartReleaseBlocks);
   const SpeechMaps maps = SpeechMapsOf(audiogram, fitted, {});
 
   const EarSpeechMap& right = maps.Of(Ear::Right);

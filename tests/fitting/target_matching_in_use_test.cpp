@@ -39,7 +39,7 @@ struct Tuning {
 TEST(TargetMatchingInUse, ABetterSumNeverCostsTheFittingInUseALevel) {
   const Prescription prescription =
       Prescribe(Rule::Fig6, {{{250, 15}, {1000, 25}, {4000, 45}}, {{250, 20}, {1000, 40}, {4000, 55}}});
-  const MatchResult matched = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  const MatchResult matched = MatchToTargets(prescription, StartAttackBlocks, StartReleaseBlocks, {}, {});
   ASSERT_TRUE(matched.figures);
   bool guardDecided = false;
   for (const Tuning tuning : {Tuning{TuningHandle::Soft, -1}, Tuning{TuningHandle::Medium, -3},
@@ -52,7 +52,7 @@ TEST(TargetMatchingInUse, ABetterSumNeverCostsTheFittingInUseALevel) {
     const Configuration& start = matched.configuration;
     const Configuration inUse = CaptureConfiguration(left, right, start.attack, start.release, start.kneeCalibration);
 
-    const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {}, inUse);
+    const MatchResult result = MatchToTargets(prescription, StartAttackBlocks, StartReleaseBlocks, {}, {}, inUse);
     ASSERT_TRUE(result.figures);
     for (Ear ear : BothEars) {
       const int e = EarIndex(ear);

@@ -85,7 +85,7 @@ class TargetMatching : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(TargetMatching, ClosesTheGapToTheTargetsAndNeverLosesGround) {
   const MatchCase& c = GetParam();
   const Prescription prescription = Prescribe(c.rule, {c.left, c.right});
-  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  const MatchResult result = MatchToTargets(prescription, StartAttackBlocks, StartReleaseBlocks, {}, {});
   ASSERT_FALSE(result.cancelled);
   ASSERT_TRUE(result.figures);
   const EarLevelDifferences remeasured = Remeasured(result.configuration, prescription);
@@ -143,13 +143,13 @@ TEST(TargetMatchingRun, TheSameInputsGiveTheSameFileAndTheProgressRunsToTheEnd) 
 // Stopped before the plain fit is measured, at once after it, and halfway.
 TEST(TargetMatchingRun, ACancelledMatchKeepsTheBestSoFarAndIsNeverWorse) {
   const Prescription& prescription = SlopingPrescription();
-  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  const Configuration plain = ConfigurationOf(prescription, StartAttackBlocks, StartReleaseBlocks);
   for (const double stopAt : {0.0, 3.0 / ((MatchRounds + 1) * 3), 0.5}) {
     SCOPED_TRACE(stopAt);
     std::stop_source stop;
     if (stopAt == 0.0) stop.request_stop();
     const MatchResult result = MatchToTargets(
-        prescription, DefaultAttackBlocks, DefaultReleaseBlocks,
+        prescription, StartAttackBlocks, StartReleaseBlocks,
         [&](double fraction) {
           if (fraction >= stopAt - 1e-9) stop.request_stop();
         },
@@ -182,7 +182,7 @@ TEST(TargetMatchingRun, ACancelledMatchKeepsTheBestSoFarAndIsNeverWorse) {
 // calibration is not what the match starts from.
 TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
   const Prescription& prescription = SlopingPrescription();
-  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
+  const Configuration plain = ConfigurationOf(prescription, StartAttackBlocks, StartReleaseBlocks);
   EarTable left, right;
   ApplyCells(plain, left, right);
   FineTune(left, TuningHandle::Overall, 1, BandCount, +3);
@@ -193,7 +193,7 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
   // Stopped halfway: what it keeps is bound by the same rule at every point.
   std::stop_source halfway;
   const MatchResult result = MatchToTargets(
-      prescription, DefaultAttackBlocks, DefaultReleaseBlocks,
+      prescription, StartAttackBlocks, StartReleaseBlocks,
       [&](double fraction) {
         if (fraction >= 0.5) halfway.request_stop();
       },
@@ -216,7 +216,7 @@ TEST(TargetMatchingRun, StartsFromTheFittingInUseAndNeverMakesItWorse) {
   for (const auto& [given, startedFrom] : {std::pair{inUse, inUse}, std::pair{otherCalibration, plain}}) {
     std::stop_source stop;
     const MatchResult stopped = MatchToTargets(
-        prescription, DefaultAttackBlocks, DefaultReleaseBlocks, [&](double) { stop.request_stop(); },
+        prescription, StartAttackBlocks, StartReleaseBlocks, [&](double) { stop.request_stop(); },
         stop.get_token(), given);
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_FALSE(stopped.figures);
@@ -238,8 +238,8 @@ double MaxOspl90(const Configuration& configuration, Ear ear) {
 // 90 dB SPL input grow no louder than the plain fit's.
 TEST(TargetMatchingLimits, OnASlopingLossNoMaxOutputRaisedNoExpansionNoLouderOspl90) {
   const Prescription& prescription = SlopingPrescription();
-  const Configuration plain = ConfigurationOf(prescription, DefaultAttackBlocks, DefaultReleaseBlocks);
-  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  const Configuration plain = ConfigurationOf(prescription, StartAttackBlocks, StartReleaseBlocks);
+  const MatchResult result = MatchToTargets(prescription, StartAttackBlocks, StartReleaseBlocks, {}, {});
   ASSERT_NE(FileText(result.configuration), FileText(plain));
   EarTable plainLeft, plainRight, left, right;
   ApplyCells(plain, plainLeft, plainRight);
@@ -258,7 +258,7 @@ TEST(TargetMatchingLimits, OnASlopingLossNoMaxOutputRaisedNoExpansionNoLouderOsp
 // place of "Matched"; an unaided ear has none and keeps its unity rows.
 TEST(TargetMatchingLimits, SaysWhichTargetsLieBeyondTheBoard) {
   const Prescription prescription = Prescribe(Rule::Fig6, {{}, {{1000, 75}}});
-  const MatchResult result = MatchToTargets(prescription, DefaultAttackBlocks, DefaultReleaseBlocks, {}, {});
+  const MatchResult result = MatchToTargets(prescription, StartAttackBlocks, StartReleaseBlocks, {}, {});
   EXPECT_EQ(result.reach[EarIndex(Ear::Left)].aboveGainCeiling, 0);
   EXPECT_GT(result.reach[EarIndex(Ear::Right)].aboveGainCeiling, 0);
   const std::string text = MatchOutcomeText("FIG6", result.reach);

@@ -30,6 +30,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/ears/ear_style.h"
 #include "app/fitting/audiogram_painting.h"
 #include "app/fitting/audiogram_table.h"
 #include "app/fitting/audiogram_view.h"
@@ -374,7 +375,7 @@ class FittingWindowTest : public QObject {
       }
       return count;
     };
-    const QColor red = varnholt::fitting_window::EarColour(Ear::Right), blue = varnholt::fitting_window::EarColour(Ear::Left);
+    const QColor red = varnholt::ui::EarColour(Ear::Right), blue = varnholt::ui::EarColour(Ear::Left);
     QVERIFY(pixels(red, 0, page.height() / 2) > 500 && pixels(red, page.height() / 2, page.height()) == 0);
     QVERIFY(pixels(blue, page.height() / 2, page.height()) > 500 && pixels(blue, 0, page.height() / 2) == 0);
     QCOMPARE(prompts.errors, QStringList());
@@ -445,8 +446,8 @@ class FittingWindowTest : public QObject {
       }
       return false;
     };
-    QVERIFY2(colourNear(at, varnholt::fitting_window::LeftEarColour), "the cross is hidden");
-    QVERIFY2(colourNear(at + QPointF(6, 0), varnholt::fitting_window::RightEarColour), "the circle is hidden");
+    QVERIFY2(colourNear(at, varnholt::ui::LeftEarColour), "the cross is hidden");
+    QVERIFY2(colourNear(at + QPointF(6, 0), varnholt::ui::RightEarColour), "the circle is hidden");
   }
 
   // A fitting's attack and release are read as programming reads them: what

@@ -87,7 +87,7 @@ QString LabelText(const MonitorWindow& window, const QString& accessibleName) {
   return {};
 }
 
-QString EarName(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
+QString EarTitle(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
 
 // The window's parts as a person or assistive technology finds them.
 template <typename Widget>
@@ -97,10 +97,10 @@ Widget& Named(const MonitorWindow& window, const QString& start) {
   }
   throw std::runtime_error("no widget named " + start.toStdString());
 }
-BandBars& Levels(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarName(ear) + " ear band levels"); }
-BandBars& Gains(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarName(ear) + " ear band gains"); }
+BandBars& Levels(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarTitle(ear) + " ear band levels"); }
+BandBars& Gains(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarTitle(ear) + " ear band gains"); }
 BandCurveView& Curve(const MonitorWindow& window, Ear ear) {
-  return Named<BandCurveView>(window, EarName(ear) + " ear input/output curve");
+  return Named<BandCurveView>(window, EarTitle(ear) + " ear input/output curve");
 }
 QPushButton& PauseButton(const MonitorWindow& window) { return *window.findChild<QPushButton*>(); }
 
