@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/ears/ear_style.h"
 #include "app/monitor/monitor_window.h"
 #include "fitting/band_curves.h"
 #include "tests/board/server_process.h"
@@ -87,8 +88,6 @@ QString LabelText(const MonitorWindow& window, const QString& accessibleName) {
   return {};
 }
 
-QString EarTitle(Ear ear) { return ear == Ear::Left ? "Left" : "Right"; }
-
 // The window's parts as a person or assistive technology finds them.
 template <typename Widget>
 Widget& Named(const MonitorWindow& window, const QString& start) {
@@ -97,10 +96,10 @@ Widget& Named(const MonitorWindow& window, const QString& start) {
   }
   throw std::runtime_error("no widget named " + start.toStdString());
 }
-BandBars& Levels(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarTitle(ear) + " ear band levels"); }
-BandBars& Gains(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, EarTitle(ear) + " ear band gains"); }
+BandBars& Levels(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, varnholt::ui::EarTitle(ear) + " band levels"); }
+BandBars& Gains(const MonitorWindow& window, Ear ear) { return Named<BandBars>(window, varnholt::ui::EarTitle(ear) + " band gains"); }
 BandCurveView& Curve(const MonitorWindow& window, Ear ear) {
-  return Named<BandCurveView>(window, EarTitle(ear) + " ear input/output curve");
+  return Named<BandCurveView>(window, varnholt::ui::EarTitle(ear) + " input/output curve");
 }
 QPushButton& PauseButton(const MonitorWindow& window) { return *window.findChild<QPushButton*>(); }
 
