@@ -10,6 +10,7 @@
 #include "board/engine/band_level.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
+#include "board/engine/processor_clones.h"
 
 namespace varnholt::board {
 
@@ -25,6 +26,19 @@ constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
 // The most a band next to a limited one may take over it, in dB.
 constexpr double NeighbourStepDb = 20.0;
 
+// No output, for a share made for none (NaN equals nothing).
+constexpr double Unmade = std::numeric_limits<double>::quiet_NaN();
+
+// Whether any of `count` samples is larger than `peak` (positive) in size, a
+// NaN included. Compared as the bits of their sizes, which order as the
+// sizes do (a NaN above all), so that the compiler takes many at once.
+VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float peak) {
+  const std::int32_t most = std::bit_cast<std::int32_t>(peak);
+  std::int32_t past = 0;
+  for (int i = 0; i < count; ++i) past |= (std::bit_cast<std::int32_t>(samples[i]) & 0x7fffffff) > most;
+  return past != 0;
+}
+
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
@@ -35,6 +49,7 @@ OutputLimiter::OutputLimiter() {
 
 void OutputLimiter::Set(const OutputLimits& limits) {
   limits_ = limits;
+  for (auto& ear : madeFor_) ear.fill(Unmade);
   for (int e = 0; e < 2; ++e) {
     limitedBands_[e] = false;
     for (int b = 0; b < BandCount; ++b) {
@@ -78,40 +93,62 @@ void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gain
     applied = gains;
     return;
   }
-  // Every band's next share is worked out and then kept or not, with no
-  // branch on the sound: a loud sound takes each way by chance.
+  // Per band: under its limit and not limited, or held right at the limit
+  // by the share in use, as a steady sound is: the share stays. Worked out
+  // for every band with no branch on the sound (a loud sound takes each way
+  // by chance), and when every share stays, as on a sound under its limits
+  // or one held steady, that is all.
+  std::array<bool, BandCount> stays{};
+  bool allStay = true;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limitPower_[ear][band], gain = gains[band];
-    double& share = share_[ear][band];
+    const double limit = limitPower_[ear][band], gain = gains[band], share = share_[ear][band];
     // Squared: the band's output power against its limit's.
     const double output = readings[band] * gain * gain;
-    // Under its limit and not limited, or held right at the limit by the
-    // share in use, as a steady sound is: the share stays.
     const double held = output * share * share;
-    const bool stays = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
-                       ((held <= limit) & (held >= limit * HeldAtTheLimit));
-    const double root = std::sqrt(limit / output);
-    const double wanted = output > limit ? root : 1.0;
-    const double released = share + (wanted - share) * releaseStep_;
-    const double lowered = wanted < share ? wanted : released;
-    const double next = lowered > WholeShare ? 1.0 : lowered;
-    share = stays ? share : next;
-    applied[band] = gain * share;
+    stays[band] = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+                  ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor_[ear][band]);
+    allStay &= stays[band];
   }
+  if (!allStay) {
+    for (int band = 0; band < BandCount; ++band) {
+      const double limit = limitPower_[ear][band], gain = gains[band];
+      double& share = share_[ear][band];
+      const double output = readings[band] * gain * gain;
+      const double root = std::sqrt(limit / output);
+      const double wanted = output > limit ? root : 1.0;
+      const double released = share + (wanted - share) * releaseStep_;
+      const double lowered = wanted < share ? wanted : released;
+      const double next = lowered > WholeShare ? 1.0 : lowered;
+      const bool made = (output > limit) & (next == root);
+      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? output : Unmade;
+      share = stays[band] ? share : next;
+    }
+  }
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * share_[ear][band];
 }
 
 bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
-  // As BandGains, no branch on the sound.
+  // As BandGains, no branch on the sound; nothing to work out while no band
+  // is past its limit with the share in use (never one without a limit),
+  // other than by the rounding of a share made for its very output.
+  std::array<double, BandCount> outputs{};
+  std::array<bool, BandCount> past{};
+  bool anyPast = false;
+  for (int band = 0; band < BandCount; ++band) {
+    const double share = share_[ear][band];
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    past[band] = (outputs[band] * share * share > limitPower_[ear][band]) & (outputs[band] != madeFor_[ear][band]);
+    anyPast |= past[band];
+  }
+  if (!anyPast) return false;
   bool fell = false;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limitPower_[ear][band];
     double& share = share_[ear][band];
-    // Past the limit with the share in use (never for a band without one).
-    const double output = readings[band] * gains[band] * gains[band];
-    const bool past = output * share * share > limit;
-    const double lowered = std::sqrt(limit / output);
-    share = past ? lowered : share;
-    fell |= past;
+    const double lowered = std::sqrt(limitPower_[ear][band] / outputs[band]);
+    fell |= past[band] & (lowered != share);
+    share = past[band] ? lowered : share;
+    // Kept as BandGains keeps it: a share this close to 1 is 1 there.
+    madeFor_[ear][band] = !past[band] ? madeFor_[ear][band] : lowered > WholeShare ? Unmade : outputs[band];
   }
   return fell;
 }
@@ -145,11 +182,7 @@ void OutputLimiter::Ceiling(int ear, float* samples, int count) {
     // An envelope under the ceiling scales nothing, and one that rises past
     // it takes the sample that does: a stretch with no such sample passes
     // as it is.
-    // Compared as the bits of their sizes (which order as the sizes do, a
-    // NaN above all), so that the compiler takes many at once.
-    std::uint32_t loudest = 0;
-    for (int i = 0; i < count; ++i) loudest = std::max(loudest, std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu);
-    if (loudest <= std::bit_cast<std::uint32_t>(peak)) return;
+    if (!AnyPast(samples, count, peak)) return;
   }
   // The scale is peak / envelope, made anew at each new peak and followed
   // from there as the envelope falls (growing by the inverse of the decay).
