@@ -98,57 +98,66 @@ void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gain
   // for every band with no branch on the sound (a loud sound takes each way
   // by chance), and when every share stays, as on a sound under its limits
   // or one held steady, that is all.
+  const auto& limits = limitPower_[ear];
+  auto& shares = share_[ear];
+  std::array<double, BandCount> outputs{};
   std::array<bool, BandCount> stays{};
   bool allStay = true;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limitPower_[ear][band], gain = gains[band], share = share_[ear][band];
+    const double limit = limits[band], share = shares[band];
     // Squared: the band's output power against its limit's.
-    const double output = readings[band] * gain * gain;
-    const double held = output * share * share;
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    const double output = outputs[band], held = output * share * share;
     stays[band] = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
                   ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor_[ear][band]);
     allStay &= stays[band];
   }
   if (!allStay) {
+    // The next share of every band, its square roots side by side.
+    std::array<double, BandCount> roots{}, next{};
     for (int band = 0; band < BandCount; ++band) {
-      const double limit = limitPower_[ear][band], gain = gains[band];
-      double& share = share_[ear][band];
-      const double output = readings[band] * gain * gain;
-      const double root = std::sqrt(limit / output);
-      const double wanted = output > limit ? root : 1.0;
+      const double limit = limits[band], output = outputs[band], share = shares[band];
+      roots[band] = std::sqrt(limit / output);
+      const double wanted = output > limit ? roots[band] : 1.0;
       const double released = share + (wanted - share) * releaseStep_;
       const double lowered = wanted < share ? wanted : released;
-      const double next = lowered > WholeShare ? 1.0 : lowered;
-      const bool made = (output > limit) & (next == root);
-      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? output : Unmade;
-      share = stays[band] ? share : next;
+      next[band] = lowered > WholeShare ? 1.0 : lowered;
+    }
+    for (int band = 0; band < BandCount; ++band) {
+      const bool made = (outputs[band] > limits[band]) & (next[band] == roots[band]);
+      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? outputs[band] : Unmade;
+      shares[band] = stays[band] ? shares[band] : next[band];
     }
   }
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * share_[ear][band];
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
 }
 
 bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
   // As BandGains, no branch on the sound; nothing to work out while no band
   // is past its limit with the share in use (never one without a limit),
   // other than by the rounding of a share made for its very output.
+  const auto& limits = limitPower_[ear];
+  auto& shares = share_[ear];
   std::array<double, BandCount> outputs{};
   std::array<bool, BandCount> past{};
   bool anyPast = false;
   for (int band = 0; band < BandCount; ++band) {
-    const double share = share_[ear][band];
+    const double share = shares[band];
     outputs[band] = readings[band] * gains[band] * gains[band];
-    past[band] = (outputs[band] * share * share > limitPower_[ear][band]) & (outputs[band] != madeFor_[ear][band]);
+    past[band] = (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor_[ear][band]);
     anyPast |= past[band];
   }
   if (!anyPast) return false;
+  std::array<double, BandCount> lowered{};
+  for (int band = 0; band < BandCount; ++band) lowered[band] = std::sqrt(limits[band] / outputs[band]);
   bool fell = false;
   for (int band = 0; band < BandCount; ++band) {
-    double& share = share_[ear][band];
-    const double lowered = std::sqrt(limitPower_[ear][band] / outputs[band]);
-    fell |= past[band] & (lowered != share);
-    share = past[band] ? lowered : share;
+    fell |= past[band] & (lowered[band] != shares[band]);
+    shares[band] = past[band] ? lowered[band] : shares[band];
     // Kept as BandGains keeps it: a share this close to 1 is 1 there.
-    madeFor_[ear][band] = !past[band] ? madeFor_[ear][band] : lowered > WholeShare ? Unmade : outputs[band];
+    madeFor_[ear][band] = !past[band]                 ? madeFor_[ear][band]
+                          : lowered[band] > WholeShare ? Unmade
+                                                       : outputs[band];
   }
   return fell;
 }
