@@ -168,17 +168,22 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
   // The most each band may have: a limited band's gain, a step more for
   // each band away from it; up the bands, then down.
-  std::array<double, BandCount> most{};
-  const auto own = [&](int b) { return shares[b] < 1.0 ? std::abs(gains[b]) : NoBandLimit; };
+  // Each loop without a branch on the gains.
+  std::array<double, BandCount> own{}, most{};
+  std::array<double, BandCount> size{};
+  for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
+  for (int b = 0; b < BandCount; ++b) own[b] = shares[b] < 1.0 ? size[b] : NoBandLimit;
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
-    carried = std::min(carried * step, own(b));
+    carried = std::min(carried * step, own[b]);
     most[b] = carried;
   }
   carried = NoBandLimit;
   for (int b = BandCount - 1; b >= 0; --b) {
-    carried = std::min(carried * step, own(b));
+    carried = std::min(carried * step, own[b]);
     most[b] = std::min(most[b], carried);
+  }
+  for (int b = 0; b < BandCount; ++b) {
     gains[b] = std::abs(gains[b]) > most[b] ? std::copysign(most[b], gains[b]) : gains[b];
   }
 }
