@@ -166,12 +166,19 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   const auto& shares = share_[ear];
   if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
   static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
-  // The most each band may have: a limited band's gain, a step more for
-  // each band away from it; up the bands, then down.
-  // Each loop without a branch on the gains.
-  std::array<double, BandCount> own{}, most{};
   std::array<double, BandCount> size{};
   for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
+  // Nothing is held while every band is within a step of both its
+  // neighbours, as with nearly any fitting: a band further away is then
+  // within as many steps, rounded as the most below rounds them (rounding
+  // keeps the order of what it rounds).
+  std::int64_t within = 1;
+  for (int b = 1; b < BandCount; ++b) within &= (size[b] <= size[b - 1] * step) & (size[b - 1] <= size[b] * step);
+  if (within != 0) return;
+  // The most each band may have: a limited band's gain, a step more for
+  // each band away from it; up the bands, then down. Each loop without a
+  // branch on the gains.
+  std::array<double, BandCount> own{}, most{};
   for (int b = 0; b < BandCount; ++b) own[b] = shares[b] < 1.0 ? size[b] : NoBandLimit;
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
