@@ -136,6 +136,9 @@ struct CompressorEngine::State {
         for (int b = 0; b < BandCount; ++b) readings[b] = std::max(readings[b], firstReadings[e][b]);
       }
     }
+    // The steps in registers, so that each band takes its step without a
+    // branch (a moving sound falls and rises by chance).
+    const double attack = attackStep, release = releaseStep;
     for (int b = 0; b < BandCount; ++b) {
       double& gain = gainInUse[e][b];
       if (mode == Mode::Muted) {
@@ -146,7 +149,7 @@ struct CompressorEngine::State {
         const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
         double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
         if (!std::isfinite(target)) target = 0.0;
-        gain = SmoothGain(gain, target, attackStep, releaseStep);
+        gain = SmoothGain(gain, target, attack, release);
       }
     }
     limiter.BandGains(e, gainInUse[e], readings, gainApplied[e]);

@@ -10,6 +10,7 @@
 #include "board/engine/band_level.h"
 #include "board/engine/gain_smoothing.h"
 #include "board/engine/level_scale.h"
+#include "board/engine/processor_clones.h"
 
 namespace varnholt::board {
 
@@ -25,6 +26,19 @@ constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
 // The most a band next to a limited one may take over it, in dB.
 constexpr double NeighbourStepDb = 20.0;
 
+// No output, for a share made for none (NaN equals nothing).
+constexpr double Unmade = std::numeric_limits<double>::quiet_NaN();
+
+// Whether any of `count` samples is larger than `peak` (positive) in size, a
+// NaN included. Compared as the bits of their sizes, which order as the
+// sizes do (a NaN above all), so that the compiler takes many at once.
+VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float peak) {
+  const std::int32_t most = std::bit_cast<std::int32_t>(peak);
+  std::int32_t past = 0;
+  for (int i = 0; i < count; ++i) past |= (std::bit_cast<std::int32_t>(samples[i]) & 0x7fffffff) > most;
+  return past != 0;
+}
+
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
@@ -35,6 +49,7 @@ OutputLimiter::OutputLimiter() {
 
 void OutputLimiter::Set(const OutputLimits& limits) {
   limits_ = limits;
+  for (auto& ear : madeFor_) ear.fill(Unmade);
   for (int e = 0; e < 2; ++e) {
     limitedBands_[e] = false;
     for (int b = 0; b < BandCount; ++b) {
@@ -78,40 +93,71 @@ void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gain
     applied = gains;
     return;
   }
-  // Every band's next share is worked out and then kept or not, with no
-  // branch on the sound: a loud sound takes each way by chance.
+  // Per band: under its limit and not limited, or held right at the limit
+  // by the share in use, as a steady sound is: the share stays. Worked out
+  // for every band with no branch on the sound (a loud sound takes each way
+  // by chance), and when every share stays, as on a sound under its limits
+  // or one held steady, that is all.
+  const auto& limits = limitPower_[ear];
+  auto& shares = share_[ear];
+  std::array<double, BandCount> outputs{};
+  std::array<bool, BandCount> stays{};
+  bool allStay = true;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limitPower_[ear][band], gain = gains[band];
-    double& share = share_[ear][band];
+    const double limit = limits[band], share = shares[band];
     // Squared: the band's output power against its limit's.
-    const double output = readings[band] * gain * gain;
-    // Under its limit and not limited, or held right at the limit by the
-    // share in use, as a steady sound is: the share stays.
-    const double held = output * share * share;
-    const bool stays = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
-                       ((held <= limit) & (held >= limit * HeldAtTheLimit));
-    const double root = std::sqrt(limit / output);
-    const double wanted = output > limit ? root : 1.0;
-    const double released = share + (wanted - share) * releaseStep_;
-    const double lowered = wanted < share ? wanted : released;
-    const double next = lowered > WholeShare ? 1.0 : lowered;
-    share = stays ? share : next;
-    applied[band] = gain * share;
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    const double output = outputs[band], held = output * share * share;
+    stays[band] = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+                  ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor_[ear][band]);
+    allStay &= stays[band];
   }
+  if (!allStay) {
+    // The next share of every band, its square roots side by side.
+    std::array<double, BandCount> roots{}, next{};
+    for (int band = 0; band < BandCount; ++band) {
+      const double limit = limits[band], output = outputs[band], share = shares[band];
+      roots[band] = std::sqrt(limit / output);
+      const double wanted = output > limit ? roots[band] : 1.0;
+      const double released = share + (wanted - share) * releaseStep_;
+      const double lowered = wanted < share ? wanted : released;
+      next[band] = lowered > WholeShare ? 1.0 : lowered;
+    }
+    for (int band = 0; band < BandCount; ++band) {
+      const bool made = (outputs[band] > limits[band]) & (next[band] == roots[band]);
+      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? outputs[band] : Unmade;
+      shares[band] = stays[band] ? shares[band] : next[band];
+    }
+  }
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
 }
 
 bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
-  // As BandGains, no branch on the sound.
+  // As BandGains, no branch on the sound; nothing to work out while no band
+  // is past its limit with the share in use (never one without a limit),
+  // other than by the rounding of a share made for its very output.
+  const auto& limits = limitPower_[ear];
+  auto& shares = share_[ear];
+  std::array<double, BandCount> outputs{};
+  std::array<bool, BandCount> past{};
+  bool anyPast = false;
+  for (int band = 0; band < BandCount; ++band) {
+    const double share = shares[band];
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    past[band] = (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor_[ear][band]);
+    anyPast |= past[band];
+  }
+  if (!anyPast) return false;
+  std::array<double, BandCount> lowered{};
+  for (int band = 0; band < BandCount; ++band) lowered[band] = std::sqrt(limits[band] / outputs[band]);
   bool fell = false;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limitPower_[ear][band];
-    double& share = share_[ear][band];
-    // Past the limit with the share in use (never for a band without one).
-    const double output = readings[band] * gains[band] * gains[band];
-    const bool past = output * share * share > limit;
-    const double lowered = std::sqrt(limit / output);
-    share = past ? lowered : share;
-    fell |= past;
+    fell |= past[band] & (lowered[band] != shares[band]);
+    shares[band] = past[band] ? lowered[band] : shares[band];
+    // Kept as BandGains keeps it: a share this close to 1 is 1 there.
+    madeFor_[ear][band] = !past[band]                 ? madeFor_[ear][band]
+                          : lowered[band] > WholeShare ? Unmade
+                                                       : outputs[band];
   }
   return fell;
 }
@@ -120,19 +166,31 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   const auto& shares = share_[ear];
   if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
   static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
+  std::array<double, BandCount> size{};
+  for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
+  // Nothing is held while every band is within a step of both its
+  // neighbours, as with nearly any fitting: a band further away is then
+  // within as many steps, rounded as the most below rounds them (rounding
+  // keeps the order of what it rounds).
+  std::int64_t within = 1;
+  for (int b = 1; b < BandCount; ++b) within &= (size[b] <= size[b - 1] * step) & (size[b - 1] <= size[b] * step);
+  if (within != 0) return;
   // The most each band may have: a limited band's gain, a step more for
-  // each band away from it; up the bands, then down.
-  std::array<double, BandCount> most{};
-  const auto own = [&](int b) { return shares[b] < 1.0 ? std::abs(gains[b]) : NoBandLimit; };
+  // each band away from it; up the bands, then down. Each loop without a
+  // branch on the gains.
+  std::array<double, BandCount> own{}, most{};
+  for (int b = 0; b < BandCount; ++b) own[b] = shares[b] < 1.0 ? size[b] : NoBandLimit;
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
-    carried = std::min(carried * step, own(b));
+    carried = std::min(carried * step, own[b]);
     most[b] = carried;
   }
   carried = NoBandLimit;
   for (int b = BandCount - 1; b >= 0; --b) {
-    carried = std::min(carried * step, own(b));
+    carried = std::min(carried * step, own[b]);
     most[b] = std::min(most[b], carried);
+  }
+  for (int b = 0; b < BandCount; ++b) {
     gains[b] = std::abs(gains[b]) > most[b] ? std::copysign(most[b], gains[b]) : gains[b];
   }
 }
@@ -145,11 +203,7 @@ void OutputLimiter::Ceiling(int ear, float* samples, int count) {
     // An envelope under the ceiling scales nothing, and one that rises past
     // it takes the sample that does: a stretch with no such sample passes
     // as it is.
-    // Compared as the bits of their sizes (which order as the sizes do, a
-    // NaN above all), so that the compiler takes many at once.
-    std::uint32_t loudest = 0;
-    for (int i = 0; i < count; ++i) loudest = std::max(loudest, std::bit_cast<std::uint32_t>(samples[i]) & 0x7fffffffu);
-    if (loudest <= std::bit_cast<std::uint32_t>(peak)) return;
+    if (!AnyPast(samples, count, peak)) return;
   }
   // The scale is peak / envelope, made anew at each new peak and followed
   // from there as the envelope falls (growing by the inverse of the decay).

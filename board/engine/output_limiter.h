@@ -73,6 +73,12 @@ class OutputLimiter {
   // Per ear and band: the limit as a band power in magnitude units squared
   // (infinity: none), and the share of the compressor's gain let through.
   std::array<std::array<double, BandCount>, 2> limitPower_{}, share_{};
+  // Per ear and band: the band's output power (readings times the
+  // compressor's gain squared) for which its share was made as the root of
+  // its limit over it, or NaN. A share so made can leave that output a
+  // rounding past the limit; deciding anew on the same output keeps it, so
+  // BandGains and Attack take it as held and work nothing out.
+  std::array<std::array<double, BandCount>, 2> madeFor_{};
   std::array<bool, 2> limitedBands_{};
   double releaseStep_ = 1.0;
   std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};

@@ -12,6 +12,7 @@
 
 #include "board/engine/compressor_engine.h"
 #include "board/engine/level_scale.h"
+#include "board/engine/output_limiter.h"
 #include "board/server/locked_board.h"
 #include "board/sim/board.h"
 #include "tests/board/board_test_support.h"
@@ -114,6 +115,52 @@ TEST(OutputLimiter, TheMiddleOfABlockLowersAnOnsetBeforeTheBlocksEnd) {
   for (int i = 1; i <= 12; ++i) last = std::max(last, std::abs(run.left[run.left.size() - i]));
   EXPECT_LE(last, static_cast<float>(SineAmplitude(112.0)));
   EXPECT_GE(last, static_cast<float>(SineAmplitude(97.5)));
+}
+
+TEST(OutputLimiter, ANewLimitHoldsASettledSoundAsIfItHadBeenSetFirst) {
+  // A tone of 11 periods a block, every block the same, whose gains and
+  // shares settle to the bit: a limit lowered under it, and one raised
+  // again, hold it from the next blocks on where they would have from the
+  // start.
+  const double hz = 11.0 * SampleRate / BlockSize;
+  const auto engine = [](double limitDbSpl) {
+    CompressorEngine made;
+    made.Program(Words({.highDb = 20.0, .lowDb = 20.0, .kneeDbSpl = 200.0, .attack = 1, .release = 5}));
+    made.SetLimits(EveryBandAt(limitDbSpl));
+    return made;
+  };
+  const auto settled = [&](double limitDbSpl) {
+    CompressorEngine fresh = engine(limitDbSpl);
+    return SteadyDbSpl(Sine(fresh, hz, {{40, 110.0}}), 10);
+  };
+  CompressorEngine changed = engine(100.0);
+  Sine(changed, hz, {{40, 110.0}});
+  changed.SetLimits(EveryBandAt(90.0));
+  const SineRun lowered = Sine(changed, hz, {{40, 110.0}});
+  const double held = settled(90.0);
+  for (int b = 2; b < 40; ++b) EXPECT_NEAR(lowered.blockDbSpl[b], held, 0.05) << "block " << b;
+  changed.SetLimits(EveryBandAt(95.0));
+  EXPECT_NEAR(SteadyDbSpl(Sine(changed, hz, {{40, 110.0}}), 10), settled(95.0), 0.05);
+}
+
+TEST(OutputLimiter, ANewLimitActsOnTheVeryOutputItsShareWasMadeFor) {
+  // A band held at its limit keeps the share it was given while its output
+  // stays as it was; a new limit decides that share anew all the same.
+  const auto decided = [](const std::vector<double>& limitsDbSpl) {
+    OutputLimiter limiter;
+    limiter.SetRelease(5);
+    std::array<double, BandCount> gains{}, applied{};
+    gains.fill(2.0);
+    OutputLimiter::Readings readings{};
+    readings.fill(1e30);
+    for (const double dbSpl : limitsDbSpl) {
+      limiter.Set(EveryBandAt(dbSpl));
+      for (int block = 0; block < 3; ++block) limiter.BandGains(0, gains, readings, applied);
+    }
+    return applied;
+  };
+  EXPECT_EQ(decided({90.0, 80.0}), decided({80.0}));
+  EXPECT_LT(decided({80.0})[0], decided({90.0})[0]);
 }
 
 TEST(OutputLimiter, SoundBelowTheLimitsIsUntouched) {
