@@ -46,11 +46,16 @@ void EarText(std::string& out, const EarSheet& ear) {
   Line(out, "Delay through the device", Format("%.2f ms", ear.delayMs));
 
   out += "\n  Frequency (Hz)   OSPL90 (dB SPL)   Gain at " + Hz(ResponseInputDbSpl) + " dB SPL (dB)\n";
-  for (std::size_t i = 0; i < ear.ospl90.size(); ++i) {
-    const Figure gain = GainOf(ear.response60[i]);
+  // Curves read back from a file need not be as long as each other: a point
+  // one of them lacks is shown empty.
+  const std::size_t rows = std::max(ear.ospl90.size(), ear.response60.size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double frequency = i < ear.ospl90.size() ? ear.ospl90[i].frequencyHz : ear.response60[i].frequencyHz;
+    const Figure ospl90 = i < ear.ospl90.size() ? ear.ospl90[i].outputDbSpl : Figure{};
+    const Figure gain = i < ear.response60.size() ? GainOf(ear.response60[i]) : Figure{};
     char text[256];
-    std::snprintf(text, sizeof text, "  %14s   %-17s %s\n", Hz(ear.ospl90[i].frequencyHz).c_str(),
-                  Shown(ear.ospl90[i].outputDbSpl, "").c_str(), Shown(gain, "").c_str());
+    std::snprintf(text, sizeof text, "  %14s   %-17s %s\n", Hz(frequency).c_str(), Shown(ospl90, "").c_str(),
+                  Shown(gain, "").c_str());
     out += text;
   }
   out += "\n  Output (dB SPL)\n  Input (dB SPL)";
@@ -59,7 +64,7 @@ void EarText(std::string& out, const EarSheet& ear) {
   for (std::size_t level = 0; level < ear.io[0].size(); ++level) {
     out += Format("  %14.0f", ear.io[0][level].inputDbSpl);
     for (const auto& curve : ear.io) {
-      const Figure& o = curve[level].outputDbSpl;
+      const Figure o = level < curve.size() ? curve[level].outputDbSpl : Figure{};
       out += o.value ? Format("%11.1f", *o.value) : "  " + o.note;
     }
     out += "\n";

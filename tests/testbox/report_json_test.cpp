@@ -78,6 +78,9 @@ TEST(ReportJson, EveryOutputListsEveryFigureOfTheTable) {
     EXPECT_NE(csv.find("left," + figure.csvName + ","), std::string::npos) << figure.csvName;
     EXPECT_NE(json.find("\"" + figure.jsonKey + "\""), std::string::npos) << figure.jsonKey;
   }
+  // Its response curve is a point shorter than its OSPL90 curve, as one read
+  // back from a file may be: the text still lists the OSPL90 point.
+  EXPECT_NE(text.find("            1000   below the measurement floor"), std::string::npos) << text;
 }
 
 }  // namespace
