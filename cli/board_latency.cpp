@@ -18,6 +18,13 @@ namespace {
 constexpr int DefaultClicks = 10;
 constexpr int MostClicks = 1000;
 
+// What a measurement missed, as the end of its line: nothing when every
+// click came back.
+std::string LostClicks(const ClickDelays& delays, int count) {
+  if (delays.lost == 0) return "";
+  return ", " + std::to_string(delays.lost) + " of " + std::to_string(count) + " clicks did not come back";
+}
+
 }  // namespace
 
 std::string LatencyLine(const board::wire::LatencyParts& parts) {
@@ -47,7 +54,8 @@ void MeasureBoardLatency(const Arguments& arguments) {
     std::cout << std::fixed << std::setprecision(2) << "varnholt-board:in_left to out_left, " << count
               << " clicks at " << board.rate << " Hz, periods of " << (after ? after->sound.period : sound.period)
               << " frames\n"
-              << "measured: " << board.MedianMs() << " ms (" << board.LeastMs() << " to " << board.MostMs() << ")\n"
+              << "measured: " << board.MedianMs() << " ms (" << board.LeastMs() << " to " << board.MostMs() << ")"
+              << LostClicks(board, count) << "\n"
               << "computed: " << parts.TotalMs() << " ms " << LatencyLine(parts) << "\n"
               << "JACK's own loop: " << own.MedianMs() << " ms\n";
   } catch (const std::runtime_error& failure) {

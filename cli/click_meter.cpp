@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "board/audio/jack_client_open.h"
@@ -93,8 +94,15 @@ ClickDelays ClickMeter::Run(int count) {
     const auto sentAt = spacing_ * click + spacing_ / 2;
     const auto from = recording_.begin() + sentAt;
     const auto loudest = std::max_element(from, from + spacing_, [](float a, float b) { return std::abs(a) < std::abs(b); });
-    if (std::abs(*loudest) < LeastHeard) throw std::runtime_error("a click did not come back");
-    delays.frames.push_back(loudest - from);
+    if (std::abs(*loudest) < LeastHeard) {
+      ++delays.lost;
+    } else {
+      delays.frames.push_back(loudest - from);
+    }
+  }
+  if (delays.frames.empty()) {
+    throw std::runtime_error(count == 1 ? "the click did not come back"
+                                        : "none of the " + std::to_string(count) + " clicks came back");
   }
   return delays;
 }

@@ -16,7 +16,9 @@ namespace varnholt::cli {
 
 struct ClickDelays {
   int rate = 0;
-  std::vector<std::int64_t> frames;  // one delay per click, in frames
+  std::vector<std::int64_t> frames;  // one delay per click that came back, in frames
+  // Clicks that did not come back: a busy machine can drop a period whole.
+  int lost = 0;
   // The median: a click a busy machine delivered a period late does not
   // move it (the range shows it).
   double MedianMs() const;
@@ -35,7 +37,7 @@ class ClickMeter {
 
   // `count` clicks from send into `to`, and from `from` back into receive;
   // std::runtime_error when a port is missing, JACK stops running the
-  // client, or a click does not come back.
+  // client, or none of the clicks comes back.
   ClickDelays Measure(const std::string& to, const std::string& from, int count);
   // The same with send wired straight to receive: JACK's own loop.
   ClickDelays MeasureOwnLoop(int count);

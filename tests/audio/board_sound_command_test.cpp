@@ -156,6 +156,20 @@ TEST_F(BoardSoundCommand, ClicksComeBackAfterTheComputedDelayAtEveryPeriod) {
   }
 }
 
+// A board that lets no click through (here a ceiling far under a click)
+// gives no delay to measure: one line, no figures.
+TEST_F(BoardSoundCommand, LatencyOfABoardThatLetsNoClickThroughIsOneLine) {
+  audio_test::JackServer jack;
+  Run({"board", "start", "--idle-exit", "30"});
+  Run({"board", "sound", "--input", "jack", "--output", "jack"});
+  Run({"board", "limit", "--ceiling", "20"});
+  const ProgramRun run = RunVarnholt({"board", "latency", "--count", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "varnholt: none of the 3 clicks came back\n");
+  Run({"board", "stop"});
+}
+
 TEST_F(BoardSoundCommand, OtherClientsAreServedWhileTheSoundChanges) {
   audio_test::JackServer jack;
   Run({"board", "start", "--idle-exit", "30"});
