@@ -81,21 +81,24 @@ const BandSpectra& BandResponses() {
   return responses;
 }
 
-// The factor of a step of `db` in gain.
-float GainFactor(float db) { return std::pow(10.0f, db / 20.0f); }
+// The short design's bounds as factors of gain, so that the rule takes no
+// logarithm per design.
+const float ShortDesignStep = std::pow(10.0f, ShortDesignStepDb / 20.0f);
+const float ShortDesignSpread = std::pow(10.0f, ShortDesignSpreadDb / 20.0f);
 
-// Whether `gains` keep within the short design's bounds (compared as
-// factors: no logarithm per design). Silent bands are equal to each other
-// and endlessly far from sounding ones.
+// Whether `gains` keep within the short design's bounds, without a branch
+// per band. Silent bands are equal to each other and endlessly far from
+// sounding ones.
 bool WithinShortDesign(const BandFilterDesign::BandGains& gains) {
-  static const float step = GainFactor(ShortDesignStepDb), spread = GainFactor(ShortDesignSpreadDb);
-  const auto [least, most] = std::minmax_element(gains.begin(), gains.end());
-  if (*most > *least * spread) return false;
+  float least = gains[0], most = gains[0];
+  bool gentle = true;
   for (int band = 1; band < BandCount; ++band) {
     const float low = std::min(gains[band - 1], gains[band]), high = std::max(gains[band - 1], gains[band]);
-    if (high > low * step) return false;
+    gentle &= high <= low * ShortDesignStep;
+    least = std::min(least, gains[band]);
+    most = std::max(most, gains[band]);
   }
-  return true;
+  return gentle && most <= least * ShortDesignSpread;
 }
 
 }  // namespace
