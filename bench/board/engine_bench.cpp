@@ -11,6 +11,7 @@
 // filter's design of both ears, over the short cepstrum and the full one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -112,10 +113,8 @@ BENCHMARK(EngineStereoNoiseLimiting);
 void RunDesign(benchmark::State& state, float stepDb) {
   BandFilterDesign design;
   std::array<BandFilterDesign::BandGains, 2> gains{};
-  for (int band = 0; band < BandCount; ++band) {
-    gains[0][band] = std::pow(10.0f, (band % 2 == 0 ? 0.0f : -stepDb) / 20.0f);
-    gains[1][band] = gains[0][BandCount - 1 - band];
-  }
+  for (int band = 0; band < BandCount; ++band) gains[0][band] = std::pow(10.0f, (band % 2 == 0 ? 0.0f : -stepDb) / 20.0f);
+  std::reverse_copy(gains[0].begin(), gains[0].end(), gains[1].begin());
   std::array<BandFilterDesign::Taps, 2> taps{};
   for (auto _ : state) {
     design.Design(gains, taps);
