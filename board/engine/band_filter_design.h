@@ -27,17 +27,19 @@
 // cut to 128 taps, is what a 256-point design loses against a 512-point one
 // (measured: the 512-point cepstrum cut to 128 quefrencies gives the same
 // taps; the minimum-phase response beyond 256 samples, which the short
-// transform wraps round, lies 75 dB and more under the taps). The longer the
+// transform wraps round, lies 70 dB and more under the taps). The longer the
 // cepstrum, the more folds back: it grows with the steepest step of the log
 // magnitude between neighbouring bands, and with the depth of its valleys
 // under its peaks. So the short design is taken where neither ear's gains
 // step by more than ShortDesignStepDb between neighbouring bands nor spread
-// over more than ShortDesignSpreadDb; its band responses are then within
-// 0.005 dB of the full design's (0.01 promised, tests/board/band_filter_design_test.cpp),
-// where a band 20 dB under its neighbours would be 0.04 dB off and one 40 dB
-// under 0.17. Sound keeps to these bounds mostly (pink noise through a
-// compressive fitting steps by 4 to 10 dB, spread over 10 to 20); a band
-// the output limiter holds far under its neighbours takes the full design.
+// over more than ShortDesignSpreadDb: there every band's power response is
+// within 0.005 dB of the full design's (the largest over random shapes and
+// a search for the worst; tests/board/band_filter_design_test.cpp holds it
+// to 0.01), where a band 20 dB under its neighbours would be 0.04 dB off and
+// one 40 dB under 0.17. Sound keeps to these bounds mostly (pink noise
+// through a compressive fitting steps by 4 to 10 dB, spread over 10 to 20);
+// a band the output limiter holds far under its neighbours takes the full
+// design.
 #pragma once
 
 #include <array>
