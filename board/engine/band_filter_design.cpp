@@ -19,7 +19,9 @@ namespace {
 
 // Bins of a real spectrum over `points`, 0 to points / 2.
 constexpr int BinsOf(int points) { return points / 2 + 1; }
-constexpr int MostBins = BinsOf(FullDesignPoints);
+// Room for the bins of either size, a whole number of eight-float vectors,
+// so that every row of a table starts aligned.
+constexpr int MostBins = (BinsOf(FullDesignPoints) + 7) / 8 * 8;
 
 // Lags either side of the centre of the overlap-add's filter.
 constexpr int ReachLags = FrameSize - 1;
@@ -51,7 +53,7 @@ std::array<float, ReachLags + 1> LagTaper() {
 // of the overlap-add's filter with gain 1 in the band's bins and 0
 // elsewhere. Its 255 taps fit either size without wrapping round, so the
 // short table is every other bin of the full one.
-using BandSpectra = std::array<std::array<float, MostBins>, BandCount>;
+struct alignas(32) BandSpectra : std::array<std::array<float, MostBins>, BandCount> {};
 template <int Points>
 const BandSpectra& BandResponses() {
   static const BandSpectra responses = [] {
