@@ -259,6 +259,8 @@ VARNHOLT_PROCESSOR_CLONES void FullDesign(const std::array<BandFilterDesign::Ban
   DesignOver<FullDesignPoints>(gains, fft, s, taps);
 }
 
+#undef VARNHOLT_DESIGN_LOOP
+
 }  // namespace
 
 // The cepstrum's transforms at either size, and the spectra between them.
