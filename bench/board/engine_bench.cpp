@@ -7,15 +7,18 @@
 // ceiling far above the sound), with none at all, and with every band and the
 // ceiling limiting all the time (the limiter's cost is the ratio of the last
 // to the second); and a second of noise, whose gains move every block as
-// with real sound (bench/compare_with_sox.sh prints its ratio).
+// with real sound (bench/compare_with_sox.sh prints its ratio). Apart, the
+// filter's design of both ears, over the short cepstrum and the full one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "bench/board/compressive_setting.h"
+#include "board/engine/band_filter_design.h"
 #include "board/engine/compressor_engine.h"
 #include "board/engine/real_fft.h"
 
@@ -104,6 +107,28 @@ void EngineStereoNoiseLimiting(benchmark::State& state) {
   RunEngine(state, limits, SampleRate / BlockSize);
 }
 BENCHMARK(EngineStereoNoiseLimiting);
+
+// Both ears' filter from gains that step by `stepDb` between neighbouring
+// bands, up and down in turn (the design keeps nothing from one to the next).
+void RunDesign(benchmark::State& state, float stepDb) {
+  BandFilterDesign design;
+  std::array<BandFilterDesign::BandGains, 2> gains{};
+  for (int band = 0; band < BandCount; ++band) gains[0][band] = std::pow(10.0f, (band % 2 == 0 ? 0.0f : -stepDb) / 20.0f);
+  std::reverse_copy(gains[0].begin(), gains[0].end(), gains[1].begin());
+  std::array<BandFilterDesign::Taps, 2> taps{};
+  for (auto _ : state) {
+    design.Design(gains, taps);
+    benchmark::DoNotOptimize(taps[0][0]);
+  }
+  SetRates(state);
+}
+
+void FilterDesignShort(benchmark::State& state) { RunDesign(state, ShortDesignStepDb / 2); }
+BENCHMARK(FilterDesignShort);
+
+// A band the output limiter holds 20 dB under its neighbours.
+void FilterDesignFull(benchmark::State& state) { RunDesign(state, 20.0f); }
+BENCHMARK(FilterDesignFull);
 
 }  // namespace
 }  // namespace varnholt::board

@@ -11,14 +11,19 @@ namespace varnholt::board {
 
 ComplexFft::ComplexFft(int points) : size_(points) {
   std::lock_guard guard(FftPlannerLock());
-  in_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(points));
-  out_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(points));
-  auto* in = reinterpret_cast<fftwf_complex*>(in_);
-  auto* out = reinterpret_cast<fftwf_complex*>(out_);
-  // FFTW_PRESERVE_INPUT: an out-of-place complex plan keeps its input anyway.
-  forward_ = fftwf_plan_dft_1d(points, in, out, FFTW_FORWARD, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-  inverse_ = fftwf_plan_dft_1d(points, in, out, FFTW_BACKWARD, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-  if (in_ == nullptr || out_ == nullptr || forward_ == nullptr || inverse_ == nullptr) {
+  inReal_ = fftwf_alloc_real(points);
+  inImag_ = fftwf_alloc_real(points);
+  outReal_ = fftwf_alloc_real(points);
+  outImag_ = fftwf_alloc_real(points);
+  const fftwf_iodim dimension{points, 1, 1};
+  // The split form's transform is e^-i; swapping the real and imaginary
+  // parts on both sides makes it e^+i. FFTW_PRESERVE_INPUT: an out-of-place
+  // complex plan keeps its input anyway.
+  constexpr unsigned flags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
+  forward_ = fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, inReal_, inImag_, outReal_, outImag_, flags);
+  inverse_ = fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, inImag_, inReal_, outImag_, outReal_, flags);
+  if (inReal_ == nullptr || inImag_ == nullptr || outReal_ == nullptr || outImag_ == nullptr ||
+      forward_ == nullptr || inverse_ == nullptr) {
     ReleaseLocked();
     throw std::bad_alloc();
   }
@@ -32,8 +37,10 @@ ComplexFft::~ComplexFft() {
 void ComplexFft::ReleaseLocked() {
   if (forward_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(forward_));
   if (inverse_ != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
-  fftwf_free(out_);
-  fftwf_free(in_);
+  fftwf_free(outImag_);
+  fftwf_free(outReal_);
+  fftwf_free(inImag_);
+  fftwf_free(inReal_);
 }
 
 void ComplexFft::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
