@@ -39,6 +39,89 @@ VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float pe
   return past != 0;
 }
 
+// The per-band work below runs over all 16 bands with no branch and no early
+// exit, as selections between values worked out for every band, so that the
+// compiler takes four bands at once (AVX2) or two.
+using Bands = std::array<double, BandCount>;
+
+// Whether a band's share stays as it is at a block's end: the band has no
+// limit; or it is under its limit and not limited; or held right at the
+// limit by the share in use, as a steady sound is; or it puts out the very
+// output its share was made for.
+inline bool ShareStays(double limit, double output, double share, double madeFor) {
+  const double held = output * share * share;
+  return (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+         ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor);
+}
+
+// OutputLimiter::BandGains for an ear with band limits `limits` (band
+// powers), its shares and the outputs they were made for.
+VARNHOLT_PROCESSOR_CLONES void DecideShares(const Bands& limits, const Bands& gains, const Bands& readings,
+                                            double releaseStep, Bands& shares, Bands& madeFor, Bands& applied) {
+  // Squared: the band's output power against its limit's.
+  Bands outputs;
+  std::int64_t changing = 0;
+  for (int band = 0; band < BandCount; ++band) {
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    changing |= ShareStays(limits[band], outputs[band], shares[band], madeFor[band]) ? 0 : 1;
+  }
+  // When every share stays, as on a sound under its limits or one held
+  // steady, that is all; else each band's next share, its square root
+  // worked out whether it is kept or not.
+  // Into arrays of their own, stored whole: a store into the shares for
+  // some bands only is one the compiler makes by a mask and a branch.
+  if (changing != 0) {
+    Bands next, madeNext;
+    for (int band = 0; band < BandCount; ++band) {
+      const double limit = limits[band], output = outputs[band], share = shares[band], made = madeFor[band];
+      const bool stays = ShareStays(limit, output, share, made);
+      const double root = std::sqrt(limit / output);
+      const double wanted = output > limit ? root : 1.0;
+      const double released = share + (wanted - share) * releaseStep;
+      const double lowered = wanted < share ? wanted : released;
+      const double whole = lowered > WholeShare ? 1.0 : lowered;
+      const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
+      madeNext[band] = stays ? made : madeNow;
+      next[band] = stays ? share : whole;
+    }
+    shares = next;
+    madeFor = madeNext;
+  }
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
+}
+
+// OutputLimiter::Attack for an ear: a band past its limit with the share in
+// use (never one without a limit), other than by the rounding of a share
+// made for its very output, gets the share that holds it there. Whether a
+// share fell.
+VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gains, const Bands& readings,
+                                           Bands& shares, Bands& madeFor) {
+  Bands outputs;
+  std::int64_t anyPast = 0;
+  for (int band = 0; band < BandCount; ++band) {
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    const double share = shares[band];
+    anyPast |= (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor[band]) ? 1 : 0;
+  }
+  if (anyPast == 0) return false;
+  Bands next, madeNext;
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limits[band], output = outputs[band], share = shares[band], made = madeFor[band];
+    const bool past = (output * share * share > limit) & (output != made);
+    const double lowered = std::sqrt(limit / output);
+    next[band] = past ? lowered : share;
+    // Kept as DecideShares keeps it: a share this close to 1 is 1 there.
+    const double madeNow = lowered > WholeShare ? Unmade : output;
+    madeNext[band] = past ? madeNow : made;
+  }
+  // A share is never NaN, so one that is not as it was fell.
+  std::int64_t fell = 0;
+  for (int band = 0; band < BandCount; ++band) fell |= next[band] != shares[band] ? 1 : 0;
+  shares = next;
+  madeFor = madeNext;
+  return fell != 0;
+}
+
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
@@ -73,16 +156,17 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
   envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
 }
 
-// A band's band power, or that of the bins across one of its edges when higher.
+// A band's band power, or that of the bins across one of its edges when
+// higher (the lower edge's first). Band by band, each bin read on its own:
+// the compiler's vector form of this, bins gathered across bands, cost more.
 OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
-  Readings readings{};
+  Readings readings;
   for (int band = 0; band < BandCount; ++band) {
-    readings[band] = BandPower(band, [&power](int bin) { return power[bin]; });
-  }
-  for (int edge = 1; edge < BandCount; ++edge) {
-    const double across = power[edge * BinsPerBand - 1] + power[edge * BinsPerBand];
-    readings[edge - 1] = std::max(readings[edge - 1], across);
-    readings[edge] = std::max(readings[edge], across);
+    const double* bins = power.data() + band * BinsPerBand;
+    double reading = BandPower(band, [&power](int bin) { return power[bin]; });
+    if (band > 0) reading = std::max(reading, bins[-1] + bins[0]);
+    if (band + 1 < BandCount) reading = std::max(reading, bins[BinsPerBand - 1] + bins[BinsPerBand]);
+    readings[band] = reading;
   }
   return readings;
 }
@@ -93,73 +177,11 @@ void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gain
     applied = gains;
     return;
   }
-  // Per band: under its limit and not limited, or held right at the limit
-  // by the share in use, as a steady sound is: the share stays. Worked out
-  // for every band with no branch on the sound (a loud sound takes each way
-  // by chance), and when every share stays, as on a sound under its limits
-  // or one held steady, that is all.
-  const auto& limits = limitPower_[ear];
-  auto& shares = share_[ear];
-  std::array<double, BandCount> outputs{};
-  std::array<bool, BandCount> stays{};
-  bool allStay = true;
-  for (int band = 0; band < BandCount; ++band) {
-    const double limit = limits[band], share = shares[band];
-    // Squared: the band's output power against its limit's.
-    outputs[band] = readings[band] * gains[band] * gains[band];
-    const double output = outputs[band], held = output * share * share;
-    stays[band] = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
-                  ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor_[ear][band]);
-    allStay &= stays[band];
-  }
-  if (!allStay) {
-    // The next share of every band, its square roots side by side.
-    std::array<double, BandCount> roots{}, next{};
-    for (int band = 0; band < BandCount; ++band) {
-      const double limit = limits[band], output = outputs[band], share = shares[band];
-      roots[band] = std::sqrt(limit / output);
-      const double wanted = output > limit ? roots[band] : 1.0;
-      const double released = share + (wanted - share) * releaseStep_;
-      const double lowered = wanted < share ? wanted : released;
-      next[band] = lowered > WholeShare ? 1.0 : lowered;
-    }
-    for (int band = 0; band < BandCount; ++band) {
-      const bool made = (outputs[band] > limits[band]) & (next[band] == roots[band]);
-      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? outputs[band] : Unmade;
-      shares[band] = stays[band] ? shares[band] : next[band];
-    }
-  }
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
+  DecideShares(limitPower_[ear], gains, readings, releaseStep_, share_[ear], madeFor_[ear], applied);
 }
 
 bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
-  // As BandGains, no branch on the sound; nothing to work out while no band
-  // is past its limit with the share in use (never one without a limit),
-  // other than by the rounding of a share made for its very output.
-  const auto& limits = limitPower_[ear];
-  auto& shares = share_[ear];
-  std::array<double, BandCount> outputs{};
-  std::array<bool, BandCount> past{};
-  bool anyPast = false;
-  for (int band = 0; band < BandCount; ++band) {
-    const double share = shares[band];
-    outputs[band] = readings[band] * gains[band] * gains[band];
-    past[band] = (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor_[ear][band]);
-    anyPast |= past[band];
-  }
-  if (!anyPast) return false;
-  std::array<double, BandCount> lowered{};
-  for (int band = 0; band < BandCount; ++band) lowered[band] = std::sqrt(limits[band] / outputs[band]);
-  bool fell = false;
-  for (int band = 0; band < BandCount; ++band) {
-    fell |= past[band] & (lowered[band] != shares[band]);
-    shares[band] = past[band] ? lowered[band] : shares[band];
-    // Kept as BandGains keeps it: a share this close to 1 is 1 there.
-    madeFor_[ear][band] = !past[band]                 ? madeFor_[ear][band]
-                          : lowered[band] > WholeShare ? Unmade
-                                                       : outputs[band];
-  }
-  return fell;
+  return LowerShares(limitPower_[ear], gains, readings, share_[ear], madeFor_[ear]);
 }
 
 void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
