@@ -23,8 +23,10 @@ constexpr double WholeShare = 1.0 - 1e-9;
 // right at it.
 constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
 
-// The most a band next to a limited one may take over it, in dB.
+// The most a band next to a limited one may take over it, in dB, and as a
+// factor.
 constexpr double NeighbourStepDb = 20.0;
+const double NeighbourStep = std::pow(10.0, NeighbourStepDb / 20.0);
 
 // No output, for a share made for none (NaN equals nothing).
 constexpr double Unmade = std::numeric_limits<double>::quiet_NaN();
@@ -122,6 +124,21 @@ VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gai
   return fell != 0;
 }
 
+// Whether OutputLimiter::HoldNeighbours holds nothing with an ear's shares
+// and gains: no band is limited (every share 1), or every band is within a
+// step of both its neighbours, as with nearly any fitting (a band further
+// away is then within as many steps, rounded as the most HoldNeighbours
+// works out rounds them: rounding keeps the order of what it rounds).
+VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& gains) {
+  std::int64_t limited = 0, steep = 0;
+  for (int b = 0; b < BandCount; ++b) limited |= shares[b] != 1.0 ? 1 : 0;
+  for (int b = 1; b < BandCount; ++b) {
+    const double size = std::abs(gains[b]), below = std::abs(gains[b - 1]);
+    steep |= (size <= below * NeighbourStep) & (below <= size * NeighbourStep) ? 0 : 1;
+  }
+  return (limited == 0) | (steep == 0);
+}
+
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
@@ -186,17 +203,9 @@ bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, 
 
 void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
   const auto& shares = share_[ear];
-  if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
-  static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
+  if (!limitedBands_[ear] || NothingToHold(shares, gains)) return;
   std::array<double, BandCount> size{};
   for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
-  // Nothing is held while every band is within a step of both its
-  // neighbours, as with nearly any fitting: a band further away is then
-  // within as many steps, rounded as the most below rounds them (rounding
-  // keeps the order of what it rounds).
-  std::int64_t within = 1;
-  for (int b = 1; b < BandCount; ++b) within &= (size[b] <= size[b - 1] * step) & (size[b - 1] <= size[b] * step);
-  if (within != 0) return;
   // The most each band may have: a limited band's gain, a step more for
   // each band away from it; up the bands, then down. Each loop without a
   // branch on the gains.
@@ -204,12 +213,12 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   for (int b = 0; b < BandCount; ++b) own[b] = shares[b] < 1.0 ? size[b] : NoBandLimit;
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
-    carried = std::min(carried * step, own[b]);
+    carried = std::min(carried * NeighbourStep, own[b]);
     most[b] = carried;
   }
   carried = NoBandLimit;
   for (int b = BandCount - 1; b >= 0; --b) {
-    carried = std::min(carried * step, own[b]);
+    carried = std::min(carried * NeighbourStep, own[b]);
     most[b] = std::min(most[b], carried);
   }
   for (int b = 0; b < BandCount; ++b) {
