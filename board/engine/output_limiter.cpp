@@ -41,6 +41,23 @@ VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float pe
   return past != 0;
 }
 
+// What the limiter reads in a frame or a block's mean `power`: per band, its
+// band power, or that of the bins across one of its edges when higher (the
+// lower edge's first), in magnitude units squared (over the window's noise
+// bandwidth the level squared). Band by band, each bin read on its own: the
+// compiler's vector form of this, bins gathered across bands, cost more.
+std::array<double, BandCount> Read(const OutputLimiter::FramePower& power) {
+  std::array<double, BandCount> readings;
+  for (int band = 0; band < BandCount; ++band) {
+    const double* bins = power.data() + band * BinsPerBand;
+    double reading = BandPower(band, [&power](int bin) { return power[bin]; });
+    if (band > 0) reading = std::max(reading, bins[-1] + bins[0]);
+    if (band + 1 < BandCount) reading = std::max(reading, bins[BinsPerBand - 1] + bins[BinsPerBand]);
+    readings[band] = reading;
+  }
+  return readings;
+}
+
 // The per-band work below runs over all 16 bands with no branch and no early
 // exit, as selections between values worked out for every band, so that the
 // compiler takes four bands at once (AVX2) or two.
@@ -57,14 +74,16 @@ inline bool ShareStays(double limit, double output, double share, double madeFor
 }
 
 // OutputLimiter::BandGains for an ear with band limits `limits` (band
-// powers), its shares and the outputs they were made for.
+// powers), its shares and the outputs they were made for, before the
+// neighbours' hold: a band reads `readings`, or `first` where higher.
 VARNHOLT_PROCESSOR_CLONES void DecideShares(const Bands& limits, const Bands& gains, const Bands& readings,
-                                            double releaseStep, Bands& shares, Bands& madeFor, Bands& applied) {
+                                            const Bands& first, double releaseStep, Bands& shares, Bands& madeFor,
+                                            Bands& applied) {
   // Squared: the band's output power against its limit's.
   Bands outputs;
   std::int64_t changing = 0;
   for (int band = 0; band < BandCount; ++band) {
-    outputs[band] = readings[band] * gains[band] * gains[band];
+    outputs[band] = std::max(readings[band], first[band]) * gains[band] * gains[band];
     changing |= ShareStays(limits[band], outputs[band], shares[band], madeFor[band]) ? 0 : 1;
   }
   // When every share stays, as on a sound under its limits or one held
@@ -92,7 +111,7 @@ VARNHOLT_PROCESSOR_CLONES void DecideShares(const Bands& limits, const Bands& ga
   for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
 }
 
-// OutputLimiter::Attack for an ear: a band past its limit with the share in
+// OutputLimiter::Attack for an ear, before its gains: a band past its limit with the share in
 // use (never one without a limit), other than by the rounding of a share
 // made for its very output, gets the share that holds it there. Whether a
 // share fell.
@@ -128,15 +147,16 @@ VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gai
 // and gains: no band is limited (every share 1), or every band is within a
 // step of both its neighbours, as with nearly any fitting (a band further
 // away is then within as many steps, rounded as the most HoldNeighbours
-// works out rounds them: rounding keeps the order of what it rounds).
-VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& gains) {
-  std::int64_t limited = 0, steep = 0;
-  for (int b = 0; b < BandCount; ++b) limited |= shares[b] != 1.0 ? 1 : 0;
+// works out rounds them: rounding keeps the order of what it rounds). The
+// steps are looked at one by one: the gains have only just been stored, and
+// a load of four of them across two such stores waits for both.
+bool NothingToHold(const Bands& shares, const Bands& gains) {
+  if (std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return true;
   for (int b = 1; b < BandCount; ++b) {
     const double size = std::abs(gains[b]), below = std::abs(gains[b - 1]);
-    steep |= (size <= below * NeighbourStep) & (below <= size * NeighbourStep) ? 0 : 1;
+    if (!(size <= below * NeighbourStep) || !(below <= size * NeighbourStep)) return false;
   }
-  return (limited == 0) | (steep == 0);
+  return true;
 }
 
 }  // namespace
@@ -173,37 +193,31 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
   envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
 }
 
-// A band's band power, or that of the bins across one of its edges when
-// higher (the lower edge's first). Band by band, each bin read on its own:
-// the compiler's vector form of this, bins gathered across bands, cost more.
-OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
-  Readings readings;
-  for (int band = 0; band < BandCount; ++band) {
-    const double* bins = power.data() + band * BinsPerBand;
-    double reading = BandPower(band, [&power](int bin) { return power[bin]; });
-    if (band > 0) reading = std::max(reading, bins[-1] + bins[0]);
-    if (band + 1 < BandCount) reading = std::max(reading, bins[BinsPerBand - 1] + bins[BinsPerBand]);
-    readings[band] = reading;
-  }
-  return readings;
-}
-
-void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gains, const Readings& readings,
-                              std::array<double, BandCount>& applied) {
+void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied) {
+  const bool firstRead = firstRead_[ear];
+  firstRead_[ear] = false;
   if (!limitedBands_[ear]) {
     applied = gains;
     return;
   }
-  DecideShares(limitPower_[ear], gains, readings, releaseStep_, share_[ear], madeFor_[ear], applied);
+  static constexpr Bands nothingRead{};
+  DecideShares(limitPower_[ear], gains, Read(blockPower), firstRead ? first_[ear] : nothingRead, releaseStep_,
+               share_[ear], madeFor_[ear], applied);
+  HoldNeighbours(ear, applied);
 }
 
-bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
-  return LowerShares(limitPower_[ear], gains, readings, share_[ear], madeFor_[ear]);
+bool OutputLimiter::Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied) {
+  first_[ear] = Read(firstFrame);
+  firstRead_[ear] = true;
+  if (!LowerShares(limitPower_[ear], gains, first_[ear], share_[ear], madeFor_[ear])) return false;
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * share_[ear][band];
+  HoldNeighbours(ear, applied);
+  return true;
 }
 
-void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
+void OutputLimiter::HoldNeighbours(int ear, Gains& gains) const {
   const auto& shares = share_[ear];
-  if (!limitedBands_[ear] || NothingToHold(shares, gains)) return;
+  if (NothingToHold(shares, gains)) return;
   std::array<double, BandCount> size{};
   for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
   // The most each band may have: a limited band's gain, a step more for
