@@ -41,21 +41,54 @@ VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float pe
   return past != 0;
 }
 
+// Four doubles side by side (GCC's vector extension): one AVX2 register, or
+// two SSE2 ones. FourAt is the same, loaded from or stored at any double.
+using Four = double __attribute__((vector_size(4 * sizeof(double))));
+using FourAt = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
+// Lanes picked by __builtin_shuffle: 0-3 from its first vector, 4-7 from its second.
+using FourLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
+
 // What the limiter reads in a frame or a block's mean `power`: per band, its
-// band power, or that of the bins across one of its edges when higher (the
-// lower edge's first), in magnitude units squared (over the window's noise
-// bandwidth the level squared). Band by band, each bin read on its own: the
-// compiler's vector form of this, bins gathered across bands, cost more.
-std::array<double, BandCount> Read(const OutputLimiter::FramePower& power) {
-  std::array<double, BandCount> readings;
-  for (int band = 0; band < BandCount; ++band) {
-    const double* bins = power.data() + band * BinsPerBand;
-    double reading = BandPower(band, [&power](int bin) { return power[bin]; });
-    if (band > 0) reading = std::max(reading, bins[-1] + bins[0]);
-    if (band + 1 < BandCount) reading = std::max(reading, bins[BinsPerBand - 1] + bins[BinsPerBand]);
-    readings[band] = reading;
+// band power (as BandPower sums it, bin by bin from 0), or that of the bins
+// across one of its edges when higher (the lower edge's first), in magnitude
+// units squared (over the window's noise bandwidth the level squared). Four
+// bands at once, their bins transposed so that each sum runs in its own
+// lane; stored four at a time, as the per-band work below loads them (a load
+// of four values stored one by one waits for those stores to be done).
+VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, std::array<double, BandCount>& readings) {
+  constexpr int Groups = BandCount / 4;
+  // Per group of four bands, bin i of each band in lane band % 4.
+  std::array<std::array<Four, BinsPerBand>, Groups> bins;
+  for (int group = 0; group < Groups; ++group) {
+    const double* at = power.data() + group * 4 * BinsPerBand;
+    std::array<Four, 4> band;  // a band's bins, in order
+    for (int b = 0; b < 4; ++b) band[b] = *reinterpret_cast<const FourAt*>(at + b * BinsPerBand);
+    const Four even01 = __builtin_shuffle(band[0], band[1], FourLanes{0, 4, 2, 6});
+    const Four odd01 = __builtin_shuffle(band[0], band[1], FourLanes{1, 5, 3, 7});
+    const Four even23 = __builtin_shuffle(band[2], band[3], FourLanes{0, 4, 2, 6});
+    const Four odd23 = __builtin_shuffle(band[2], band[3], FourLanes{1, 5, 3, 7});
+    bins[group][0] = __builtin_shuffle(even01, even23, FourLanes{0, 1, 4, 5});
+    bins[group][1] = __builtin_shuffle(odd01, odd23, FourLanes{0, 1, 4, 5});
+    bins[group][2] = __builtin_shuffle(even01, even23, FourLanes{2, 3, 6, 7});
+    bins[group][3] = __builtin_shuffle(odd01, odd23, FourLanes{2, 3, 6, 7});
   }
-  return readings;
+  const Four none{};
+  for (int group = 0; group < Groups; ++group) {
+    Four sum = none;
+    for (int i = 0; i < BinsPerBand; ++i) sum += bins[group][i];
+    // The last bin of the band below each, and the first of the band above.
+    const Four lastBelow = __builtin_shuffle(group > 0 ? bins[group - 1][3] : none, bins[group][3], FourLanes{3, 4, 5, 6});
+    const Four firstAbove =
+        __builtin_shuffle(bins[group][0], group + 1 < Groups ? bins[group + 1][0] : none, FourLanes{1, 2, 3, 4});
+    Four below = lastBelow + bins[group][0], above = bins[group][3] + firstAbove;
+    // The outer edges have no pair: 0, which a band's power is never below.
+    if (group == 0) below[0] = 0.0;
+    if (group + 1 == Groups) above[3] = 0.0;
+    Four reading = sum < below ? below : sum;  // as std::max(sum, below)
+    reading = reading < above ? above : reading;
+    *reinterpret_cast<FourAt*>(readings.data() + group * 4) = reading;
+  }
 }
 
 // The per-band work below runs over all 16 bands with no branch and no early
@@ -201,13 +234,15 @@ void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blo
     return;
   }
   static constexpr Bands nothingRead{};
-  DecideShares(limitPower_[ear], gains, Read(blockPower), firstRead ? first_[ear] : nothingRead, releaseStep_,
-               share_[ear], madeFor_[ear], applied);
+  Bands readings;
+  Read(blockPower, readings);
+  DecideShares(limitPower_[ear], gains, readings, firstRead ? first_[ear] : nothingRead, releaseStep_, share_[ear],
+               madeFor_[ear], applied);
   HoldNeighbours(ear, applied);
 }
 
 bool OutputLimiter::Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied) {
-  first_[ear] = Read(firstFrame);
+  Read(firstFrame, first_[ear]);
   firstRead_[ear] = true;
   if (!LowerShares(limitPower_[ear], gains, first_[ear], share_[ear], madeFor_[ear])) return false;
   for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * share_[ear][band];
