@@ -144,12 +144,13 @@ VARNHOLT_PROCESSOR_CLONES void DecideShares(const Bands& limits, const Bands& ga
   for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
 }
 
-// OutputLimiter::Attack for an ear, before its gains: a band past its limit with the share in
-// use (never one without a limit), other than by the rounding of a share
-// made for its very output, gets the share that holds it there. Whether a
-// share fell.
+// OutputLimiter::Attack for an ear before the neighbours' hold: a band past
+// its limit with the share in use (never one without a limit), other than by
+// the rounding of a share made for its very output, gets the share that
+// holds it there. When a share fell, the gains after the shares into
+// `applied`, and true.
 VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gains, const Bands& readings,
-                                           Bands& shares, Bands& madeFor) {
+                                           Bands& shares, Bands& madeFor, Bands& applied) {
   Bands outputs;
   std::int64_t anyPast = 0;
   for (int band = 0; band < BandCount; ++band) {
@@ -173,7 +174,9 @@ VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gai
   for (int band = 0; band < BandCount; ++band) fell |= next[band] != shares[band] ? 1 : 0;
   shares = next;
   madeFor = madeNext;
-  return fell != 0;
+  if (fell == 0) return false;
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next[band];
+  return true;
 }
 
 // Whether OutputLimiter::HoldNeighbours holds nothing with an ear's shares
@@ -181,15 +184,27 @@ VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gai
 // step of both its neighbours, as with nearly any fitting (a band further
 // away is then within as many steps, rounded as the most HoldNeighbours
 // works out rounds them: rounding keeps the order of what it rounds). The
-// steps are looked at one by one: the gains have only just been stored, and
-// a load of four of them across two such stores waits for both.
-bool NothingToHold(const Bands& shares, const Bands& gains) {
-  if (std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return true;
-  for (int b = 1; b < BandCount; ++b) {
-    const double size = std::abs(gains[b]), below = std::abs(gains[b - 1]);
-    if (!(size <= below * NeighbourStep) || !(below <= size * NeighbourStep)) return false;
+// gains have only just been stored four at a time, so they are loaded so,
+// and each band's lower neighbour taken from the lanes (a load across two
+// such stores waits for both).
+VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& gains) {
+  std::int64_t limited = 0;
+  for (int b = 0; b < BandCount; ++b) limited |= shares[b] != 1.0 ? 1 : 0;
+  if (limited == 0) return true;
+  constexpr int Groups = BandCount / 4;
+  std::array<Four, Groups> size;
+  for (int group = 0; group < Groups; ++group) {
+    const Four gain = *reinterpret_cast<const FourAt*>(gains.data() + group * 4);
+    size[group] = gain < 0.0 ? -gain : gain;
   }
-  return true;
+  FourLanes within = ~FourLanes{};  // all lanes' bits set: true
+  for (int group = 0; group < Groups; ++group) {
+    // The band below each; band 0 has none, and is taken as its own.
+    const Four below = __builtin_shuffle(group > 0 ? size[group - 1] : size[group], size[group],
+                                         group > 0 ? FourLanes{3, 4, 5, 6} : FourLanes{4, 4, 5, 6});
+    within &= (size[group] <= below * NeighbourStep) & (below <= size[group] * NeighbourStep);
+  }
+  return (within[0] & within[1] & within[2] & within[3]) != 0;
 }
 
 }  // namespace
@@ -244,8 +259,7 @@ void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blo
 bool OutputLimiter::Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied) {
   Read(firstFrame, first_[ear]);
   firstRead_[ear] = true;
-  if (!LowerShares(limitPower_[ear], gains, first_[ear], share_[ear], madeFor_[ear])) return false;
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * share_[ear][band];
+  if (!LowerShares(limitPower_[ear], gains, first_[ear], share_[ear], madeFor_[ear], applied)) return false;
   HoldNeighbours(ear, applied);
   return true;
 }
