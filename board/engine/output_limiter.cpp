@@ -42,9 +42,11 @@ VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float pe
 }
 
 // Four doubles side by side (GCC's vector extension): one AVX2 register, or
-// two SSE2 ones. FourAt is the same, loaded from or stored at any double.
+// two SSE2 ones. FourAt is the same, loaded from any double, FourAligned
+// stored at the start of four bands of OutputLimiter::Bands.
 using Four = double __attribute__((vector_size(4 * sizeof(double))));
 using FourAt = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
+using FourAligned = double __attribute__((vector_size(4 * sizeof(double)), may_alias));
 // Lanes picked by __builtin_shuffle: 0-3 from its first vector, 4-7 from its second.
 using FourLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
@@ -56,7 +58,7 @@ static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
 // bands at once, their bins transposed so that each sum runs in its own
 // lane; stored four at a time, as the per-band work below loads them (a load
 // of four values stored one by one waits for those stores to be done).
-VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, std::array<double, BandCount>& readings) {
+VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
   constexpr int Groups = BandCount / 4;
   // Per group of four bands, bin i of each band in lane band % 4.
   std::array<std::array<Four, BinsPerBand>, Groups> bins;
@@ -87,14 +89,15 @@ VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, std:
     if (group + 1 == Groups) above[3] = 0.0;
     Four reading = sum < below ? below : sum;  // as std::max(sum, below)
     reading = reading < above ? above : reading;
-    *reinterpret_cast<FourAt*>(readings.data() + group * 4) = reading;
+    *reinterpret_cast<FourAligned*>(readings.data() + group * 4) = reading;
   }
 }
 
 // The per-band work below runs over all 16 bands with no branch and no early
 // exit, as selections between values worked out for every band, so that the
 // compiler takes four bands at once (AVX2) or two.
-using Bands = std::array<double, BandCount>;
+using Bands = OutputLimiter::Bands;
+using Gains = OutputLimiter::Gains;
 
 // Whether a band's share stays as it is at a block's end: the band has no
 // limit; or it is under its limit and not limited; or held right at the
@@ -106,76 +109,76 @@ inline bool ShareStays(double limit, double output, double share, double madeFor
          ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor);
 }
 
+using Shares = OutputLimiter::Shares;
+
 // OutputLimiter::BandGains for an ear with band limits `limits` (band
-// powers), its shares and the outputs they were made for, before the
-// neighbours' hold: a band reads `readings`, or `first` where higher.
-VARNHOLT_PROCESSOR_CLONES void DecideShares(const Bands& limits, const Bands& gains, const Bands& readings,
-                                            const Bands& first, double releaseStep, Bands& shares, Bands& madeFor,
+// powers) and its shares `now`, before the neighbours' hold: a band reads
+// `readings`, or `first` where higher. When some share changes, the next
+// shares into `next` and true. The gains after the shares into `applied`.
+VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
+                                            const Bands& first, double releaseStep, const Shares& now, Shares& next,
                                             Bands& applied) {
   // Squared: the band's output power against its limit's.
   Bands outputs;
   std::int64_t changing = 0;
   for (int band = 0; band < BandCount; ++band) {
     outputs[band] = std::max(readings[band], first[band]) * gains[band] * gains[band];
-    changing |= ShareStays(limits[band], outputs[band], shares[band], madeFor[band]) ? 0 : 1;
+    changing |= ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? 0 : 1;
   }
   // When every share stays, as on a sound under its limits or one held
   // steady, that is all; else each band's next share, its square root
   // worked out whether it is kept or not.
-  // Into arrays of their own, stored whole: a store into the shares for
-  // some bands only is one the compiler makes by a mask and a branch.
-  if (changing != 0) {
-    Bands next, madeNext;
-    for (int band = 0; band < BandCount; ++band) {
-      const double limit = limits[band], output = outputs[band], share = shares[band], made = madeFor[band];
-      const bool stays = ShareStays(limit, output, share, made);
-      const double root = std::sqrt(limit / output);
-      const double wanted = output > limit ? root : 1.0;
-      const double released = share + (wanted - share) * releaseStep;
-      const double lowered = wanted < share ? wanted : released;
-      const double whole = lowered > WholeShare ? 1.0 : lowered;
-      const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
-      madeNext[band] = stays ? made : madeNow;
-      next[band] = stays ? share : whole;
-    }
-    shares = next;
-    madeFor = madeNext;
+  if (changing == 0) {
+    for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * now.share[band];
+    return false;
   }
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
+    const bool stays = ShareStays(limit, output, share, made);
+    const double root = std::sqrt(limit / output);
+    const double wanted = output > limit ? root : 1.0;
+    const double released = share + (wanted - share) * releaseStep;
+    const double lowered = wanted < share ? wanted : released;
+    const double whole = lowered > WholeShare ? 1.0 : lowered;
+    const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
+    next.madeFor[band] = stays ? made : madeNow;
+    next.share[band] = stays ? share : whole;
+  }
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
+  return true;
 }
 
-// OutputLimiter::Attack for an ear before the neighbours' hold: a band past
-// its limit with the share in use (never one without a limit), other than by
-// the rounding of a share made for its very output, gets the share that
-// holds it there. When a share fell, the gains after the shares into
-// `applied`, and true.
-VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Bands& gains, const Bands& readings,
-                                           Bands& shares, Bands& madeFor, Bands& applied) {
+// OutputLimiter::Attack for an ear with band limits `limits` and its shares
+// `now`, before the neighbours' hold: a band past its limit with the share
+// in use (never one without a limit), other than by the rounding of a share
+// made for its very output, gets the share that holds it there. When a band
+// is so past, the next shares into `next` and true; `fell` whether a share
+// fell, and when one did, the gains after the shares into `applied`.
+VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gains, const Bands& readings,
+                                           const Shares& now, Shares& next, Bands& applied, bool& fell) {
   Bands outputs;
   std::int64_t anyPast = 0;
   for (int band = 0; band < BandCount; ++band) {
     outputs[band] = readings[band] * gains[band] * gains[band];
-    const double share = shares[band];
-    anyPast |= (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor[band]) ? 1 : 0;
+    const double share = now.share[band];
+    anyPast |= (outputs[band] * share * share > limits[band]) & (outputs[band] != now.madeFor[band]) ? 1 : 0;
   }
+  fell = false;
   if (anyPast == 0) return false;
-  Bands next, madeNext;
   for (int band = 0; band < BandCount; ++band) {
-    const double limit = limits[band], output = outputs[band], share = shares[band], made = madeFor[band];
+    const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
     const bool past = (output * share * share > limit) & (output != made);
     const double lowered = std::sqrt(limit / output);
-    next[band] = past ? lowered : share;
+    next.share[band] = past ? lowered : share;
     // Kept as DecideShares keeps it: a share this close to 1 is 1 there.
     const double madeNow = lowered > WholeShare ? Unmade : output;
-    madeNext[band] = past ? madeNow : made;
+    next.madeFor[band] = past ? madeNow : made;
   }
   // A share is never NaN, so one that is not as it was fell.
-  std::int64_t fell = 0;
-  for (int band = 0; band < BandCount; ++band) fell |= next[band] != shares[band] ? 1 : 0;
-  shares = next;
-  madeFor = madeNext;
-  if (fell == 0) return false;
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next[band];
+  std::int64_t lower = 0;
+  for (int band = 0; band < BandCount; ++band) lower |= next.share[band] != now.share[band] ? 1 : 0;
+  fell = lower != 0;
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
   return true;
 }
 
@@ -210,14 +213,14 @@ VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& g
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
-  for (auto& ear : share_) ear.fill(1.0);
+  for (int e = 0; e < 2; ++e) InUse(e).share.fill(1.0);
   SetRelease(0);
   Set(OutputLimits{});
 }
 
 void OutputLimiter::Set(const OutputLimits& limits) {
   limits_ = limits;
-  for (auto& ear : madeFor_) ear.fill(Unmade);
+  for (int e = 0; e < 2; ++e) InUse(e).madeFor.fill(Unmade);
   for (int e = 0; e < 2; ++e) {
     limitedBands_[e] = false;
     for (int b = 0; b < BandCount; ++b) {
@@ -225,7 +228,7 @@ void OutputLimiter::Set(const OutputLimits& limits) {
       limitPower_[e][b] =
           dbSpl == NoBandLimit ? NoBandLimit : BandPowerOf(std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0));
       limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
-      if (dbSpl == NoBandLimit) share_[e][b] = 1.0;
+      if (dbSpl == NoBandLimit) InUse(e).share[b] = 1.0;
     }
     const double ceiling = limits.ceilingDbSpl[e];
     ceilingPeak_[e] = ceiling == NoCeiling ? std::numeric_limits<float>::infinity()
@@ -249,23 +252,30 @@ void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blo
     return;
   }
   static constexpr Bands nothingRead{};
-  Bands readings;
+  Bands readings, held;
   Read(blockPower, readings);
-  DecideShares(limitPower_[ear], gains, readings, firstRead ? first_[ear] : nothingRead, releaseStep_, share_[ear],
-               madeFor_[ear], applied);
-  HoldNeighbours(ear, applied);
+  if (DecideShares(limitPower_[ear], gains, readings, firstRead ? first_[ear] : nothingRead, releaseStep_, InUse(ear),
+                   Next(ear), held)) {
+    inUse_[ear] = 1 - inUse_[ear];
+  }
+  HoldNeighbours(ear, held);
+  applied = held;
 }
 
 bool OutputLimiter::Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied) {
   Read(firstFrame, first_[ear]);
   firstRead_[ear] = true;
-  if (!LowerShares(limitPower_[ear], gains, first_[ear], share_[ear], madeFor_[ear], applied)) return false;
-  HoldNeighbours(ear, applied);
+  Bands held;
+  bool fell = false;
+  if (LowerShares(limitPower_[ear], gains, first_[ear], InUse(ear), Next(ear), held, fell)) inUse_[ear] = 1 - inUse_[ear];
+  if (!fell) return false;
+  HoldNeighbours(ear, held);
+  applied = held;
   return true;
 }
 
-void OutputLimiter::HoldNeighbours(int ear, Gains& gains) const {
-  const auto& shares = share_[ear];
+void OutputLimiter::HoldNeighbours(int ear, Bands& gains) const {
+  const auto& shares = InUse(ear).share;
   if (NothingToHold(shares, gains)) return;
   std::array<double, BandCount> size{};
   for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);

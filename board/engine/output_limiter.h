@@ -38,6 +38,20 @@ class OutputLimiter {
   using FramePower = std::array<double, BinCount>;
   // Per band, gains as factors.
   using Gains = std::array<double, BandCount>;
+  // Per band, as the limiter keeps and works out its values: aligned so that
+  // four bands are stored at once as they are loaded (GCC stores four
+  // doubles it does not know to be so aligned as two halves, and a load of
+  // four across two such stores waits for both).
+  struct alignas(4 * sizeof(double)) Bands : std::array<double, BandCount> {};
+  // Per band: the share of the compressor's gain let through, and the band's
+  // output power (readings times the compressor's gain squared) for which
+  // that share was made as the root of its limit over it, or NaN. A share so
+  // made can leave that output a rounding past the limit; deciding anew on
+  // the same output keeps it, so BandGains and Attack take it as held and
+  // work nothing out.
+  struct Shares {
+    Bands share, madeFor;
+  };
 
   // At the middle of a block, for an ear with band limits, from its first
   // frame alone (its bin powers `firstFrame`): lowers the share of each band
@@ -63,26 +77,28 @@ class OutputLimiter {
  private:
   OutputLimits limits_;
   // Per ear and band: the limit as a band power in magnitude units squared
-  // (infinity: none), and the share of the compressor's gain let through.
-  std::array<std::array<double, BandCount>, 2> limitPower_{}, share_{};
-  // Per ear and band: the band's output power (readings times the
-  // compressor's gain squared) for which its share was made as the root of
-  // its limit over it, or NaN. A share so made can leave that output a
-  // rounding past the limit; deciding anew on the same output keeps it, so
-  // BandGains and Attack take it as held and work nothing out.
-  std::array<std::array<double, BandCount>, 2> madeFor_{};
+  // (infinity: none).
+  std::array<Bands, 2> limitPower_{};
+  // Per ear, two: those in use (inUse_), and those a decision makes the next
+  // ones into, in use from then on, so that shares are stored once, four
+  // bands at a time, and never copied.
+  std::array<std::array<Shares, 2>, 2> shares_{};
+  std::array<int, 2> inUse_{};
   // Per ear: what Attack read in the block's first frame, and whether it
   // did in this block.
-  std::array<std::array<double, BandCount>, 2> first_{};
+  std::array<Bands, 2> first_{};
   std::array<bool, 2> firstRead_{};
   std::array<bool, 2> limitedBands_{};
   double releaseStep_ = 1.0;
   std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};
   float envelopeDecay_ = 0.0f, envelopeGrowth_ = 1.0f;
 
+  const Shares& InUse(int ear) const { return shares_[ear][inUse_[ear]]; }
+  Shares& InUse(int ear) { return shares_[ear][inUse_[ear]]; }
+  Shares& Next(int ear) { return shares_[ear][1 - inUse_[ear]]; }
   // The neighbours' hold of BandGains on an ear's gains `gains` after its
   // shares.
-  void HoldNeighbours(int ear, Gains& gains) const;
+  void HoldNeighbours(int ear, Bands& gains) const;
 };
 
 }  // namespace varnholt::board
