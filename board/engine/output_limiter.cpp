@@ -33,8 +33,10 @@ constexpr double Unmade = std::numeric_limits<double>::quiet_NaN();
 
 // Whether any of `count` samples is larger than `peak` (positive) in size, a
 // NaN included. Compared as the bits of their sizes, which order as the
-// sizes do (a NaN above all), so that the compiler takes many at once.
-VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float peak) {
+// sizes do (a NaN above all), so that the compiler takes many at once:
+// four, as the filter has just stored them (eight at once, AVX2's, wait for
+// those stores, and cost more).
+bool AnyPast(const float* samples, int count, float peak) {
   const std::int32_t most = std::bit_cast<std::int32_t>(peak);
   std::int32_t past = 0;
   for (int i = 0; i < count; ++i) past |= (std::bit_cast<std::int32_t>(samples[i]) & 0x7fffffff) > most;
