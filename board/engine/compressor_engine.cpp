@@ -67,13 +67,6 @@ struct CompressorEngine::State {
     return re * re + im * im;
   }
 
-  OutputLimiter::FramePower FramePower(const FrameAnalysis& ear, int frame) const {
-    OutputLimiter::FramePower power{};
-    const double scale = magnitudeScale * magnitudeScale;
-    for (int k = 1; k <= BinCount; ++k) power[k - 1] = Norm(ear.Frame(frame)[k]) * scale;
-    return power;
-  }
-
   // Mean power over the block's frames of each bin, in magnitude units.
   std::array<double, BinCount> BinPowers(const FrameAnalysis& ear) const {
     std::array<double, BinCount> power{};
@@ -115,7 +108,9 @@ struct CompressorEngine::State {
       if (!limiter.LimitsBands(e)) continue;
       ears[e].AnalyseFrame(fft, gathered[e].data(), 0);
       firstFrameDone[e] = true;
-      if (limiter.Attack(e, gainInUse[e], FramePower(ears[e], 0), gainApplied[e])) filters[e].LowerTo(FilterGains(e));
+      if (limiter.Attack(e, gainInUse[e], ears[e].Frame(0).data() + 1, magnitudeScale * magnitudeScale, gainApplied[e])) {
+        filters[e].LowerTo(FilterGains(e));
+      }
     }
   }
 

@@ -53,21 +53,26 @@ using FourAligned = double __attribute__((vector_size(4 * sizeof(double)), may_a
 using FourLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
 
-// What the limiter reads in a frame or a block's mean `power`: per band, its
-// band power (as BandPower sums it, bin by bin from 0), or that of the bins
-// across one of its edges when higher (the lower edge's first), in magnitude
-// units squared (over the window's noise bandwidth the level squared). Four
-// bands at once, their bins transposed so that each sum runs in its own
-// lane; stored four at a time, as the per-band work below loads them (a load
-// of four values stored one by one waits for those stores to be done).
-VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
+// Eight floats side by side, loaded from any float: four bins of a spectrum.
+using EightFloatsAt = float __attribute__((vector_size(8 * sizeof(float)), aligned(alignof(float)), may_alias));
+
+// What the limiter reads in bin powers (magnitude units squared), each
+// band's four in order from `bandBins(band, four)`: per band, its band power (as
+// BandPower sums it, bin by bin from 0), or that of the bins across one of
+// its edges when higher (the lower edge's first), over the window's noise
+// bandwidth the level squared. Four bands at once, their bins transposed so
+// that each sum runs in its own lane; stored four at a time, as the
+// per-band work below loads them (a load of four values stored one by one
+// waits for those stores to be done). Always inlined, so that it is built
+// for each processor its callers are.
+template <typename BandBins>
+[[gnu::always_inline]] inline void ReadBands(BandBins&& bandBins, OutputLimiter::Bands& readings) {
   constexpr int Groups = BandCount / 4;
   // Per group of four bands, bin i of each band in lane band % 4.
   std::array<std::array<Four, BinsPerBand>, Groups> bins;
   for (int group = 0; group < Groups; ++group) {
-    const double* at = power.data() + group * 4 * BinsPerBand;
-    std::array<Four, 4> band;  // a band's bins, in order
-    for (int b = 0; b < 4; ++b) band[b] = *reinterpret_cast<const FourAt*>(at + b * BinsPerBand);
+    std::array<Four, 4> band;
+    for (int b = 0; b < 4; ++b) bandBins(group * 4 + b, band[b]);
     const Four even01 = __builtin_shuffle(band[0], band[1], FourLanes{0, 4, 2, 6});
     const Four odd01 = __builtin_shuffle(band[0], band[1], FourLanes{1, 5, 3, 7});
     const Four even23 = __builtin_shuffle(band[2], band[3], FourLanes{0, 4, 2, 6});
@@ -93,6 +98,27 @@ VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, Outp
     reading = reading < above ? above : reading;
     *reinterpret_cast<FourAligned*>(readings.data() + group * 4) = reading;
   }
+}
+
+// ReadBands from a block's mean bin powers.
+VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
+  ReadBands([&power](int band, Four& bins) { bins = *reinterpret_cast<const FourAt*>(power.data() + band * BinsPerBand); },
+            readings);
+}
+
+// ReadBands from a frame's spectrum, bins 1..64 at `spectrum`, its squared
+// magnitudes scaled by `powerScale`: each bin's power as the engine makes
+// it, its parts squared in double and summed, then scaled.
+VARNHOLT_PROCESSOR_CLONES void Read(const std::complex<float>* spectrum, double powerScale,
+                                    OutputLimiter::Bands& readings) {
+  ReadBands(
+      [spectrum, powerScale](int band, Four& bins) {
+        const auto parts = *reinterpret_cast<const EightFloatsAt*>(spectrum + band * BinsPerBand);
+        const Four re = __builtin_convertvector(__builtin_shufflevector(parts, parts, 0, 2, 4, 6), Four);
+        const Four im = __builtin_convertvector(__builtin_shufflevector(parts, parts, 1, 3, 5, 7), Four);
+        bins = (re * re + im * im) * powerScale;
+      },
+      readings);
 }
 
 // The per-band work below runs over all 16 bands with no branch and no early
@@ -264,8 +290,9 @@ void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blo
   applied = held;
 }
 
-bool OutputLimiter::Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied) {
-  Read(firstFrame, first_[ear]);
+bool OutputLimiter::Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale,
+                           Gains& applied) {
+  Read(firstFrame, powerScale, first_[ear]);
   firstRead_[ear] = true;
   Bands held;
   bool fell = false;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 
 #include "board/engine/output_limits.h"
@@ -54,12 +55,13 @@ class OutputLimiter {
   };
 
   // At the middle of a block, for an ear with band limits, from its first
-  // frame alone (its bin powers `firstFrame`): lowers the share of each band
-  // that frame finds past its limit with the compressor's gains `gains`
-  // (attack only; BandGains at the block's end decides as ever). When a
-  // share fell, the ear's gains after the limiter, as BandGains makes them,
-  // into `applied`, and true.
-  bool Attack(int ear, const Gains& gains, const FramePower& firstFrame, Gains& applied);
+  // frame alone (its spectrum's bins 1..64 at `firstFrame`, whose squared
+  // magnitudes times `powerScale` are its bin powers as FramePower holds
+  // them): lowers the share of each band that frame finds past its limit
+  // with the compressor's gains `gains` (attack only; BandGains at the
+  // block's end decides as ever). When a share fell, the ear's gains after
+  // the limiter, as BandGains makes them, into `applied`, and true.
+  bool Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale, Gains& applied);
   // At a block's end, from the block's mean bin powers `blockPower`: the
   // gains `gains` (the compressor's) of the ear's bands, each made to keep
   // its band at its limit, into `applied`; the bands next to a limited band
