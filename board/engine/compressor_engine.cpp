@@ -108,7 +108,8 @@ struct CompressorEngine::State {
       if (!limiter.LimitsBands(e)) continue;
       ears[e].AnalyseFrame(fft, gathered[e].data(), 0);
       firstFrameDone[e] = true;
-      if (limiter.Attack(e, gainInUse[e], ears[e].Frame(0).data() + 1, magnitudeScale * magnitudeScale, gainApplied[e])) {
+      const double powerScale = magnitudeScale * magnitudeScale;
+      if (limiter.Attack(e, gainInUse[e], ears[e].Frame(0).data() + 1, powerScale, gainApplied[e])) {
         filters[e].LowerTo(FilterGains(e));
       }
     }

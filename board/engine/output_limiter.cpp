@@ -57,10 +57,10 @@ static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
 using EightFloatsAt = float __attribute__((vector_size(8 * sizeof(float)), aligned(alignof(float)), may_alias));
 
 // What the limiter reads in bin powers (magnitude units squared), each
-// band's four in order from `bandBins(band, four)`: per band, its band power (as
-// BandPower sums it, bin by bin from 0), or that of the bins across one of
-// its edges when higher (the lower edge's first), over the window's noise
-// bandwidth the level squared. Four bands at once, their bins transposed so
+// band's four in order from `bandBins(band, four)`: per band, its band
+// power (as BandPower sums it, bin by bin from 0), or that of the bins
+// across one of its edges when higher (the lower edge's first), over the
+// window's noise bandwidth the level squared. Four bands at once, their bins transposed so
 // that each sum runs in its own lane; stored four at a time, as the
 // per-band work below loads them (a load of four values stored one by one
 // waits for those stores to be done). Always inlined, so that it is built
@@ -87,7 +87,8 @@ template <typename BandBins>
     Four sum = none;
     for (int i = 0; i < BinsPerBand; ++i) sum += bins[group][i];
     // The last bin of the band below each, and the first of the band above.
-    const Four lastBelow = __builtin_shuffle(group > 0 ? bins[group - 1][3] : none, bins[group][3], FourLanes{3, 4, 5, 6});
+    const Four lastBelow =
+        __builtin_shuffle(group > 0 ? bins[group - 1][3] : none, bins[group][3], FourLanes{3, 4, 5, 6});
     const Four firstAbove =
         __builtin_shuffle(bins[group][0], group + 1 < Groups ? bins[group + 1][0] : none, FourLanes{1, 2, 3, 4});
     Four below = lastBelow + bins[group][0], above = bins[group][3] + firstAbove;
@@ -102,8 +103,9 @@ template <typename BandBins>
 
 // ReadBands from a block's mean bin powers.
 VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
-  ReadBands([&power](int band, Four& bins) { bins = *reinterpret_cast<const FourAt*>(power.data() + band * BinsPerBand); },
-            readings);
+  ReadBands(
+      [&power](int band, Four& bins) { bins = *reinterpret_cast<const FourAt*>(power.data() + band * BinsPerBand); },
+      readings);
 }
 
 // ReadBands from a frame's spectrum, bins 1..64 at `spectrum`, its squared
@@ -296,7 +298,9 @@ bool OutputLimiter::Attack(int ear, const Gains& gains, const std::complex<float
   firstRead_[ear] = true;
   Bands held;
   bool fell = false;
-  if (LowerShares(limitPower_[ear], gains, first_[ear], InUse(ear), Next(ear), held, fell)) inUse_[ear] = 1 - inUse_[ear];
+  if (LowerShares(limitPower_[ear], gains, first_[ear], InUse(ear), Next(ear), held, fell)) {
+    inUse_[ear] = 1 - inUse_[ear];
+  }
   if (!fell) return false;
   HoldNeighbours(ear, held);
   applied = held;
