@@ -43,10 +43,8 @@ struct CompressorEngine::State {
   // Squared input magnitudes of the latest block, bins 1..64 at index 0..63;
   // magnitudes are only formed when asked for.
   std::array<std::array<double, BinCount>, 2> inputPower{};
-  // Per ear: the block's first frame was analysed at its middle, and what
-  // the limiter read in it.
+  // Per ear: the block's first frame was analysed at its middle.
   std::array<bool, 2> firstFrameDone{};
-  std::array<OutputLimiter::Readings, 2> firstReadings{};
   const double magnitudeScale = BinMagnitudeScale();
 
   State() {
@@ -67,13 +65,6 @@ struct CompressorEngine::State {
   static double Norm(std::complex<float> z) {
     const double re = z.real(), im = z.imag();
     return re * re + im * im;
-  }
-
-  OutputLimiter::FramePower FramePower(const FrameAnalysis& ear, int frame) const {
-    OutputLimiter::FramePower power{};
-    const double scale = magnitudeScale * magnitudeScale;
-    for (int k = 1; k <= BinCount; ++k) power[k - 1] = Norm(ear.Frame(frame)[k]) * scale;
-    return power;
   }
 
   // Mean power over the block's frames of each bin, in magnitude units.
@@ -117,25 +108,15 @@ struct CompressorEngine::State {
       if (!limiter.LimitsBands(e)) continue;
       ears[e].AnalyseFrame(fft, gathered[e].data(), 0);
       firstFrameDone[e] = true;
-      firstReadings[e] = OutputLimiter::Read(FramePower(ears[e], 0));
-      if (!limiter.Attack(e, gainInUse[e], firstReadings[e])) continue;
-      for (int b = 0; b < BandCount; ++b) gainApplied[e][b] = limiter.Applied(e, b, gainInUse[e][b]);
-      limiter.HoldNeighbours(e, gainApplied[e]);
-      filters[e].LowerTo(FilterGains(e));
+      const double powerScale = magnitudeScale * magnitudeScale;
+      if (limiter.Attack(e, gainInUse[e], ears[e].Frame(0).data() + 1, powerScale, gainApplied[e])) {
+        filters[e].LowerTo(FilterGains(e));
+      }
     }
   }
 
   void UpdateGains(int e, const std::array<double, BinCount>& power) {
     const EarParameters& p = parameters.ears[e];
-    // What the limiter reads: the block's mean, or its first frame's when
-    // louder, so that the block's end never lets go of what its middle held.
-    OutputLimiter::Readings readings{};
-    if (limiter.LimitsBands(e)) {
-      readings = OutputLimiter::Read(power);
-      if (firstFrameDone[e]) {
-        for (int b = 0; b < BandCount; ++b) readings[b] = std::max(readings[b], firstReadings[e][b]);
-      }
-    }
     // The steps in registers, so that each band takes its step without a
     // branch (a moving sound falls and rises by chance).
     const double attack = attackStep, release = releaseStep;
@@ -152,8 +133,7 @@ struct CompressorEngine::State {
         gain = SmoothGain(gain, target, attack, release);
       }
     }
-    limiter.BandGains(e, gainInUse[e], readings, gainApplied[e]);
-    limiter.HoldNeighbours(e, gainApplied[e]);
+    limiter.BandGains(e, gainInUse[e], power, gainApplied[e]);
   }
 };
 

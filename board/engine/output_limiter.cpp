@@ -23,33 +23,234 @@ constexpr double WholeShare = 1.0 - 1e-9;
 // right at it.
 constexpr double HeldAtTheLimit = 1.0 - 2.3e-10;
 
-// The most a band next to a limited one may take over it, in dB.
+// The most a band next to a limited one may take over it, in dB, and as a
+// factor.
 constexpr double NeighbourStepDb = 20.0;
+const double NeighbourStep = std::pow(10.0, NeighbourStepDb / 20.0);
 
 // No output, for a share made for none (NaN equals nothing).
 constexpr double Unmade = std::numeric_limits<double>::quiet_NaN();
 
 // Whether any of `count` samples is larger than `peak` (positive) in size, a
 // NaN included. Compared as the bits of their sizes, which order as the
-// sizes do (a NaN above all), so that the compiler takes many at once.
-VARNHOLT_PROCESSOR_CLONES bool AnyPast(const float* samples, int count, float peak) {
+// sizes do (a NaN above all), so that the compiler takes many at once:
+// four, as the filter has just stored them (eight at once, AVX2's, wait for
+// those stores, and cost more).
+bool AnyPast(const float* samples, int count, float peak) {
   const std::int32_t most = std::bit_cast<std::int32_t>(peak);
   std::int32_t past = 0;
   for (int i = 0; i < count; ++i) past |= (std::bit_cast<std::int32_t>(samples[i]) & 0x7fffffff) > most;
   return past != 0;
 }
 
+// Four doubles side by side (GCC's vector extension): one AVX2 register, or
+// two SSE2 ones. FourAt is the same, loaded from any double, FourAligned
+// stored at the start of four bands of OutputLimiter::Bands.
+using Four = double __attribute__((vector_size(4 * sizeof(double))));
+using FourAt = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
+using FourAligned = double __attribute__((vector_size(4 * sizeof(double)), may_alias));
+// Lanes picked by __builtin_shuffle: 0-3 from its first vector, 4-7 from its second.
+using FourLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
+
+// Eight floats side by side, loaded from any float: four bins of a spectrum.
+using EightFloatsAt = float __attribute__((vector_size(8 * sizeof(float)), aligned(alignof(float)), may_alias));
+
+// What the limiter reads in bin powers (magnitude units squared), each
+// band's four in order from `bandBins(band, four)`: per band, its band
+// power (as BandPower sums it, bin by bin from 0), or that of the bins
+// across one of its edges when higher (the lower edge's first), over the
+// window's noise bandwidth the level squared. Four bands at once, their bins transposed so
+// that each sum runs in its own lane; stored four at a time, as the
+// per-band work below loads them (a load of four values stored one by one
+// waits for those stores to be done). Always inlined, so that it is built
+// for each processor its callers are.
+template <typename BandBins>
+[[gnu::always_inline]] inline void ReadBands(BandBins&& bandBins, OutputLimiter::Bands& readings) {
+  constexpr int Groups = BandCount / 4;
+  // Per group of four bands, bin i of each band in lane band % 4.
+  std::array<std::array<Four, BinsPerBand>, Groups> bins;
+  for (int group = 0; group < Groups; ++group) {
+    std::array<Four, 4> band;
+    for (int b = 0; b < 4; ++b) bandBins(group * 4 + b, band[b]);
+    const Four even01 = __builtin_shuffle(band[0], band[1], FourLanes{0, 4, 2, 6});
+    const Four odd01 = __builtin_shuffle(band[0], band[1], FourLanes{1, 5, 3, 7});
+    const Four even23 = __builtin_shuffle(band[2], band[3], FourLanes{0, 4, 2, 6});
+    const Four odd23 = __builtin_shuffle(band[2], band[3], FourLanes{1, 5, 3, 7});
+    bins[group][0] = __builtin_shuffle(even01, even23, FourLanes{0, 1, 4, 5});
+    bins[group][1] = __builtin_shuffle(odd01, odd23, FourLanes{0, 1, 4, 5});
+    bins[group][2] = __builtin_shuffle(even01, even23, FourLanes{2, 3, 6, 7});
+    bins[group][3] = __builtin_shuffle(odd01, odd23, FourLanes{2, 3, 6, 7});
+  }
+  const Four none{};
+  for (int group = 0; group < Groups; ++group) {
+    Four sum = none;
+    for (int i = 0; i < BinsPerBand; ++i) sum += bins[group][i];
+    // The last bin of the band below each, and the first of the band above.
+    const Four lastBelow =
+        __builtin_shuffle(group > 0 ? bins[group - 1][3] : none, bins[group][3], FourLanes{3, 4, 5, 6});
+    const Four firstAbove =
+        __builtin_shuffle(bins[group][0], group + 1 < Groups ? bins[group + 1][0] : none, FourLanes{1, 2, 3, 4});
+    Four below = lastBelow + bins[group][0], above = bins[group][3] + firstAbove;
+    // The outer edges have no pair: 0, which a band's power is never below.
+    if (group == 0) below[0] = 0.0;
+    if (group + 1 == Groups) above[3] = 0.0;
+    Four reading = sum < below ? below : sum;  // as std::max(sum, below)
+    reading = reading < above ? above : reading;
+    *reinterpret_cast<FourAligned*>(readings.data() + group * 4) = reading;
+  }
+}
+
+// ReadBands from a block's mean bin powers.
+VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
+  ReadBands(
+      [&power](int band, Four& bins) { bins = *reinterpret_cast<const FourAt*>(power.data() + band * BinsPerBand); },
+      readings);
+}
+
+// ReadBands from a frame's spectrum, bins 1..64 at `spectrum`, its squared
+// magnitudes scaled by `powerScale`: each bin's power as the engine makes
+// it, its parts squared in double and summed, then scaled.
+VARNHOLT_PROCESSOR_CLONES void Read(const std::complex<float>* spectrum, double powerScale,
+                                    OutputLimiter::Bands& readings) {
+  ReadBands(
+      [spectrum, powerScale](int band, Four& bins) {
+        const auto parts = *reinterpret_cast<const EightFloatsAt*>(spectrum + band * BinsPerBand);
+        const Four re = __builtin_convertvector(__builtin_shufflevector(parts, parts, 0, 2, 4, 6), Four);
+        const Four im = __builtin_convertvector(__builtin_shufflevector(parts, parts, 1, 3, 5, 7), Four);
+        bins = (re * re + im * im) * powerScale;
+      },
+      readings);
+}
+
+// The per-band work below runs over all 16 bands with no branch and no early
+// exit, as selections between values worked out for every band, so that the
+// compiler takes four bands at once (AVX2) or two.
+using Bands = OutputLimiter::Bands;
+using Gains = OutputLimiter::Gains;
+
+// Whether a band's share stays as it is at a block's end: the band has no
+// limit; or it is under its limit and not limited; or held right at the
+// limit by the share in use, as a steady sound is; or it puts out the very
+// output its share was made for.
+inline bool ShareStays(double limit, double output, double share, double madeFor) {
+  const double held = output * share * share;
+  return (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
+         ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor);
+}
+
+using Shares = OutputLimiter::Shares;
+
+// OutputLimiter::BandGains for an ear with band limits `limits` (band
+// powers) and its shares `now`, before the neighbours' hold: a band reads
+// `readings`, or `first` where higher. When some share changes, the next
+// shares into `next` and true. The gains after the shares into `applied`.
+VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
+                                            const Bands& first, double releaseStep, const Shares& now, Shares& next,
+                                            Bands& applied) {
+  // Squared: the band's output power against its limit's.
+  Bands outputs;
+  std::int64_t changing = 0;
+  for (int band = 0; band < BandCount; ++band) {
+    outputs[band] = std::max(readings[band], first[band]) * gains[band] * gains[band];
+    changing |= ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? 0 : 1;
+  }
+  // When every share stays, as on a sound under its limits or one held
+  // steady, that is all; else each band's next share, its square root
+  // worked out whether it is kept or not.
+  if (changing == 0) {
+    for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * now.share[band];
+    return false;
+  }
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
+    const bool stays = ShareStays(limit, output, share, made);
+    const double root = std::sqrt(limit / output);
+    const double wanted = output > limit ? root : 1.0;
+    const double released = share + (wanted - share) * releaseStep;
+    const double lowered = wanted < share ? wanted : released;
+    const double whole = lowered > WholeShare ? 1.0 : lowered;
+    const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
+    next.madeFor[band] = stays ? made : madeNow;
+    next.share[band] = stays ? share : whole;
+  }
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
+  return true;
+}
+
+// OutputLimiter::Attack for an ear with band limits `limits` and its shares
+// `now`, before the neighbours' hold: a band past its limit with the share
+// in use (never one without a limit), other than by the rounding of a share
+// made for its very output, gets the share that holds it there. When a band
+// is so past, the next shares into `next` and true; `fell` whether a share
+// fell, and when one did, the gains after the shares into `applied`.
+VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gains, const Bands& readings,
+                                           const Shares& now, Shares& next, Bands& applied, bool& fell) {
+  Bands outputs;
+  std::int64_t anyPast = 0;
+  for (int band = 0; band < BandCount; ++band) {
+    outputs[band] = readings[band] * gains[band] * gains[band];
+    const double share = now.share[band];
+    anyPast |= (outputs[band] * share * share > limits[band]) & (outputs[band] != now.madeFor[band]) ? 1 : 0;
+  }
+  fell = false;
+  if (anyPast == 0) return false;
+  for (int band = 0; band < BandCount; ++band) {
+    const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
+    const bool past = (output * share * share > limit) & (output != made);
+    const double lowered = std::sqrt(limit / output);
+    next.share[band] = past ? lowered : share;
+    // Kept as DecideShares keeps it: a share this close to 1 is 1 there.
+    const double madeNow = lowered > WholeShare ? Unmade : output;
+    next.madeFor[band] = past ? madeNow : made;
+  }
+  // A share is never NaN, so one that is not as it was fell.
+  std::int64_t lower = 0;
+  for (int band = 0; band < BandCount; ++band) lower |= next.share[band] != now.share[band] ? 1 : 0;
+  fell = lower != 0;
+  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
+  return true;
+}
+
+// Whether OutputLimiter::HoldNeighbours holds nothing with an ear's shares
+// and gains: no band is limited (every share 1), or every band is within a
+// step of both its neighbours, as with nearly any fitting (a band further
+// away is then within as many steps, rounded as the most HoldNeighbours
+// works out rounds them: rounding keeps the order of what it rounds). The
+// gains have only just been stored four at a time, so they are loaded so,
+// and each band's lower neighbour taken from the lanes (a load across two
+// such stores waits for both).
+VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& gains) {
+  std::int64_t limited = 0;
+  for (int b = 0; b < BandCount; ++b) limited |= shares[b] != 1.0 ? 1 : 0;
+  if (limited == 0) return true;
+  constexpr int Groups = BandCount / 4;
+  std::array<Four, Groups> size;
+  for (int group = 0; group < Groups; ++group) {
+    const Four gain = *reinterpret_cast<const FourAt*>(gains.data() + group * 4);
+    size[group] = gain < 0.0 ? -gain : gain;
+  }
+  FourLanes within = ~FourLanes{};  // all lanes' bits set: true
+  for (int group = 0; group < Groups; ++group) {
+    // The band below each; band 0 has none, and is taken as its own.
+    const Four below = __builtin_shuffle(group > 0 ? size[group - 1] : size[group], size[group],
+                                         group > 0 ? FourLanes{3, 4, 5, 6} : FourLanes{4, 4, 5, 6});
+    within &= (size[group] <= below * NeighbourStep) & (below <= size[group] * NeighbourStep);
+  }
+  return (within[0] & within[1] & within[2] & within[3]) != 0;
+}
+
 }  // namespace
 
 OutputLimiter::OutputLimiter() {
-  for (auto& ear : share_) ear.fill(1.0);
+  for (int e = 0; e < 2; ++e) InUse(e).share.fill(1.0);
   SetRelease(0);
   Set(OutputLimits{});
 }
 
 void OutputLimiter::Set(const OutputLimits& limits) {
   limits_ = limits;
-  for (auto& ear : madeFor_) ear.fill(Unmade);
+  for (int e = 0; e < 2; ++e) InUse(e).madeFor.fill(Unmade);
   for (int e = 0; e < 2; ++e) {
     limitedBands_[e] = false;
     for (int b = 0; b < BandCount; ++b) {
@@ -57,7 +258,7 @@ void OutputLimiter::Set(const OutputLimits& limits) {
       limitPower_[e][b] =
           dbSpl == NoBandLimit ? NoBandLimit : BandPowerOf(std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0));
       limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
-      if (dbSpl == NoBandLimit) share_[e][b] = 1.0;
+      if (dbSpl == NoBandLimit) InUse(e).share[b] = 1.0;
     }
     const double ceiling = limits.ceilingDbSpl[e];
     ceilingPeak_[e] = ceiling == NoCeiling ? std::numeric_limits<float>::infinity()
@@ -73,108 +274,44 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
   envelopeGrowth_ = static_cast<float>(std::exp(1.0 / samples));
 }
 
-// A band's band power, or that of the bins across one of its edges when higher.
-OutputLimiter::Readings OutputLimiter::Read(const FramePower& power) {
-  Readings readings{};
-  for (int band = 0; band < BandCount; ++band) {
-    readings[band] = BandPower(band, [&power](int bin) { return power[bin]; });
-  }
-  for (int edge = 1; edge < BandCount; ++edge) {
-    const double across = power[edge * BinsPerBand - 1] + power[edge * BinsPerBand];
-    readings[edge - 1] = std::max(readings[edge - 1], across);
-    readings[edge] = std::max(readings[edge], across);
-  }
-  return readings;
-}
-
-void OutputLimiter::BandGains(int ear, const std::array<double, BandCount>& gains, const Readings& readings,
-                              std::array<double, BandCount>& applied) {
+void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied) {
+  const bool firstRead = firstRead_[ear];
+  firstRead_[ear] = false;
   if (!limitedBands_[ear]) {
     applied = gains;
     return;
   }
-  // Per band: under its limit and not limited, or held right at the limit
-  // by the share in use, as a steady sound is: the share stays. Worked out
-  // for every band with no branch on the sound (a loud sound takes each way
-  // by chance), and when every share stays, as on a sound under its limits
-  // or one held steady, that is all.
-  const auto& limits = limitPower_[ear];
-  auto& shares = share_[ear];
-  std::array<double, BandCount> outputs{};
-  std::array<bool, BandCount> stays{};
-  bool allStay = true;
-  for (int band = 0; band < BandCount; ++band) {
-    const double limit = limits[band], share = shares[band];
-    // Squared: the band's output power against its limit's.
-    outputs[band] = readings[band] * gains[band] * gains[band];
-    const double output = outputs[band], held = output * share * share;
-    stays[band] = (limit == NoBandLimit) | ((output <= limit) & (share == 1.0)) |
-                  ((held <= limit) & (held >= limit * HeldAtTheLimit)) | (output == madeFor_[ear][band]);
-    allStay &= stays[band];
+  static constexpr Bands nothingRead{};
+  Bands readings, held;
+  Read(blockPower, readings);
+  if (DecideShares(limitPower_[ear], gains, readings, firstRead ? first_[ear] : nothingRead, releaseStep_, InUse(ear),
+                   Next(ear), held)) {
+    inUse_[ear] = 1 - inUse_[ear];
   }
-  if (!allStay) {
-    // The next share of every band, its square roots side by side.
-    std::array<double, BandCount> roots{}, next{};
-    for (int band = 0; band < BandCount; ++band) {
-      const double limit = limits[band], output = outputs[band], share = shares[band];
-      roots[band] = std::sqrt(limit / output);
-      const double wanted = output > limit ? roots[band] : 1.0;
-      const double released = share + (wanted - share) * releaseStep_;
-      const double lowered = wanted < share ? wanted : released;
-      next[band] = lowered > WholeShare ? 1.0 : lowered;
-    }
-    for (int band = 0; band < BandCount; ++band) {
-      const bool made = (outputs[band] > limits[band]) & (next[band] == roots[band]);
-      madeFor_[ear][band] = stays[band] ? madeFor_[ear][band] : made ? outputs[band] : Unmade;
-      shares[band] = stays[band] ? shares[band] : next[band];
-    }
-  }
-  for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * shares[band];
+  HoldNeighbours(ear, held);
+  applied = held;
 }
 
-bool OutputLimiter::Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings) {
-  // As BandGains, no branch on the sound; nothing to work out while no band
-  // is past its limit with the share in use (never one without a limit),
-  // other than by the rounding of a share made for its very output.
-  const auto& limits = limitPower_[ear];
-  auto& shares = share_[ear];
-  std::array<double, BandCount> outputs{};
-  std::array<bool, BandCount> past{};
-  bool anyPast = false;
-  for (int band = 0; band < BandCount; ++band) {
-    const double share = shares[band];
-    outputs[band] = readings[band] * gains[band] * gains[band];
-    past[band] = (outputs[band] * share * share > limits[band]) & (outputs[band] != madeFor_[ear][band]);
-    anyPast |= past[band];
-  }
-  if (!anyPast) return false;
-  std::array<double, BandCount> lowered{};
-  for (int band = 0; band < BandCount; ++band) lowered[band] = std::sqrt(limits[band] / outputs[band]);
+bool OutputLimiter::Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale,
+                           Gains& applied) {
+  Read(firstFrame, powerScale, first_[ear]);
+  firstRead_[ear] = true;
+  Bands held;
   bool fell = false;
-  for (int band = 0; band < BandCount; ++band) {
-    fell |= past[band] & (lowered[band] != shares[band]);
-    shares[band] = past[band] ? lowered[band] : shares[band];
-    // Kept as BandGains keeps it: a share this close to 1 is 1 there.
-    madeFor_[ear][band] = !past[band]                 ? madeFor_[ear][band]
-                          : lowered[band] > WholeShare ? Unmade
-                                                       : outputs[band];
+  if (LowerShares(limitPower_[ear], gains, first_[ear], InUse(ear), Next(ear), held, fell)) {
+    inUse_[ear] = 1 - inUse_[ear];
   }
-  return fell;
+  if (!fell) return false;
+  HoldNeighbours(ear, held);
+  applied = held;
+  return true;
 }
 
-void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains) const {
-  const auto& shares = share_[ear];
-  if (!limitedBands_[ear] || std::all_of(shares.begin(), shares.end(), [](double share) { return share == 1.0; })) return;
-  static const double step = std::pow(10.0, NeighbourStepDb / 20.0);
+void OutputLimiter::HoldNeighbours(int ear, Bands& gains) const {
+  const auto& shares = InUse(ear).share;
+  if (NothingToHold(shares, gains)) return;
   std::array<double, BandCount> size{};
   for (int b = 0; b < BandCount; ++b) size[b] = std::abs(gains[b]);
-  // Nothing is held while every band is within a step of both its
-  // neighbours, as with nearly any fitting: a band further away is then
-  // within as many steps, rounded as the most below rounds them (rounding
-  // keeps the order of what it rounds).
-  std::int64_t within = 1;
-  for (int b = 1; b < BandCount; ++b) within &= (size[b] <= size[b - 1] * step) & (size[b - 1] <= size[b] * step);
-  if (within != 0) return;
   // The most each band may have: a limited band's gain, a step more for
   // each band away from it; up the bands, then down. Each loop without a
   // branch on the gains.
@@ -182,12 +319,12 @@ void OutputLimiter::HoldNeighbours(int ear, std::array<double, BandCount>& gains
   for (int b = 0; b < BandCount; ++b) own[b] = shares[b] < 1.0 ? size[b] : NoBandLimit;
   double carried = NoBandLimit;
   for (int b = 0; b < BandCount; ++b) {
-    carried = std::min(carried * step, own[b]);
+    carried = std::min(carried * NeighbourStep, own[b]);
     most[b] = carried;
   }
   carried = NoBandLimit;
   for (int b = BandCount - 1; b >= 0; --b) {
-    carried = std::min(carried * step, own[b]);
+    carried = std::min(carried * NeighbourStep, own[b]);
     most[b] = std::min(most[b], carried);
   }
   for (int b = 0; b < BandCount; ++b) {

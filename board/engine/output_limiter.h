@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 
 #include "board/engine/output_limits.h"
@@ -33,36 +34,43 @@ class OutputLimiter {
 
   // Whether `ear` has a band limit at all.
   bool LimitsBands(int ear) const { return limitedBands_[ear]; }
-  // The bin powers of one analysis frame: bins 1..64 at 0..63, in magnitude
-  // units squared.
+  // The bin powers of one analysis frame, or a block's mean: bins 1..64 at
+  // 0..63, in magnitude units squared.
   using FramePower = std::array<double, BinCount>;
+  // Per band, gains as factors.
+  using Gains = std::array<double, BandCount>;
+  // Per band, as the limiter keeps and works out its values: aligned so that
+  // four bands are stored at once as they are loaded (GCC stores four
+  // doubles it does not know to be so aligned as two halves, and a load of
+  // four across two such stores waits for both).
+  struct alignas(4 * sizeof(double)) Bands : std::array<double, BandCount> {};
+  // Per band: the share of the compressor's gain let through, and the band's
+  // output power (readings times the compressor's gain squared) for which
+  // that share was made as the root of its limit over it, or NaN. A share so
+  // made can leave that output a rounding past the limit; deciding anew on
+  // the same output keeps it, so BandGains and Attack take it as held and
+  // work nothing out.
+  struct Shares {
+    Bands share, madeFor;
+  };
 
-  // Per band, the power the limiter reads in a frame or a block's mean
-  // (magnitude units squared, over the window's noise bandwidth the level
-  // squared).
-  using Readings = std::array<double, BandCount>;
-  static Readings Read(const FramePower& power);
-
-  // The gains `gains` (factors, the compressor's) of the ear's bands, each
-  // made to keep its band at its limit, into `applied`, for the block that
-  // reads `readings` (at least what its first frame read, so that the
-  // block's end never lets go of what its middle held, Attack). Once per
-  // block.
-  void BandGains(int ear, const std::array<double, BandCount>& gains, const Readings& readings,
-                 std::array<double, BandCount>& applied);
-  // At the middle of a block, from its first frame alone (its readings
-  // `readings`): lowers the share of each band that frame finds past its
-  // limit with the compressor's gains `gains` (attack only; BandGain at the
-  // block's end decides as ever). True when a share fell.
-  bool Attack(int ear, const std::array<double, BandCount>& gains, const Readings& readings);
-  // The gain `gain` of `band` with the share BandGains or Attack left.
-  double Applied(int ear, int band, double gain) const { return gain * share_[ear][band]; }
-  // Keeps the gains of the bands next to a limited band within
-  // NeighbourStepDb of its own (further bands within as many steps), so that
-  // the filter, which cannot hold a steeper step between bands, does not let
-  // their gain leak into it. `gains` are the ear's gains after BandGains;
-  // nothing changes while no band is limited.
-  void HoldNeighbours(int ear, std::array<double, BandCount>& gains) const;
+  // At the middle of a block, for an ear with band limits, from its first
+  // frame alone (its spectrum's bins 1..64 at `firstFrame`, whose squared
+  // magnitudes times `powerScale` are its bin powers as FramePower holds
+  // them): lowers the share of each band that frame finds past its limit
+  // with the compressor's gains `gains` (attack only; BandGains at the
+  // block's end decides as ever). When a share fell, the ear's gains after
+  // the limiter, as BandGains makes them, into `applied`, and true.
+  bool Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale, Gains& applied);
+  // At a block's end, from the block's mean bin powers `blockPower`: the
+  // gains `gains` (the compressor's) of the ear's bands, each made to keep
+  // its band at its limit, into `applied`; the bands next to a limited band
+  // then kept within NeighbourStepDb of its gain (further bands within as
+  // many steps), so that the filter, which cannot hold a steeper step
+  // between bands, does not let their gain leak into it. A band reads at
+  // least what the block's first frame read if Attack read it, so that the
+  // block's end never lets go of what its middle held. Once per block.
+  void BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied);
   // Holds `count` output samples of `ear` within its ceiling.
   void Ceiling(int ear, float* samples, int count);
   // The peak the ceiling lets through, in sample units (infinity: none).
@@ -71,18 +79,28 @@ class OutputLimiter {
  private:
   OutputLimits limits_;
   // Per ear and band: the limit as a band power in magnitude units squared
-  // (infinity: none), and the share of the compressor's gain let through.
-  std::array<std::array<double, BandCount>, 2> limitPower_{}, share_{};
-  // Per ear and band: the band's output power (readings times the
-  // compressor's gain squared) for which its share was made as the root of
-  // its limit over it, or NaN. A share so made can leave that output a
-  // rounding past the limit; deciding anew on the same output keeps it, so
-  // BandGains and Attack take it as held and work nothing out.
-  std::array<std::array<double, BandCount>, 2> madeFor_{};
+  // (infinity: none).
+  std::array<Bands, 2> limitPower_{};
+  // Per ear, two: those in use (inUse_), and those a decision makes the next
+  // ones into, in use from then on, so that shares are stored once, four
+  // bands at a time, and never copied.
+  std::array<std::array<Shares, 2>, 2> shares_{};
+  std::array<int, 2> inUse_{};
+  // Per ear: what Attack read in the block's first frame, and whether it
+  // did in this block.
+  std::array<Bands, 2> first_{};
+  std::array<bool, 2> firstRead_{};
   std::array<bool, 2> limitedBands_{};
   double releaseStep_ = 1.0;
   std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};
   float envelopeDecay_ = 0.0f, envelopeGrowth_ = 1.0f;
+
+  const Shares& InUse(int ear) const { return shares_[ear][inUse_[ear]]; }
+  Shares& InUse(int ear) { return shares_[ear][inUse_[ear]]; }
+  Shares& Next(int ear) { return shares_[ear][1 - inUse_[ear]]; }
+  // The neighbours' hold of BandGains on an ear's gains `gains` after its
+  // shares.
+  void HoldNeighbours(int ear, Bands& gains) const;
 };
 
 }  // namespace varnholt::board

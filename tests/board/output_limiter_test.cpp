@@ -151,11 +151,11 @@ TEST(OutputLimiter, ANewLimitActsOnTheVeryOutputItsShareWasMadeFor) {
     limiter.SetRelease(5);
     std::array<double, BandCount> gains{}, applied{};
     gains.fill(2.0);
-    OutputLimiter::Readings readings{};
-    readings.fill(1e30);
+    OutputLimiter::FramePower power{};
+    power.fill(1e30);
     for (const double dbSpl : limitsDbSpl) {
       limiter.Set(EveryBandAt(dbSpl));
-      for (int block = 0; block < 3; ++block) limiter.BandGains(0, gains, readings, applied);
+      for (int block = 0; block < 3; ++block) limiter.BandGains(0, gains, power, applied);
     }
     return applied;
   };
