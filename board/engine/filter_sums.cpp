@@ -10,43 +10,83 @@ namespace varnholt::board {
 
 namespace {
 
-// Eight consecutive outputs side by side: one AVX register, or two SSE ones.
-using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
-constexpr int LaneCount = 8;
-// Outputs summed at once, Vectors registers of them: each register's next
-// add waits for its last one, so the more registers the less waiting (eight
-// keep the processor's adders busy); four for a short stretch.
-template <int Vectors>
-// Always inlined, so that it is built for each of FilterSums's processors.
-__attribute__((always_inline)) inline void Sums(const float* taps, const float* samples, float* out, int count) {
-  constexpr int Group = Vectors * LaneCount;
-  static_assert(FilterStretch % Group == 0);
+// Consecutive outputs side by side in one register: eight in an AVX
+// register (or two SSE ones), sixteen in an AVX-512 one.
+using EightLanes = float __attribute__((vector_size(8 * sizeof(float))));
+using SixteenLanes = float __attribute__((vector_size(16 * sizeof(float))));
+
+// Registers of sums for a whole stretch: each register's next add waits for
+// its last one, so eight of them keep the processor's adders busy.
+constexpr int SumRegisters = 8;
+
+template <typename Lanes, int Group>
+// Always inlined, so that it is built for each processor's version.
+__attribute__((always_inline)) inline void GroupSums(const float* taps, const float* samples, float* out, int count) {
+  constexpr int LaneCount = sizeof(Lanes) / sizeof(float);
+  constexpr int Vectors = Group / LaneCount;
+  constexpr int Sets = SumRegisters * LaneCount / FilterStretch;
+  constexpr int TapsPerPhase = FilterTaps / LaneCount;
+  constexpr int Loads = TapsPerPhase + Vectors - 1;  // sample registers per phase
+  static_assert(FilterStretch % Group == 0 && Group % LaneCount == 0 && FilterTaps % LaneCount == 0);
+  static_assert(Sets >= 1 && LaneCount % Sets == 0);
   for (int first = 0; first < count; first += Group) {
-    Lanes sums[Vectors]{};
-    for (int n = 0; n < FilterTaps; ++n) {
-      const float tap = taps[n];
-      for (int v = 0; v < Vectors; ++v) {
-        Lanes x;
-        std::memcpy(&x, samples + first + v * LaneCount + n, sizeof x);
-        sums[v] += tap * x;
+    Lanes sums[Sets][Vectors]{};
+    for (int phase = 0; phase < LaneCount; phase += Sets) {
+#pragma GCC unroll 64
+      for (int s = 0; s < Sets; ++s) {
+#pragma GCC unroll 64
+        for (int j = 0; j < Loads; ++j) {
+          Lanes x;
+          std::memcpy(&x, samples + first + phase + s + LaneCount * j, sizeof x);
+#pragma GCC unroll 64
+          for (int v = 0; v < Vectors; ++v) {
+            const int m = j - v;  // the tap, within its phase
+            if (m >= 0 && m < TapsPerPhase) sums[s][v] += taps[phase + s + LaneCount * m] * x;
+          }
+        }
       }
     }
+    for (int s = 1; s < Sets; ++s) {
+      for (int v = 0; v < Vectors; ++v) sums[0][v] += sums[s][v];
+    }
     float group[Group];
-    std::memcpy(group, sums, sizeof group);
+    std::memcpy(group, sums[0], sizeof group);
     std::copy(group, group + std::min(Group, count - first), out + first);
   }
 }
 
-}  // namespace
+template <typename Lanes>
+__attribute__((always_inline)) inline void Stretch(const float* taps, const float* samples, float* out, int count) {
+  if (count > FilterStretch / 2) {
+    GroupSums<Lanes, FilterStretch>(taps, samples, out, count);
+  } else {
+    GroupSums<Lanes, FilterStretch / 2>(taps, samples, out, count);
+  }
+}
 
 // Loads and stores are written out here: a function taking or returning Lanes
-// would change the calling convention between the two builds.
-VARNHOLT_PROCESSOR_CLONES void FilterSums(const float* taps, const float* samples, float* out, int count) {
-  if (count > FilterStretch / 2) {
-    Sums<FilterStretch / LaneCount>(taps, samples, out, count);
-  } else {
-    Sums<FilterStretch / LaneCount / 2>(taps, samples, out, count);
-  }
+// would change the calling convention between the versions.
+#if VARNHOLT_PROCESSOR_VERSIONS
+VARNHOLT_FOR_ANY_PROCESSOR void Sums(const float* taps, const float* samples, float* out, int count) {
+  Stretch<EightLanes>(taps, samples, out, count);
+}
+VARNHOLT_FOR_AVX2 void Sums(const float* taps, const float* samples, float* out, int count) {
+  Stretch<EightLanes>(taps, samples, out, count);
+}
+// Twice the lanes in as many registers: the adders take twice the work.
+VARNHOLT_FOR_AVX512 void Sums(const float* taps, const float* samples, float* out, int count) {
+  Stretch<SixteenLanes>(taps, samples, out, count);
+}
+#else
+void Sums(const float* taps, const float* samples, float* out, int count) {
+  Stretch<EightLanes>(taps, samples, out, count);
+}
+#endif
+
+}  // namespace
+
+void FilterSums(const float* taps, const float* samples, float* out, int count) {
+  Sums(taps, samples, out, count);
 }
 
 }  // namespace varnholt::board
