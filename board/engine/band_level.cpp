@@ -19,6 +19,15 @@ double NoiseBandwidth() {
 
 double BandLevel(double bandPower) { return std::sqrt(bandPower / NoiseBandwidth()); }
 
+std::array<double, BandCount> BandLevels(const std::array<double, BinCount>& binPower) {
+  const double noiseBandwidth = NoiseBandwidth();
+  std::array<double, BandCount> levels{};
+  for (int band = 0; band < BandCount; ++band) {
+    levels[band] = std::sqrt(BandPower(band, [&binPower](int bin) { return binPower[bin]; }) / noiseBandwidth);
+  }
+  return levels;
+}
+
 double BandPowerOf(double bandLevel) { return bandLevel * bandLevel * NoiseBandwidth(); }
 
 double BandLevelDbSpl(double bandPower) { return 20.0 * std::log10(BandLevel(bandPower)) - LevelOffsetDb; }

@@ -139,17 +139,18 @@ struct CompressorEngine::State {
     // The steps in registers, so that each band takes its step without a
     // branch (a moving sound falls and rises by chance).
     const double attack = attackStep, release = releaseStep;
-    for (int b = 0; b < BandCount; ++b) {
-      double& gain = gainInUse[e][b];
-      if (mode == Mode::Muted) {
-        gain = 0.0;
-      } else if (mode == Mode::Unity) {
-        gain = 1.0;
-      } else {
-        const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
-        double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
+    auto& gains = gainInUse[e];
+    if (mode == Mode::Muted) {
+      gains.fill(0.0);
+    } else if (mode == Mode::Unity) {
+      gains.fill(1.0);
+    } else {
+      // All bands in one loop with no call, several at a time.
+      const auto levels = BandLevels(power);
+      for (int b = 0; b < BandCount; ++b) {
+        double target = StaticBandGain(levels[b], p.low[b], p.high[b], p.knee[b]);
         if (!std::isfinite(target)) target = 0.0;
-        gain = SmoothGain(gain, target, attack, release);
+        gains[b] = SmoothGain(gains[b], target, attack, release);
       }
     }
     limiter.BandGains(e, gainInUse[e], readings, gainApplied[e]);
