@@ -44,6 +44,11 @@ template <int Points>
 void BasicRealFft<Points>::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
 
 template <int Points>
+void BasicRealFft<Points>::Forward(std::complex<float>* spectrum) {
+  fftwf_execute_dft_r2c(static_cast<fftwf_plan>(forward_), time_, reinterpret_cast<fftwf_complex*>(spectrum));
+}
+
+template <int Points>
 void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }
 
 template class BasicRealFft<FrameSize>;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <mutex>
 
 #include "board/engine/sqrt_hann_window.h"
@@ -14,6 +15,10 @@ namespace varnholt::board {
 // The FFT library's planner is shared by the whole process and not safe to
 // call from two threads at once: every plan is made and destroyed under this.
 std::mutex& FftPlannerLock();
+
+// The alignment the FFT library gives its own buffers, or a multiple of it:
+// a plan runs on other buffers only if they are aligned as its own.
+inline constexpr std::size_t SpectrumAlignment = 64;
 
 template <int Points>
 class BasicRealFft {
@@ -30,6 +35,10 @@ class BasicRealFft {
   std::complex<float>* Spectrum() { return spectrum_; }
   // Time() -> Spectrum().
   void Forward();
+  // Time() -> `spectrum` (SpectrumSize points, aligned to SpectrumAlignment
+  // bytes, as Spectrum() is), by the same plan: the same values Forward
+  // gives, without a copy.
+  void Forward(std::complex<float>* spectrum);
   // Spectrum() -> Time(), scaled by Size; overwrites Spectrum().
   void Inverse();
 
