@@ -19,7 +19,9 @@ using SixteenLanes = float __attribute__((vector_size(16 * sizeof(float))));
 // its last one, so eight of them keep the processor's adders busy.
 constexpr int SumRegisters = 8;
 
-template <typename Lanes, int Group>
+//
+// OneRegister: Lanes fit one register of the processor built for.
+template <typename Lanes, bool OneRegister, int Group>
 // Always inlined, so that it is built for each processor's version.
 __attribute__((always_inline)) inline void GroupSums(const float* taps, const float* samples, float* out, int count) {
   constexpr int LaneCount = sizeof(Lanes) / sizeof(float);
@@ -38,6 +40,10 @@ __attribute__((always_inline)) inline void GroupSums(const float* taps, const fl
         for (int j = 0; j < Loads; ++j) {
           Lanes x;
           std::memcpy(&x, samples + first + phase + s + LaneCount * j, sizeof x);
+          // Held in a register: left to itself, the compiler loads the
+          // samples again for each register of sums, as an operand of the
+          // multiply-add, and keeps the taps in registers instead.
+          if constexpr (OneRegister) asm("" : "+x"(x));
 #pragma GCC unroll 64
           for (int v = 0; v < Vectors; ++v) {
             const int m = j - v;  // the tap, within its phase
@@ -55,12 +61,12 @@ __attribute__((always_inline)) inline void GroupSums(const float* taps, const fl
   }
 }
 
-template <typename Lanes>
+template <typename Lanes, bool OneRegister>
 __attribute__((always_inline)) inline void Stretch(const float* taps, const float* samples, float* out, int count) {
   if (count > FilterStretch / 2) {
-    GroupSums<Lanes, FilterStretch>(taps, samples, out, count);
+    GroupSums<Lanes, OneRegister, FilterStretch>(taps, samples, out, count);
   } else {
-    GroupSums<Lanes, FilterStretch / 2>(taps, samples, out, count);
+    GroupSums<Lanes, OneRegister, FilterStretch / 2>(taps, samples, out, count);
   }
 }
 
@@ -68,18 +74,18 @@ __attribute__((always_inline)) inline void Stretch(const float* taps, const floa
 // would change the calling convention between the versions.
 #if VARNHOLT_PROCESSOR_VERSIONS
 VARNHOLT_FOR_ANY_PROCESSOR void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes>(taps, samples, out, count);
+  Stretch<EightLanes, false>(taps, samples, out, count);  // two SSE registers
 }
 VARNHOLT_FOR_AVX2 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes>(taps, samples, out, count);
+  Stretch<EightLanes, true>(taps, samples, out, count);
 }
 // Twice the lanes in as many registers: the adders take twice the work.
 VARNHOLT_FOR_AVX512 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<SixteenLanes>(taps, samples, out, count);
+  Stretch<SixteenLanes, true>(taps, samples, out, count);
 }
 #else
 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes>(taps, samples, out, count);
+  Stretch<EightLanes, false>(taps, samples, out, count);
 }
 #endif
 
