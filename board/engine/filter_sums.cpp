@@ -10,17 +10,37 @@ namespace varnholt::board {
 
 namespace {
 
-// Consecutive outputs side by side in one register: eight in an AVX
-// register (or two SSE ones), sixteen in an AVX-512 one.
+// Consecutive outputs side by side in one register: four in an SSE
+// register, eight in an AVX one, sixteen in an AVX-512 one.
+using FourLanes = float __attribute__((vector_size(4 * sizeof(float))));
 using EightLanes = float __attribute__((vector_size(8 * sizeof(float))));
 using SixteenLanes = float __attribute__((vector_size(16 * sizeof(float))));
 
 // Registers of sums for a whole stretch: each register's next add waits for
-// its last one, so eight of them keep the processor's adders busy.
-constexpr int SumRegisters = 8;
+// its last one, so the more of them the less waiting (sixteen measured
+// faster than eight with each width, though AVX2 has to keep some of them
+// in memory).
+constexpr int SumRegisters = 16;
 
+// The sums of `Group` outputs at a time (a stretch of 64, or of 32 when no
+// more are asked for), in registers of Lanes; OneRegister: Lanes fit one
+// register of the processor built for.
 //
-// OneRegister: Lanes fit one register of the processor built for.
+// The taps are taken by phase, n = phase + L·m (L lanes a register): for a
+// phase, the samples the outputs' register v needs at tap m start at
+// phase + L·(v + m), so one load of the L samples from phase + L·j serves
+// every register v, with m = j - v; the tap's weight is taken from memory as
+// it goes. Eight lanes load 23 registers of samples per phase for a stretch
+// of 64 outputs (184 in all) where summing tap after tap loaded one per
+// register and tap (1024), half of them across two cache lines, and the
+// loads held the adders back.
+//
+// The phases are shared out over SumRegisters / (registers of a stretch)
+// sets of sums, added at the end. A shorter group keeps the sets, with
+// fewer registers busy, so that an output's sum does not depend on the
+// stretches the sound came in. Each output's sum runs set after set and
+// phase after phase, so it differs from the sum tap after tap, and between
+// register widths, only in rounding.
 template <typename Lanes, bool OneRegister, int Group>
 // Always inlined, so that it is built for each processor's version.
 __attribute__((always_inline)) inline void GroupSums(const float* taps, const float* samples, float* out, int count) {
@@ -43,7 +63,7 @@ __attribute__((always_inline)) inline void GroupSums(const float* taps, const fl
           // Held in a register: left to itself, the compiler loads the
           // samples again for each register of sums, as an operand of the
           // multiply-add, and keeps the taps in registers instead.
-          if constexpr (OneRegister) asm("" : "+x"(x));
+          if constexpr (OneRegister) asm("" : "+v"(x));
 #pragma GCC unroll 64
           for (int v = 0; v < Vectors; ++v) {
             const int m = j - v;  // the tap, within its phase
@@ -70,22 +90,22 @@ __attribute__((always_inline)) inline void Stretch(const float* taps, const floa
   }
 }
 
-// Loads and stores are written out here: a function taking or returning Lanes
-// would change the calling convention between the versions.
+// One version for each processor of processor_clones.h, the widest
+// registers it has. Loads and stores are written out: a function taking or
+// returning Lanes would change the calling convention between the versions.
 #if VARNHOLT_PROCESSOR_VERSIONS
 VARNHOLT_FOR_ANY_PROCESSOR void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes, false>(taps, samples, out, count);  // two SSE registers
+  Stretch<FourLanes, true>(taps, samples, out, count);
 }
 VARNHOLT_FOR_AVX2 void Sums(const float* taps, const float* samples, float* out, int count) {
   Stretch<EightLanes, true>(taps, samples, out, count);
 }
-// Twice the lanes in as many registers: the adders take twice the work.
 VARNHOLT_FOR_AVX512 void Sums(const float* taps, const float* samples, float* out, int count) {
   Stretch<SixteenLanes, true>(taps, samples, out, count);
 }
 #else
 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes, false>(taps, samples, out, count);
+  Stretch<FourLanes, false>(taps, samples, out, count);
 }
 #endif
 
