@@ -16,8 +16,9 @@ namespace varnholt::board {
 // call from two threads at once: every plan is made and destroyed under this.
 std::mutex& FftPlannerLock();
 
-// The alignment the FFT library gives its own buffers, or a multiple of it:
-// a plan runs on other buffers only if they are aligned as its own.
+// A plan runs on buffers other than its own only if they are aligned as its
+// own: the FFT library aligns them to its widest registers' size, at most
+// this many bytes.
 inline constexpr std::size_t SpectrumAlignment = 64;
 
 template <int Points>
@@ -35,9 +36,9 @@ class BasicRealFft {
   std::complex<float>* Spectrum() { return spectrum_; }
   // Time() -> Spectrum().
   void Forward();
-  // Time() -> `spectrum` (SpectrumSize points, aligned to SpectrumAlignment
-  // bytes, as Spectrum() is), by the same plan: the same values Forward
-  // gives, without a copy.
+  // Time() -> `spectrum` (SpectrumSize points): the same values Forward
+  // gives, by the same plan, and without a copy when `spectrum` is aligned
+  // as Spectrum() is (SpectrumAlignment bytes are).
   void Forward(std::complex<float>* spectrum);
   // Spectrum() -> Time(), scaled by Size; overwrites Spectrum().
   void Inverse();
