@@ -72,9 +72,14 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
   for (int done = 0; done < count;) {
     // A stretch of inputs is put in place, then summed at once.
     const int part = std::min(count - done, FilterStretch);
-    std::copy(in + done, in + done + part, history_.begin() + kept);
+    if (start_ + kept + FilterStretch > static_cast<int>(history_.size())) {
+      std::copy(history_.begin() + start_, history_.begin() + start_ + kept, history_.begin());
+      start_ = 0;
+    }
+    float* const samples = history_.data() + start_;
+    std::copy(in + done, in + done + part, samples + kept);
     // The taps are kept last first, so they and the samples run oldest first.
-    FilterSums(taps_.data(), history_.data(), out + done, part);
+    FilterSums(taps_.data(), samples, out + done, part);
     const int fading = std::min(part, HopSize - faded_);
     if (lowering_ != 1.0f) {
       // The same taps, their sums scaled from 1 to lowering_ over the change.
@@ -88,13 +93,13 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
       }
     } else if (fading > 0) {
       std::array<float, FilterStretch> before;
-      FilterSums(previous_.data(), history_.data(), before.data(), fading);
+      FilterSums(previous_.data(), samples, before.data(), fading);
       for (int i = 0; i < fading; ++i) {
         const float share = fade[faded_++];
         out[done + i] = out[done + i] * share + before[i] * (1.0f - share);
       }
     }
-    std::copy(history_.begin() + part, history_.begin() + part + kept, history_.begin());
+    start_ += part;
     done += part;
   }
 }

@@ -45,9 +45,14 @@ class BandGainFilter {
  private:
   BandGains gains_{};  // those the taps were made for
   Taps taps_{}, previous_{};
-  // The FilterTaps - 1 inputs before the stretch being filtered, then the
-  // stretch's (and stale ones after them, read but weighing nothing).
-  std::array<float, FilterTaps - 1 + FilterStretch> history_{};
+  // The inputs: from start_ on, the FilterTaps - 1 before the stretch being
+  // filtered, then the stretch's (and stale ones after them, read but
+  // weighing nothing). Each stretch goes after the last, and the inputs the
+  // next one needs move back to the front only once the room runs out,
+  // every HistoryStretches stretches of 64.
+  static constexpr int HistoryStretches = 8;
+  std::array<float, FilterTaps - 1 + HistoryStretches * FilterStretch> history_{};
+  int start_ = 0;
   int faded_;  // samples of the change from previous_ to taps_ done
   // While LowerTo's change runs: the scale the taps take at its end (they
   // are summed as they were, and the sums scaled); 1 otherwise.

@@ -15,9 +15,20 @@ double NoiseBandwidth() {
   return noiseBandwidth;
 }
 
+double LevelOf(double bandPower, double noiseBandwidth) { return std::sqrt(bandPower / noiseBandwidth); }
+
 }  // namespace
 
-double BandLevel(double bandPower) { return std::sqrt(bandPower / NoiseBandwidth()); }
+double BandLevel(double bandPower) { return LevelOf(bandPower, NoiseBandwidth()); }
+
+std::array<double, BandCount> BandLevels(const std::array<double, BinCount>& binPower) {
+  const double noiseBandwidth = NoiseBandwidth();  // once, so that the bands run several at a time
+  std::array<double, BandCount> levels{};
+  for (int band = 0; band < BandCount; ++band) {
+    levels[band] = LevelOf(BandPower(band, [&binPower](int bin) { return binPower[bin]; }), noiseBandwidth);
+  }
+  return levels;
+}
 
 double BandPowerOf(double bandLevel) { return bandLevel * bandLevel * NoiseBandwidth(); }
 

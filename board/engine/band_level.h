@@ -6,6 +6,8 @@
 // of a fitting with sound show it in dB SPL.
 #pragma once
 
+#include <array>
+
 #include "protocol/dsp_protocol.h"
 
 namespace varnholt::board {
@@ -25,6 +27,9 @@ double BandPower(int band, BinPower&& binPower) {
 // The band level in magnitude units from a band power in squared magnitude
 // units.
 double BandLevel(double bandPower);
+// BandLevel of every band's BandPower, from the powers of the bins above DC
+// (0-based), for all bands at once.
+std::array<double, BandCount> BandLevels(const std::array<double, BinCount>& binPower);
 // The band power of a band level in magnitude units: BandLevel's inverse.
 double BandPowerOf(double bandLevel);
 

@@ -12,6 +12,7 @@
 #include "board/engine/level_scale.h"
 #include "board/engine/output_limiter.h"
 #include "board/engine/frame_analysis.h"
+#include "board/engine/processor_clones.h"
 #include "board/engine/real_fft.h"
 #include "board/engine/static_band_gain.h"
 
@@ -20,6 +21,27 @@ namespace varnholt::board {
 namespace {
 
 enum class Mode { Compress, Muted, Unity };
+
+// The power of a bin, in the spectrum's units. Squared by hand: std::norm
+// takes the slow way through the magnitude. Each square of a float is exact
+// in double, so the sum rounds once whether or not the processor fuses a
+// multiply and an add: every build gives the same bits.
+double Norm(std::complex<float> z) {
+  const double re = z.real(), im = z.imag();
+  return re * re + im * im;
+}
+
+// Mean power over the block's frames of each bin above DC, in magnitude
+// units (`magnitudeScale` a magnitude unit in the spectrum's), into `power`.
+// Built for the processors of processor_clones.h: four or eight bins at once.
+VARNHOLT_PROCESSOR_CLONES void MeanBinPowers(const FrameAnalysis& ear, double magnitudeScale,
+                                             std::array<double, BinCount>& power) {
+  for (int k = 1; k <= BinCount; ++k) {
+    double sum = Norm(ear.Frame(0)[k]);
+    for (int f = 1; f < FramesPerBlock; ++f) sum += Norm(ear.Frame(f)[k]);
+    power[k - 1] = sum / FramesPerBlock * magnitudeScale * magnitudeScale;
+  }
+}
 
 }  // namespace
 
@@ -58,24 +80,6 @@ struct CompressorEngine::State {
     attackStep = SmoothingStep(p.attackBlocks);
     releaseStep = SmoothingStep(p.releaseBlocks);
     limiter.SetRelease(p.releaseBlocks);
-  }
-
-  // The power of each bin of one frame, in magnitude units.
-  // Squared by hand: std::norm takes the slow way through the magnitude.
-  static double Norm(std::complex<float> z) {
-    const double re = z.real(), im = z.imag();
-    return re * re + im * im;
-  }
-
-  // Mean power over the block's frames of each bin, in magnitude units.
-  std::array<double, BinCount> BinPowers(const FrameAnalysis& ear) const {
-    std::array<double, BinCount> power{};
-    for (int k = 1; k <= BinCount; ++k) {
-      double sum = 0.0;
-      for (int f = 0; f < FramesPerBlock; ++f) sum += Norm(ear.Frame(f)[k]);
-      power[k - 1] = sum / FramesPerBlock * magnitudeScale * magnitudeScale;
-    }
-    return power;
   }
 
   BandGainFilter::BandGains FilterGains(int e) const {
@@ -120,17 +124,18 @@ struct CompressorEngine::State {
     // The steps in registers, so that each band takes its step without a
     // branch (a moving sound falls and rises by chance).
     const double attack = attackStep, release = releaseStep;
-    for (int b = 0; b < BandCount; ++b) {
-      double& gain = gainInUse[e][b];
-      if (mode == Mode::Muted) {
-        gain = 0.0;
-      } else if (mode == Mode::Unity) {
-        gain = 1.0;
-      } else {
-        const double level = BandLevel(BandPower(b, [&power](int bin) { return power[bin]; }));
-        double target = StaticBandGain(level, p.low[b], p.high[b], p.knee[b]);
+    auto& gains = gainInUse[e];
+    if (mode == Mode::Muted) {
+      gains.fill(0.0);
+    } else if (mode == Mode::Unity) {
+      gains.fill(1.0);
+    } else {
+      // All bands in one loop with no call, several at a time.
+      const auto levels = BandLevels(power);
+      for (int b = 0; b < BandCount; ++b) {
+        double target = StaticBandGain(levels[b], p.low[b], p.high[b], p.knee[b]);
         if (!std::isfinite(target)) target = 0.0;
-        gain = SmoothGain(gain, target, attack, release);
+        gains[b] = SmoothGain(gains[b], target, attack, release);
       }
     }
     limiter.BandGains(e, gainInUse[e], power, gainApplied[e]);
@@ -180,7 +185,7 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
       } else {
         s.ears[e].Analyse(s.fft, s.gathered[e].data());
       }
-      s.inputPower[e] = s.BinPowers(s.ears[e]);
+      MeanBinPowers(s.ears[e], s.magnitudeScale, s.inputPower[e]);
       s.UpdateGains(e, s.inputPower[e]);
       s.firstFrameDone[e] = false;
     }

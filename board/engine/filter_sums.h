@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The band gain filter's inner loop: the weighted sums of its last 128 input
-// samples for a stretch of consecutive outputs. Built twice, for the
-// baseline x86-64 and for processors with AVX2 and FMA (processor_clones.h).
+// samples for a stretch of consecutive outputs. Built three times, for the
+// baseline x86-64, for processors with AVX2 and FMA, and for those with
+// AVX-512 (processor_clones.h).
 #pragma once
 
 namespace varnholt::board {

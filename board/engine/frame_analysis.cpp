@@ -10,13 +10,13 @@ void FrameAnalysis::Analyse(RealFft& fft, const float* block) {
 }
 
 void FrameAnalysis::AnalyseFrame(RealFft& fft, const float* hop, int frame) {
+  // The frame is the previous hop and this one, windowed as it is taken.
   const auto& window = SqrtHannWindow();
-  std::copy(history_.begin() + HopSize, history_.end(), history_.begin());
-  std::copy(hop, hop + HopSize, history_.begin() + HopSize);
   float* time = fft.Time();
-  for (int n = 0; n < FrameSize; ++n) time[n] = history_[n] * window[n];
-  fft.Forward();
-  std::copy(fft.Spectrum(), fft.Spectrum() + RealFft::SpectrumSize, frames_[frame].begin());
+  for (int n = 0; n < HopSize; ++n) time[n] = previousHop_[n] * window[n];
+  for (int n = 0; n < HopSize; ++n) time[HopSize + n] = hop[n] * window[HopSize + n];
+  std::copy(hop, hop + HopSize, previousHop_.begin());
+  fft.Forward(frames_[frame].bins.data());
 }
 
 }  // namespace varnholt::board

@@ -25,11 +25,15 @@ class FrameAnalysis {
   // The same a hop at a time: takes the next 64 samples and computes frame
   // `frame` (0, then 1) of the block; both in turn are Analyse.
   void AnalyseFrame(RealFft& fft, const float* hop, int frame);
-  const Spectrum& Frame(int frame) const { return frames_[frame]; }
+  const Spectrum& Frame(int frame) const { return frames_[frame].bins; }
 
  private:
-  std::array<float, FrameSize> history_{};
-  std::array<Spectrum, FramesPerBlock> frames_{};
+  // Aligned so that the FFT writes each frame's spectrum in place.
+  struct alignas(SpectrumAlignment) AlignedSpectrum {
+    Spectrum bins{};
+  };
+  std::array<float, HopSize> previousHop_{};
+  std::array<AlignedSpectrum, FramesPerBlock> frames_{};
 };
 
 }  // namespace varnholt::board

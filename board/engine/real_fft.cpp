@@ -3,6 +3,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <new>
 
 namespace varnholt::board {
@@ -42,6 +43,17 @@ void BasicRealFft<Points>::ReleaseLocked() {
 
 template <int Points>
 void BasicRealFft<Points>::Forward() { fftwf_execute(static_cast<fftwf_plan>(forward_)); }
+
+template <int Points>
+void BasicRealFft<Points>::Forward(std::complex<float>* spectrum) {
+  auto* bins = reinterpret_cast<fftwf_complex*>(spectrum);
+  if (fftwf_alignment_of(bins[0]) == fftwf_alignment_of(reinterpret_cast<float*>(spectrum_))) {
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(forward_), time_, bins);
+  } else {  // a library that aligns its buffers wider than SpectrumAlignment
+    Forward();
+    std::copy(spectrum_, spectrum_ + SpectrumSize, spectrum);
+  }
+}
 
 template <int Points>
 void BasicRealFft<Points>::Inverse() { fftwf_execute(static_cast<fftwf_plan>(inverse_)); }

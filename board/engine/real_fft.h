@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <mutex>
 
 #include "board/engine/sqrt_hann_window.h"
@@ -14,6 +15,11 @@ namespace varnholt::board {
 // The FFT library's planner is shared by the whole process and not safe to
 // call from two threads at once: every plan is made and destroyed under this.
 std::mutex& FftPlannerLock();
+
+// A plan runs on buffers other than its own only if they are aligned as its
+// own: the FFT library aligns them to its widest registers' size, at most
+// this many bytes.
+inline constexpr std::size_t SpectrumAlignment = 64;
 
 template <int Points>
 class BasicRealFft {
@@ -30,6 +36,10 @@ class BasicRealFft {
   std::complex<float>* Spectrum() { return spectrum_; }
   // Time() -> Spectrum().
   void Forward();
+  // Time() -> `spectrum` (SpectrumSize points): the same values Forward
+  // gives, by the same plan, and without a copy when `spectrum` is aligned
+  // as Spectrum() is (SpectrumAlignment bytes are).
+  void Forward(std::complex<float>* spectrum);
   // Spectrum() -> Time(), scaled by Size; overwrites Spectrum().
   void Inverse();
 
