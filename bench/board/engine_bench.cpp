@@ -7,7 +7,8 @@
 // ceiling far above the sound), with none at all, and with every band and the
 // ceiling limiting all the time (the limiter's cost is the ratio of the last
 // to the second); and a second of noise, whose gains move every block as
-// with real sound (bench/compare_with_sox.sh prints its ratio). Apart, the
+// with real sound (bench/compare_with_sox.sh prints its ratio), with the
+// same limits and with limits the noise passes at times only. Apart, the
 // filter's design of both ears, over the short cepstrum and the full one.
 #include <benchmark/benchmark.h>
 
@@ -107,6 +108,16 @@ void EngineStereoNoiseLimiting(benchmark::State& state) {
   RunEngine(state, limits, SampleRate / BlockSize);
 }
 BENCHMARK(EngineStereoNoiseLimiting);
+
+// The same noise with band limits a little over its band levels, as a
+// fitting's Max Output over loud sound: the limiter holds the louder blocks
+// of some bands only; a fresh board's ceiling.
+void EngineStereoNoiseLimitingAtTimes(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(62.0);
+  RunEngine(state, limits, SampleRate / BlockSize);
+}
+BENCHMARK(EngineStereoNoiseLimitingAtTimes);
 
 // Both ears' filter from gains that step by `stepDb` between neighbouring
 // bands, up and down in turn (the design keeps nothing from one to the next).
