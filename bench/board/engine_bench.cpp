@@ -119,6 +119,13 @@ void EngineStereoNoiseLimitingAtTimes(benchmark::State& state) {
 }
 BENCHMARK(EngineStereoNoiseLimitingAtTimes);
 
+void EngineStereoNoiseLimitsNeverReached(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(120.0);
+  RunEngine(state, limits, SampleRate / BlockSize);
+}
+BENCHMARK(EngineStereoNoiseLimitsNeverReached);
+
 // Both ears' filter from gains that step by `stepDb` between neighbouring
 // bands, up and down in turn (the design keeps nothing from one to the next).
 void RunDesign(benchmark::State& state, float stepDb) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "board/engine/filter_sums.h"
 #include "board/engine/sqrt_hann_window.h"
@@ -26,6 +27,10 @@ const std::array<float, HopSize>& FadeIn() {
   }();
   return fade;
 }
+
+// The most the roundings of a blend a·share + b·(1 - share) take it past
+// the larger of |a| and |b|.
+constexpr float BlendRounding = 1.0f + 8.0f * std::numeric_limits<float>::epsilon() / 2.0f;
 
 }  // namespace
 
@@ -66,9 +71,10 @@ void BandGainFilter::LowerTo(const BandGains& gains) {
   faded_ = 0;
 }
 
-void BandGainFilter::Run(const float* in, float* out, int count) {
+float BandGainFilter::Run(const float* in, float* out, int count) {
   const auto& fade = FadeIn();
   constexpr int kept = FilterTaps - 1;  // inputs the next sample's sum reaches back to
+  float largest = 0.0f;
   for (int done = 0; done < count;) {
     // A stretch of inputs is put in place, then summed at once.
     const int part = std::min(count - done, FilterStretch);
@@ -79,7 +85,8 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
     float* const samples = history_.data() + start_;
     std::copy(in + done, in + done + part, samples + kept);
     // The taps are kept last first, so they and the samples run oldest first.
-    FilterSums(taps_.data(), samples, out + done, part);
+    // Scaled by factors of 1 or less, the sums stay within their largest.
+    largest = LargerSize(largest, FilterSums(taps_.data(), samples, out + done, part));
     const int fading = std::min(part, HopSize - faded_);
     if (lowering_ != 1.0f) {
       // The same taps, their sums scaled from 1 to lowering_ over the change.
@@ -93,15 +100,19 @@ void BandGainFilter::Run(const float* in, float* out, int count) {
       }
     } else if (fading > 0) {
       std::array<float, FilterStretch> before;
-      FilterSums(previous_.data(), samples, before.data(), fading);
+      const float largestBefore = FilterSums(previous_.data(), samples, before.data(), fading);
       for (int i = 0; i < fading; ++i) {
         const float share = fade[faded_++];
         out[done + i] = out[done + i] * share + before[i] * (1.0f - share);
       }
+      // A blend of two sums is at most the larger of them, but for its
+      // three roundings.
+      largest = LargerSize(largest, LargerSize(largest, largestBefore) * BlendRounding);
     }
     start_ += part;
     done += part;
   }
+  return largest;
 }
 
 }  // namespace varnholt::board

@@ -332,15 +332,16 @@ void OutputLimiter::HoldNeighbours(int ear, Bands& gains) const {
   }
 }
 
-void OutputLimiter::Ceiling(int ear, float* samples, int count) {
+void OutputLimiter::Ceiling(int ear, float* samples, int count, float largest) {
   const float peak = ceilingPeak_[ear];
   if (peak == std::numeric_limits<float>::infinity()) return;
   float envelope = envelope_[ear];
   if (envelope <= peak) {
     // An envelope under the ceiling scales nothing, and one that rises past
     // it takes the sample that does: a stretch with no such sample passes
-    // as it is.
-    if (!AnyPast(samples, count, peak)) return;
+    // as it is. `largest` says so for nearly every stretch at once (a NaN is
+    // not at most the peak).
+    if (largest <= peak || !AnyPast(samples, count, peak)) return;
   }
   // The scale is peak / envelope, made anew at each new peak and followed
   // from there as the envelope falls (growing by the inverse of the decay).

@@ -71,8 +71,10 @@ class OutputLimiter {
   // least what the block's first frame read if Attack read it, so that the
   // block's end never lets go of what its middle held. Once per block.
   void BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied);
-  // Holds `count` output samples of `ear` within its ceiling.
-  void Ceiling(int ear, float* samples, int count);
+  // Holds `count` output samples of `ear` within its ceiling; `largest` is
+  // at least the largest of their sizes (a NaN when one is NaN), as the
+  // filter that formed them found it.
+  void Ceiling(int ear, float* samples, int count, float largest);
   // The peak the ceiling lets through, in sample units (infinity: none).
   float CeilingPeak(int ear) const { return ceilingPeak_[ear]; }
 
