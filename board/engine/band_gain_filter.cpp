@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "board/engine/filter_sums.h"
 #include "board/engine/sqrt_hann_window.h"
@@ -61,10 +63,22 @@ void BandGainFilter::SetTaps(const BandGains& gains, const Taps& taps) {
 }
 
 void BandGainFilter::LowerTo(const BandGains& gains) {
-  float scale = 1.0f;
-  for (std::size_t k = 0; k < gains.size(); ++k) {
-    if (gains_[k] != 0.0f) scale = std::min(scale, std::abs(gains[k]) / std::abs(gains_[k]));
+  // Each band's fall from the gain the taps were made for (none for a band
+  // made for 0, and none for a NaN), four bands at once with no branch.
+  using FourFloats = float __attribute__((vector_size(4 * sizeof(float))));
+  static_assert(std::tuple_size_v<BandGains> % 4 == 0);
+  const FourFloats none{1.0f, 1.0f, 1.0f, 1.0f};
+  FourFloats most = none;
+  for (std::size_t k = 0; k < gains.size(); k += 4) {
+    FourFloats now, made;
+    std::memcpy(&now, gains.data() + k, sizeof now);
+    std::memcpy(&made, gains_.data() + k, sizeof made);
+    now = now < 0.0f ? -now : now;
+    made = made < 0.0f ? -made : made;
+    const FourFloats fall = made != 0.0f ? now / made : none;
+    most = fall < most ? fall : most;  // as std::min(most, fall)
   }
+  const float scale = std::min(std::min(most[0], most[1]), std::min(most[2], most[3]));
   if (scale >= 1.0f - SmallestGainChange) return;  // within 0.001 dB: as Wants
   for (auto& gain : gains_) gain *= scale;
   lowering_ = scale;

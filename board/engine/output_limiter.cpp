@@ -127,7 +127,9 @@ VARNHOLT_PROCESSOR_CLONES void Read(const std::complex<float>* spectrum, double 
         for (int b = 0; b < 4; ++b) {
           for (int half = 0; half < 2; ++half) {
             const auto parts = *reinterpret_cast<const FourFloatsAt*>(spectrum + (group * 4 + b) * BinsPerBand + 2 * half);
-            const Four wide = __builtin_convertvector(parts, Four);
+            // Widened lane by lane: GCC makes one conversion of this, where it
+            // converts each half of __builtin_convertvector's apart.
+            const Four wide{parts[0], parts[1], parts[2], parts[3]};
             squares[b][half] = wide * wide;
           }
         }
