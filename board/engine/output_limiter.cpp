@@ -228,8 +228,8 @@ using Shares = OutputLimiter::Shares;
 // `readings`, or `first` where higher. When some share changes, the next
 // shares into `next` and true. The gains after the shares into `applied`.
 VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
-                                            const Bands& first, double releaseStep, const Shares& now, Shares& next,
-                                            Bands& applied) {
+                                            const Bands& first, double releaseStep, const Shares& now,
+                                            Shares& __restrict next, Bands& __restrict applied) {
   // Squared: the band's output power against its limit's.
   Bands outputs;
   std::int64_t changing = 0;
@@ -267,7 +267,8 @@ VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& ga
 // is so past, the next shares into `next` and true; `fell` whether a share
 // fell, and when one did, the gains after the shares into `applied`.
 VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gains, const Bands& readings,
-                                           const Shares& now, Shares& next, Bands& applied, bool& fell) {
+                                           const Shares& now, Shares& __restrict next, Bands& __restrict applied,
+                                           bool& fell) {
   Bands outputs;
   std::int64_t anyPast = 0;
   for (int band = 0; band < BandCount; ++band) {
