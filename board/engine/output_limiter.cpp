@@ -227,6 +227,9 @@ using Shares = OutputLimiter::Shares;
 // powers) and its shares `now`, before the neighbours' hold: a band reads
 // `readings`, or `first` where higher. When some share changes, the next
 // shares into `next` and true. The gains after the shares into `applied`.
+// `next` and `applied` are never any of the others (__restrict), so that
+// the compiler neither checks for an overlap nor keeps a version for one
+// that goes band by band.
 VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
                                             const Bands& first, double releaseStep, const Shares& now,
                                             Shares& __restrict next, Bands& __restrict applied) {
@@ -265,7 +268,8 @@ VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& ga
 // in use (never one without a limit), other than by the rounding of a share
 // made for its very output, gets the share that holds it there. When a band
 // is so past, the next shares into `next` and true; `fell` whether a share
-// fell, and when one did, the gains after the shares into `applied`.
+// fell, and when one did, the gains after the shares into `applied`. As
+// DecideShares, `next` and `applied` are never any of the others.
 VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gains, const Bands& readings,
                                            const Shares& now, Shares& __restrict next, Bands& __restrict applied,
                                            bool& fell) {
