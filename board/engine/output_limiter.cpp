@@ -233,12 +233,15 @@ using Shares = OutputLimiter::Shares;
 VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
                                             const Bands& first, double releaseStep, const Shares& now,
                                             Shares& __restrict next, Bands& __restrict applied) {
-  // Squared: the band's output power against its limit's.
+  // Squared: the band's output power against its limit's; and whether its
+  // share stays, as all bits set or none.
   Bands outputs;
+  alignas(Bands) std::array<std::int64_t, BandCount> stays;
   std::int64_t changing = 0;
   for (int band = 0; band < BandCount; ++band) {
     outputs[band] = std::max(readings[band], first[band]) * gains[band] * gains[band];
-    changing |= ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? 0 : 1;
+    stays[band] = ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? -1 : 0;
+    changing |= ~stays[band];
   }
   // When every share stays, as on a sound under its limits or one held
   // steady, that is all; else each band's next share, its square root
@@ -249,15 +252,14 @@ VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& ga
   }
   for (int band = 0; band < BandCount; ++band) {
     const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
-    const bool stays = ShareStays(limit, output, share, made);
     const double root = std::sqrt(limit / output);
     const double wanted = output > limit ? root : 1.0;
     const double released = share + (wanted - share) * releaseStep;
     const double lowered = wanted < share ? wanted : released;
     const double whole = lowered > WholeShare ? 1.0 : lowered;
     const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
-    next.madeFor[band] = stays ? made : madeNow;
-    next.share[band] = stays ? share : whole;
+    next.madeFor[band] = stays[band] != 0 ? made : madeNow;
+    next.share[band] = stays[band] != 0 ? share : whole;
   }
   for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
   return true;
