@@ -8,8 +8,9 @@
 // ceiling limiting all the time (the limiter's cost is the ratio of the last
 // to the second); and a second of noise, whose gains move every block as
 // with real sound (bench/compare_with_sox.sh prints its ratio), with the
-// same limits and with limits the noise passes at times only. Apart, the
-// filter's design of both ears, over the short cepstrum and the full one.
+// same limits, with limits the noise passes at times only and with limits
+// it never reaches. Apart, the filter's design of both ears, over the short
+// cepstrum and the full one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,6 +119,15 @@ void EngineStereoNoiseLimitingAtTimes(benchmark::State& state) {
   RunEngine(state, limits, SampleRate / BlockSize);
 }
 BENCHMARK(EngineStereoNoiseLimitingAtTimes);
+
+// The same noise with band limits far above it (120 dB SPL), as a fitting's
+// Max Output over everyday sound: the limiter only makes sure of that.
+void EngineStereoNoiseLimitsNeverReached(benchmark::State& state) {
+  OutputLimits limits;
+  for (auto& ear : limits.bandDbSpl) ear.fill(120.0);
+  RunEngine(state, limits, SampleRate / BlockSize);
+}
+BENCHMARK(EngineStereoNoiseLimitsNeverReached);
 
 // Both ears' filter from gains that step by `stepDb` between neighbouring
 // bands, up and down in turn (the design keeps nothing from one to the next).

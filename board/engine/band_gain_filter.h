@@ -39,8 +39,9 @@ class BandGainFilter {
   // gains the taps were made for, until the next SetTaps; nothing for a fall
   // within 0.001 dB, as Wants. Once a change ended, as SetTaps.
   void LowerTo(const BandGains& gains);
-  // Filters `count` samples; `in` and `out` may be the same.
-  void Run(const float* in, float* out, int count);
+  // Filters `count` samples; `in` and `out` may be the same. Returns at
+  // least the largest size among the outputs (a NaN when one is NaN).
+  float Run(const float* in, float* out, int count);
 
  private:
   BandGains gains_{};  // those the taps were made for

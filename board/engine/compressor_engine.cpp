@@ -167,8 +167,8 @@ int CompressorEngine::Process(const float* inLeft, const float* inRight, float* 
     const int part = std::min(count - done, end - s.gatheredSamples);
     for (int e = 0; e < 2; ++e) {
       std::copy(in[e] + done, in[e] + done + part, s.gathered[e].begin() + s.gatheredSamples);
-      s.filters[e].Run(in[e] + done, out[e] + done, part);
-      s.limiter.Ceiling(e, out[e] + done, part);
+      const float largest = s.filters[e].Run(in[e] + done, out[e] + done, part);
+      s.limiter.Ceiling(e, out[e] + done, part, largest);
     }
     done += part;
     s.gatheredSamples += part;

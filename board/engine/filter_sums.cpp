@@ -2,7 +2,10 @@
 #include "board/engine/filter_sums.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "board/engine/processor_clones.h"
 
@@ -15,6 +18,13 @@ namespace {
 using FourLanes = float __attribute__((vector_size(4 * sizeof(float))));
 using EightLanes = float __attribute__((vector_size(8 * sizeof(float))));
 using SixteenLanes = float __attribute__((vector_size(16 * sizeof(float))));
+// The bits of as many floats.
+using FourBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
+using EightBits = std::uint32_t __attribute__((vector_size(8 * sizeof(float))));
+using SixteenBits = std::uint32_t __attribute__((vector_size(16 * sizeof(float))));
+template <typename Lanes>
+using BitsOf = std::conditional_t<sizeof(Lanes) == sizeof(FourBits), FourBits,
+                                  std::conditional_t<sizeof(Lanes) == sizeof(EightBits), EightBits, SixteenBits>>;
 
 // Registers of sums for a whole stretch: each register's next add waits for
 // its last one, so the more of them the less waiting (sixteen measured
@@ -43,7 +53,11 @@ constexpr int SumRegisters = 16;
 // register widths, only in rounding.
 template <typename Lanes, bool OneRegister, int Group>
 // Always inlined, so that it is built for each processor's version.
-__attribute__((always_inline)) inline void GroupSums(const float* taps, const float* samples, float* out, int count) {
+__attribute__((always_inline)) inline float GroupSums(const float* taps, const float* samples, float* out, int count) {
+  // The sizes' bits, lane by lane: a float's size is its bits less the sign,
+  // and they order as the sizes do.
+  using Bits = BitsOf<Lanes>;
+  constexpr std::uint32_t SizeBits = 0x7fffffff;
   constexpr int LaneCount = sizeof(Lanes) / sizeof(float);
   constexpr int Vectors = Group / LaneCount;
   constexpr int Sets = SumRegisters * LaneCount / FilterStretch;
@@ -51,6 +65,7 @@ __attribute__((always_inline)) inline void GroupSums(const float* taps, const fl
   constexpr int Loads = TapsPerPhase + Vectors - 1;  // sample registers per phase
   static_assert(FilterStretch % Group == 0 && Group % LaneCount == 0 && FilterTaps % LaneCount == 0);
   static_assert(Sets >= 1 && LaneCount % Sets == 0);
+  Bits largest{};
   for (int first = 0; first < count; first += Group) {
     Lanes sums[Sets][Vectors]{};
     for (int phase = 0; phase < LaneCount; phase += Sets) {
@@ -75,44 +90,49 @@ __attribute__((always_inline)) inline void GroupSums(const float* taps, const fl
     for (int s = 1; s < Sets; ++s) {
       for (int v = 0; v < Vectors; ++v) sums[0][v] += sums[s][v];
     }
+    // Over every lane, those past `count` too: at least the largest.
+    for (int v = 0; v < Vectors; ++v) {
+      const Bits size = (Bits)sums[0][v] & SizeBits;  // the same bits, as integers
+      largest = largest < size ? size : largest;
+    }
     float group[Group];
     std::memcpy(group, sums[0], sizeof group);
     std::copy(group, group + std::min(Group, count - first), out + first);
   }
+  std::uint32_t most = 0;
+  for (std::size_t lane = 0; lane < sizeof(Bits) / sizeof(std::uint32_t); ++lane) most = std::max(most, largest[lane]);
+  return std::bit_cast<float>(most);
 }
 
 template <typename Lanes, bool OneRegister>
-__attribute__((always_inline)) inline void Stretch(const float* taps, const float* samples, float* out, int count) {
-  if (count > FilterStretch / 2) {
-    GroupSums<Lanes, OneRegister, FilterStretch>(taps, samples, out, count);
-  } else {
-    GroupSums<Lanes, OneRegister, FilterStretch / 2>(taps, samples, out, count);
-  }
+__attribute__((always_inline)) inline float Stretch(const float* taps, const float* samples, float* out, int count) {
+  if (count > FilterStretch / 2) return GroupSums<Lanes, OneRegister, FilterStretch>(taps, samples, out, count);
+  return GroupSums<Lanes, OneRegister, FilterStretch / 2>(taps, samples, out, count);
 }
 
 // One version for each processor of processor_clones.h, the widest
 // registers it has. Loads and stores are written out: a function taking or
 // returning Lanes would change the calling convention between the versions.
 #if VARNHOLT_PROCESSOR_VERSIONS
-VARNHOLT_FOR_ANY_PROCESSOR void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<FourLanes, true>(taps, samples, out, count);
+VARNHOLT_FOR_ANY_PROCESSOR float Sums(const float* taps, const float* samples, float* out, int count) {
+  return Stretch<FourLanes, true>(taps, samples, out, count);
 }
-VARNHOLT_FOR_AVX2 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<EightLanes, true>(taps, samples, out, count);
+VARNHOLT_FOR_AVX2 float Sums(const float* taps, const float* samples, float* out, int count) {
+  return Stretch<EightLanes, true>(taps, samples, out, count);
 }
-VARNHOLT_FOR_AVX512 void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<SixteenLanes, true>(taps, samples, out, count);
+VARNHOLT_FOR_AVX512 float Sums(const float* taps, const float* samples, float* out, int count) {
+  return Stretch<SixteenLanes, true>(taps, samples, out, count);
 }
 #else
-void Sums(const float* taps, const float* samples, float* out, int count) {
-  Stretch<FourLanes, false>(taps, samples, out, count);
+float Sums(const float* taps, const float* samples, float* out, int count) {
+  return Stretch<FourLanes, false>(taps, samples, out, count);
 }
 #endif
 
 }  // namespace
 
-void FilterSums(const float* taps, const float* samples, float* out, int count) {
-  Sums(taps, samples, out, count);
+float FilterSums(const float* taps, const float* samples, float* out, int count) {
+  return Sums(taps, samples, out, count);
 }
 
 }  // namespace varnholt::board

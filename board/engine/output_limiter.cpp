@@ -53,35 +53,27 @@ using FourAligned = double __attribute__((vector_size(4 * sizeof(double)), may_a
 using FourLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 static_assert(BinsPerBand == 4 && BandCount % 4 == 0);
 
-// Eight floats side by side, loaded from any float: four bins of a spectrum.
+// Eight floats side by side, and the same loaded from any float: four bins
+// of a spectrum.
+using EightFloats = float __attribute__((vector_size(8 * sizeof(float))));
 using EightFloatsAt = float __attribute__((vector_size(8 * sizeof(float)), aligned(alignof(float)), may_alias));
+// Four floats side by side, loaded from any float: two bins of a spectrum.
+using FourFloatsAt = float __attribute__((vector_size(4 * sizeof(float)), aligned(alignof(float)), may_alias));
 
 // What the limiter reads in bin powers (magnitude units squared), each
-// band's four in order from `bandBins(band, four)`: per band, its band
-// power (as BandPower sums it, bin by bin from 0), or that of the bins
-// across one of its edges when higher (the lower edge's first), over the
-// window's noise bandwidth the level squared. Four bands at once, their bins transposed so
-// that each sum runs in its own lane; stored four at a time, as the
-// per-band work below loads them (a load of four values stored one by one
-// waits for those stores to be done). Always inlined, so that it is built
-// for each processor its callers are.
-template <typename BandBins>
-[[gnu::always_inline]] inline void ReadBands(BandBins&& bandBins, OutputLimiter::Bands& readings) {
+// group of four bands' bins from `groupBins(group, bins)`, bin i of the four
+// bands side by side in bins[i]: per band, its band power (as BandPower
+// sums it, bin by bin from 0), or that of the bins across one of its edges
+// when higher (the lower edge's first), over the window's noise bandwidth
+// the level squared. Four bands at once, each sum in its own lane; stored
+// four at a time, as the per-band work below loads them (a load of four
+// values stored one by one waits for those stores to be done). Always
+// inlined, so that it is built for each processor its callers are.
+template <typename GroupBins>
+[[gnu::always_inline]] inline void ReadBands(GroupBins&& groupBins, OutputLimiter::Bands& readings) {
   constexpr int Groups = BandCount / 4;
-  // Per group of four bands, bin i of each band in lane band % 4.
   std::array<std::array<Four, BinsPerBand>, Groups> bins;
-  for (int group = 0; group < Groups; ++group) {
-    std::array<Four, 4> band;
-    for (int b = 0; b < 4; ++b) bandBins(group * 4 + b, band[b]);
-    const Four even01 = __builtin_shuffle(band[0], band[1], FourLanes{0, 4, 2, 6});
-    const Four odd01 = __builtin_shuffle(band[0], band[1], FourLanes{1, 5, 3, 7});
-    const Four even23 = __builtin_shuffle(band[2], band[3], FourLanes{0, 4, 2, 6});
-    const Four odd23 = __builtin_shuffle(band[2], band[3], FourLanes{1, 5, 3, 7});
-    bins[group][0] = __builtin_shuffle(even01, even23, FourLanes{0, 1, 4, 5});
-    bins[group][1] = __builtin_shuffle(odd01, odd23, FourLanes{0, 1, 4, 5});
-    bins[group][2] = __builtin_shuffle(even01, even23, FourLanes{2, 3, 6, 7});
-    bins[group][3] = __builtin_shuffle(odd01, odd23, FourLanes{2, 3, 6, 7});
-  }
+  for (int group = 0; group < Groups; ++group) groupBins(group, bins[group]);
   const Four none{};
   for (int group = 0; group < Groups; ++group) {
     Four sum = none;
@@ -101,26 +93,116 @@ template <typename BandBins>
   }
 }
 
-// ReadBands from a block's mean bin powers.
+// ReadBands from a block's mean bin powers: each band's four loaded at once,
+// and four bands' transposed.
 VARNHOLT_PROCESSOR_CLONES void Read(const OutputLimiter::FramePower& power, OutputLimiter::Bands& readings) {
   ReadBands(
-      [&power](int band, Four& bins) { bins = *reinterpret_cast<const FourAt*>(power.data() + band * BinsPerBand); },
+      [&power](int group, std::array<Four, BinsPerBand>& bins) {
+        std::array<Four, 4> band;
+        for (int b = 0; b < 4; ++b) band[b] = *reinterpret_cast<const FourAt*>(power.data() + (group * 4 + b) * BinsPerBand);
+        const Four even01 = __builtin_shuffle(band[0], band[1], FourLanes{0, 4, 2, 6});
+        const Four odd01 = __builtin_shuffle(band[0], band[1], FourLanes{1, 5, 3, 7});
+        const Four even23 = __builtin_shuffle(band[2], band[3], FourLanes{0, 4, 2, 6});
+        const Four odd23 = __builtin_shuffle(band[2], band[3], FourLanes{1, 5, 3, 7});
+        bins[0] = __builtin_shuffle(even01, even23, FourLanes{0, 1, 4, 5});
+        bins[1] = __builtin_shuffle(odd01, odd23, FourLanes{0, 1, 4, 5});
+        bins[2] = __builtin_shuffle(even01, even23, FourLanes{2, 3, 6, 7});
+        bins[3] = __builtin_shuffle(odd01, odd23, FourLanes{2, 3, 6, 7});
+      },
       readings);
 }
 
 // ReadBands from a frame's spectrum, bins 1..64 at `spectrum`, its squared
 // magnitudes scaled by `powerScale`: each bin's power as the engine makes
-// it, its parts squared in double and summed, then scaled.
+// it, its parts squared in double and summed, then scaled. Two bins' parts
+// at a time become doubles and are squared; the sums of neighbouring lanes
+// of two bands are a bin of each, side by side (as SSE3's horizontal add
+// makes them), and the halves of two such pairs a bin of four bands.
 VARNHOLT_PROCESSOR_CLONES void Read(const std::complex<float>* spectrum, double powerScale,
                                     OutputLimiter::Bands& readings) {
   ReadBands(
-      [spectrum, powerScale](int band, Four& bins) {
-        const auto parts = *reinterpret_cast<const EightFloatsAt*>(spectrum + band * BinsPerBand);
-        const Four re = __builtin_convertvector(__builtin_shufflevector(parts, parts, 0, 2, 4, 6), Four);
-        const Four im = __builtin_convertvector(__builtin_shufflevector(parts, parts, 1, 3, 5, 7), Four);
-        bins = (re * re + im * im) * powerScale;
+      [spectrum, powerScale](int group, std::array<Four, BinsPerBand>& bins) {
+        // Per band of the group, the squared parts of its bins 0 and 1, and of 2 and 3.
+        std::array<std::array<Four, 2>, 4> squares;
+        for (int b = 0; b < 4; ++b) {
+          for (int half = 0; half < 2; ++half) {
+            const auto parts = *reinterpret_cast<const FourFloatsAt*>(spectrum + (group * 4 + b) * BinsPerBand + 2 * half);
+            // Widened lane by lane: GCC makes one conversion of this, where it
+            // converts each half of __builtin_convertvector's apart.
+            const Four wide{parts[0], parts[1], parts[2], parts[3]};
+            squares[b][half] = wide * wide;
+          }
+        }
+        for (int half = 0; half < 2; ++half) {
+          // Bins 2·half and 2·half + 1 of bands 0 and 1, then of 2 and 3, in the lanes' order
+          // band 0's, band 1's, band 0's next, band 1's next.
+          const Four pair01 = __builtin_shuffle(squares[0][half], squares[1][half], FourLanes{0, 4, 2, 6}) +
+                              __builtin_shuffle(squares[0][half], squares[1][half], FourLanes{1, 5, 3, 7});
+          const Four pair23 = __builtin_shuffle(squares[2][half], squares[3][half], FourLanes{0, 4, 2, 6}) +
+                              __builtin_shuffle(squares[2][half], squares[3][half], FourLanes{1, 5, 3, 7});
+          bins[2 * half] = __builtin_shuffle(pair01, pair23, FourLanes{0, 1, 4, 5}) * powerScale;
+          bins[2 * half + 1] = __builtin_shuffle(pair01, pair23, FourLanes{2, 3, 6, 7}) * powerScale;
+        }
       },
       readings);
+}
+
+// Blocks in which an ear's limits are decided on in full, with no bound
+// tried first, after its bound failed: a sound near or past its limits
+// stays so for a while.
+constexpr int BoundRestBlocks = 7;
+
+// A sum of bin powers rounded in float and scaled up by this is no less
+// than any band's reading of the same bins in double.
+constexpr double SumRounding = 1.0 + 1e-4;
+
+// At least the power of the bins 1..64 at `spectrum` together, as Read
+// scales them (`powerScale`), whatever band reads them: summed in float,
+// eight parts at once, and scaled up by SumRounding. A NaN or infinity when
+// any part is one.
+VARNHOLT_PROCESSOR_CLONES double TotalPower(const std::complex<float>* spectrum, double powerScale) {
+  constexpr int Parts = 8, Sums = 4;
+  static_assert(2 * BinCount % (Parts * Sums) == 0);
+  std::array<EightFloats, Sums> sums{};
+  for (int first = 0; first < 2 * BinCount; first += Parts * Sums) {
+    for (int s = 0; s < Sums; ++s) {
+      const EightFloats parts = *reinterpret_cast<const EightFloatsAt*>(spectrum + (first + s * Parts) / 2);
+      sums[s] += parts * parts;
+    }
+  }
+  const EightFloats sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  float total = 0.0f;
+  for (int i = 0; i < Parts; ++i) total += sum[i];
+  return static_cast<double>(total) * powerScale * SumRounding;
+}
+
+// The same for a block's mean bin powers.
+VARNHOLT_PROCESSOR_CLONES double TotalPower(const OutputLimiter::FramePower& power) {
+  Four sum{};
+  for (int bin = 0; bin < BinCount; bin += 4) sum += *reinterpret_cast<const FourAt*>(power.data() + bin);
+  return ((sum[0] + sum[1]) + (sum[2] + sum[3])) * SumRounding;
+}
+
+// Whether no band of an ear with the inverses of its limits
+// `inverseLimits` (0: none) can put out more than its limit with its
+// gains `gains` times `shares`, whatever it reads up to `total`: true only
+// when that is sure (false for a NaN anywhere).
+VARNHOLT_PROCESSOR_CLONES bool NoneCanPass(const OutputLimiter::Bands& inverseLimits,
+                                           const std::array<double, BandCount>& gains,
+                                           const OutputLimiter::Bands& shares, double total) {
+  std::int64_t within = 1;
+  for (int band = 0; band < BandCount; ++band) {
+    const double gain = gains[band] * shares[band];
+    within &= gain * gain * inverseLimits[band] * total <= 1.0 ? 1 : 0;
+  }
+  return within != 0;
+}
+
+// Whether every share is 1: no band is limited, or letting go.
+VARNHOLT_PROCESSOR_CLONES bool AllWhole(const OutputLimiter::Bands& shares) {
+  std::int64_t whole = 1;
+  for (int band = 0; band < BandCount; ++band) whole &= shares[band] == 1.0 ? 1 : 0;
+  return whole != 0;
 }
 
 // The per-band work below runs over all 16 bands with no branch and no early
@@ -145,15 +227,21 @@ using Shares = OutputLimiter::Shares;
 // powers) and its shares `now`, before the neighbours' hold: a band reads
 // `readings`, or `first` where higher. When some share changes, the next
 // shares into `next` and true. The gains after the shares into `applied`.
+// `next` and `applied` are never any of the others (__restrict), so that
+// the compiler neither checks for an overlap nor keeps a version for one
+// that goes band by band.
 VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& gains, const Bands& readings,
-                                            const Bands& first, double releaseStep, const Shares& now, Shares& next,
-                                            Bands& applied) {
-  // Squared: the band's output power against its limit's.
+                                            const Bands& first, double releaseStep, const Shares& now,
+                                            Shares& __restrict next, Bands& __restrict applied) {
+  // Squared: the band's output power against its limit's; and whether its
+  // share stays, as all bits set or none.
   Bands outputs;
+  alignas(Bands) std::array<std::int64_t, BandCount> stays;
   std::int64_t changing = 0;
   for (int band = 0; band < BandCount; ++band) {
     outputs[band] = std::max(readings[band], first[band]) * gains[band] * gains[band];
-    changing |= ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? 0 : 1;
+    stays[band] = ShareStays(limits[band], outputs[band], now.share[band], now.madeFor[band]) ? -1 : 0;
+    changing |= ~stays[band];
   }
   // When every share stays, as on a sound under its limits or one held
   // steady, that is all; else each band's next share, its square root
@@ -164,15 +252,14 @@ VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& ga
   }
   for (int band = 0; band < BandCount; ++band) {
     const double limit = limits[band], output = outputs[band], share = now.share[band], made = now.madeFor[band];
-    const bool stays = ShareStays(limit, output, share, made);
     const double root = std::sqrt(limit / output);
     const double wanted = output > limit ? root : 1.0;
     const double released = share + (wanted - share) * releaseStep;
     const double lowered = wanted < share ? wanted : released;
     const double whole = lowered > WholeShare ? 1.0 : lowered;
     const double madeNow = (output > limit) & (whole == root) ? output : Unmade;
-    next.madeFor[band] = stays ? made : madeNow;
-    next.share[band] = stays ? share : whole;
+    next.madeFor[band] = stays[band] != 0 ? made : madeNow;
+    next.share[band] = stays[band] != 0 ? share : whole;
   }
   for (int band = 0; band < BandCount; ++band) applied[band] = gains[band] * next.share[band];
   return true;
@@ -183,9 +270,11 @@ VARNHOLT_PROCESSOR_CLONES bool DecideShares(const Bands& limits, const Gains& ga
 // in use (never one without a limit), other than by the rounding of a share
 // made for its very output, gets the share that holds it there. When a band
 // is so past, the next shares into `next` and true; `fell` whether a share
-// fell, and when one did, the gains after the shares into `applied`.
+// fell, and when one did, the gains after the shares into `applied`. As
+// DecideShares, `next` and `applied` are never any of the others.
 VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gains, const Bands& readings,
-                                           const Shares& now, Shares& next, Bands& applied, bool& fell) {
+                                           const Shares& now, Shares& __restrict next, Bands& __restrict applied,
+                                           bool& fell) {
   Bands outputs;
   std::int64_t anyPast = 0;
   for (int band = 0; band < BandCount; ++band) {
@@ -257,6 +346,7 @@ void OutputLimiter::Set(const OutputLimits& limits) {
       const double dbSpl = limits.bandDbSpl[e][b];
       limitPower_[e][b] =
           dbSpl == NoBandLimit ? NoBandLimit : BandPowerOf(std::pow(10.0, (dbSpl + LevelOffsetDb) / 20.0));
+      inverseLimitPower_[e][b] = 1.0 / limitPower_[e][b];
       limitedBands_[e] = limitedBands_[e] || dbSpl != NoBandLimit;
       if (dbSpl == NoBandLimit) InUse(e).share[b] = 1.0;
     }
@@ -275,16 +365,31 @@ void OutputLimiter::SetRelease(std::int32_t releaseBlocks) {
 }
 
 void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied) {
-  const bool firstRead = firstRead_[ear];
-  firstRead_[ear] = false;
+  const bool attacked = attacked_[ear], firstRead = firstRead_[ear];
+  attacked_[ear] = firstRead_[ear] = false;
   if (!limitedBands_[ear]) {
     applied = gains;
     return;
   }
+  // With every share 1 and no band able to reach its limit on what the
+  // block and its first frame hold, every share stays 1, as deciding would
+  // keep it. When that fails, it is not tried again for a while.
+  if (boundRest_[ear] > 0) {
+    --boundRest_[ear];
+  } else {
+    const double total = std::max(TotalPower(blockPower), attacked ? firstTotal_[ear] : 0.0);
+    if (AllWhole(InUse(ear).share) && NoneCanPass(inverseLimitPower_[ear], gains, InUse(ear).share, total)) {
+      applied = gains;
+      return;
+    }
+    boundRest_[ear] = BoundRestBlocks;
+  }
+  // Attack did not read the first frame when no band could pass on it: it does now.
+  if (attacked && !firstRead) Read(firstFrame_[ear], firstScale_, first_[ear]);
   static constexpr Bands nothingRead{};
   Bands readings, held;
   Read(blockPower, readings);
-  if (DecideShares(limitPower_[ear], gains, readings, firstRead ? first_[ear] : nothingRead, releaseStep_, InUse(ear),
+  if (DecideShares(limitPower_[ear], gains, readings, attacked ? first_[ear] : nothingRead, releaseStep_, InUse(ear),
                    Next(ear), held)) {
     inUse_[ear] = 1 - inUse_[ear];
   }
@@ -294,6 +399,16 @@ void OutputLimiter::BandGains(int ear, const Gains& gains, const FramePower& blo
 
 bool OutputLimiter::Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale,
                            Gains& applied) {
+  attacked_[ear] = true;
+  firstFrame_[ear] = firstFrame;
+  firstScale_ = powerScale;
+  // Nearly always, with limits above the sound: no band can pass on this
+  // frame (tried unless BandGains' bound failed of late).
+  firstRead_[ear] = false;
+  if (boundRest_[ear] == 0) {
+    firstTotal_[ear] = TotalPower(firstFrame, powerScale);
+    if (NoneCanPass(inverseLimitPower_[ear], gains, InUse(ear).share, firstTotal_[ear])) return false;
+  }
   Read(firstFrame, powerScale, first_[ear]);
   firstRead_[ear] = true;
   Bands held;
@@ -332,15 +447,16 @@ void OutputLimiter::HoldNeighbours(int ear, Bands& gains) const {
   }
 }
 
-void OutputLimiter::Ceiling(int ear, float* samples, int count) {
+void OutputLimiter::Ceiling(int ear, float* samples, int count, float largest) {
   const float peak = ceilingPeak_[ear];
   if (peak == std::numeric_limits<float>::infinity()) return;
   float envelope = envelope_[ear];
   if (envelope <= peak) {
     // An envelope under the ceiling scales nothing, and one that rises past
     // it takes the sample that does: a stretch with no such sample passes
-    // as it is.
-    if (!AnyPast(samples, count, peak)) return;
+    // as it is. `largest` says so for nearly every stretch at once (a NaN is
+    // not at most the peak).
+    if (largest <= peak || !AnyPast(samples, count, peak)) return;
   }
   // The scale is peak / envelope, made anew at each new peak and followed
   // from there as the envelope falls (growing by the inverse of the decay).

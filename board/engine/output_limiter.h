@@ -59,7 +59,8 @@ class OutputLimiter {
   // magnitudes times `powerScale` are its bin powers as FramePower holds
   // them): lowers the share of each band that frame finds past its limit
   // with the compressor's gains `gains` (attack only; BandGains at the
-  // block's end decides as ever). When a share fell, the ear's gains after
+  // block's end decides as ever). The spectrum must stay as it is until
+  // then: BandGains may read it. When a share fell, the ear's gains after
   // the limiter, as BandGains makes them, into `applied`, and true.
   bool Attack(int ear, const Gains& gains, const std::complex<float>* firstFrame, double powerScale, Gains& applied);
   // At a block's end, from the block's mean bin powers `blockPower`: the
@@ -71,8 +72,10 @@ class OutputLimiter {
   // least what the block's first frame read if Attack read it, so that the
   // block's end never lets go of what its middle held. Once per block.
   void BandGains(int ear, const Gains& gains, const FramePower& blockPower, Gains& applied);
-  // Holds `count` output samples of `ear` within its ceiling.
-  void Ceiling(int ear, float* samples, int count);
+  // Holds `count` output samples of `ear` within its ceiling; `largest` is
+  // at least the largest of their sizes (a NaN when one is NaN), as the
+  // filter that formed them found it.
+  void Ceiling(int ear, float* samples, int count, float largest);
   // The peak the ceiling lets through, in sample units (infinity: none).
   float CeilingPeak(int ear) const { return ceilingPeak_[ear]; }
 
@@ -81,15 +84,24 @@ class OutputLimiter {
   // Per ear and band: the limit as a band power in magnitude units squared
   // (infinity: none).
   std::array<Bands, 2> limitPower_{};
+  // Their inverses (0: none).
+  std::array<Bands, 2> inverseLimitPower_{};
   // Per ear, two: those in use (inUse_), and those a decision makes the next
   // ones into, in use from then on, so that shares are stored once, four
   // bands at a time, and never copied.
   std::array<std::array<Shares, 2>, 2> shares_{};
   std::array<int, 2> inUse_{};
-  // Per ear: what Attack read in the block's first frame, and whether it
-  // did in this block.
-  std::array<Bands, 2> first_{};
+  // Per ear, for the block's first frame: whether Attack saw it in this
+  // block, where, its power scale and its TotalPower; whether Attack read its
+  // bands (it need not when no band could pass on it), and what it read.
+  std::array<bool, 2> attacked_{};
+  std::array<const std::complex<float>*, 2> firstFrame_{};
+  double firstScale_ = 1.0;
+  std::array<double, 2> firstTotal_{};
   std::array<bool, 2> firstRead_{};
+  std::array<Bands, 2> first_{};
+  // Per ear: blocks to go before a bound on its readings is tried again.
+  std::array<int, 2> boundRest_{};
   std::array<bool, 2> limitedBands_{};
   double releaseStep_ = 1.0;
   std::array<float, 2> ceilingPeak_{}, envelope_{}, scale_{1.0f, 1.0f};
