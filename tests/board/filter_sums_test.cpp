@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -15,7 +16,8 @@ namespace {
 // in an order of their own, by register and phase); outputs past the
 // stretch are not written; and an output is the same however long the
 // stretch it was asked in, so the sound does not depend on the stretches it
-// arrives in.
+// arrives in. What it returns is at least the largest output's size, and a
+// NaN when an output is one.
 TEST(FilterSums, EachOutputIsItsWeightedSumForAnyStretch) {
   std::mt19937 random(7);
   std::normal_distribution<float> normal;
@@ -29,7 +31,10 @@ TEST(FilterSums, EachOutputIsItsWeightedSumForAnyStretch) {
     constexpr float Untouched = 12345.0f;
     std::array<float, FilterStretch> out;
     out.fill(Untouched);
-    FilterSums(taps.data(), samples.data(), out.data(), count);
+    const float largest = FilterSums(taps.data(), samples.data(), out.data(), count);
+    float most = 0.0f;
+    for (int i = 0; i < count; ++i) most = std::max(most, std::abs(out[i]));
+    ASSERT_GE(largest, most) << count << " outputs";
     for (int i = 0; i < FilterStretch; ++i) {
       if (i >= count) {
         ASSERT_EQ(out[i], Untouched) << count << " outputs, output " << i;
@@ -44,6 +49,8 @@ TEST(FilterSums, EachOutputIsItsWeightedSumForAnyStretch) {
       ASSERT_EQ(out[i], whole[i]) << count << " outputs, output " << i;
     }
   }
+  samples[FilterTaps] = std::nanf("");
+  EXPECT_TRUE(std::isnan(FilterSums(taps.data(), samples.data(), whole.data(), FilterStretch)));
 }
 
 }  // namespace

@@ -176,9 +176,12 @@ TEST(OutputLimiter, SoundBelowTheLimitsIsUntouched) {
     engine.Process(input.data(), input.data(), left.data(), right.data(), static_cast<int>(input.size()));
     return std::make_pair(left, engine.Reply(CmdReadTxInUse));
   };
-  // About 80 dB SPL out in all, each band far below 110 dB SPL.
+  // Each band far below 110 dB SPL; and, at its loudest, just below 85,
+  // which the bins of a block together pass, so that nearly every block is
+  // decided in full rather than passed on a bound of their whole power.
   const auto unlimited = output(OutputLimits::None());
   EXPECT_EQ(output(EveryBandAt(110.0)), unlimited);
+  EXPECT_EQ(output(EveryBandAt(85.0)), unlimited);
   EXPECT_EQ(output(OutputLimits{}), unlimited);
 }
 
@@ -203,6 +206,19 @@ TEST(OutputLimiter, NoSamplePassesTheCeiling) {
   EXPECT_LE(peak(right), static_cast<float>(SineAmplitude(120.0)));
   EXPECT_GT(RmsDb(left) + UnitRmsDbSpl, 85.0);  // held, not silenced
   EXPECT_EQ(engine.LatencySamples(), 0);
+
+  // Compressed noise, whose filter changes every block: the ceiling holds
+  // the blends of two filters during each change too.
+  CompressorEngine compressing;
+  compressing.Program(Words({.highDb = 5.0, .lowDb = 20.0, .kneeDbSpl = 80.0, .attack = 1, .release = 2}));
+  limits.ceilingDbSpl = {85.0, 85.0};
+  compressing.SetLimits(limits);
+  std::mt19937 random(3);
+  std::normal_distribution<float> noise(0.0f, static_cast<float>(SineAmplitude(75.0) / std::numbers::sqrt2));
+  for (std::size_t i = 0; i < square.size(); ++i) square[i] = noise(random) * (i / 1000 % 2 == 0 ? 1.0f : 0.2f);
+  compressing.Process(square.data(), square.data(), left.data(), right.data(), static_cast<int>(square.size()));
+  EXPECT_LE(peak(left), static_cast<float>(SineAmplitude(85.0)));
+  EXPECT_GT(peak(left), 0.9f * static_cast<float>(SineAmplitude(85.0)));  // reached, so held
 }
 
 TEST(OutputLimiter, TheBoardKeepsItsLimitsThroughLoadingAndProgramming) {
