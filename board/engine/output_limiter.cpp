@@ -198,8 +198,9 @@ VARNHOLT_PROCESSOR_CLONES bool NoneCanPass(const OutputLimiter::Bands& inverseLi
   return within != 0;
 }
 
-// Whether every share is 1: no band is limited, or letting go.
-VARNHOLT_PROCESSOR_CLONES bool AllWhole(const OutputLimiter::Bands& shares) {
+// Whether every share is 1: no band is limited, or letting go. Always
+// inlined, so that it is built for each processor its callers are.
+[[gnu::always_inline]] inline bool AllWhole(const OutputLimiter::Bands& shares) {
   std::int64_t whole = 1;
   for (int band = 0; band < BandCount; ++band) whole &= shares[band] == 1.0 ? 1 : 0;
   return whole != 0;
@@ -310,9 +311,7 @@ VARNHOLT_PROCESSOR_CLONES bool LowerShares(const Bands& limits, const Gains& gai
 // and each band's lower neighbour taken from the lanes (a load across two
 // such stores waits for both).
 VARNHOLT_PROCESSOR_CLONES bool NothingToHold(const Bands& shares, const Bands& gains) {
-  std::int64_t limited = 0;
-  for (int b = 0; b < BandCount; ++b) limited |= shares[b] != 1.0 ? 1 : 0;
-  if (limited == 0) return true;
+  if (AllWhole(shares)) return true;
   constexpr int Groups = BandCount / 4;
   std::array<Four, Groups> size;
   for (int group = 0; group < Groups; ++group) {
